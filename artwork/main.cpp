@@ -1,0 +1,82 @@
+// The artwork renderer of one gauge: NAME_artwork OUTDIR [--png]
+//
+// Writes every bitmap of the gauge's table into OUTDIR as NAME.bmp and the resource script
+// OUTDIR/bitmaps.rc that names them by id. With --png it also writes NAME.png, the bitmap as the
+// host shows it (pure black transparent), for looking at the artwork.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "artwork/bmp_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void write_file(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+}
+
+void write_png(const fs::path& path, std::span<const std::uint8_t> bmp) {
+  int w = 0, h = 0;
+  const std::vector<art::Rgb> pixels = art::decode_bmp(bmp, w, h);
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const art::Rgb c = pixels[std::size_t(y) * w + x];
+      reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * stride)[x] =
+          c == art::kTransparent ? 0 : 0xff000000u | c.r << 16 | c.g << 8 | c.b;
+    }
+  cairo_surface_mark_dirty(s);
+  const cairo_status_t status = cairo_surface_write_to_png(s, path.c_str());
+  cairo_surface_destroy(s);
+  if (status != CAIRO_STATUS_SUCCESS) throw std::runtime_error("cannot write " + path.string());
+}
+
+void run(const fs::path& dir, bool png) {
+  std::set<unsigned> ids;
+  std::set<std::string> names;
+  std::string rc;
+  for (const art::Bitmap& b : art::gauge_bitmaps) {
+    if (!ids.insert(b.id).second || !names.insert(b.name).second || b.width <= 0 || b.height <= 0 ||
+        !b.draw)
+      throw std::runtime_error(std::string("bad or repeated bitmap entry ") + b.name);
+    const std::vector<std::uint8_t> bytes = art::render(b);
+    const fs::path file = dir / (std::string(b.name) + ".bmp");
+    if (file.string().find('"') != std::string::npos)
+      throw std::runtime_error("a resource script cannot name " + file.string());
+    write_file(file, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    if (png) write_png(dir / (std::string(b.name) + ".png"), bytes);
+    rc += std::to_string(b.id) + " BITMAP \"" + file.string() + "\"\n";
+  }
+  // Written on every run: its time stamp tells the module build to embed the bitmaps again.
+  write_file(dir / "bitmaps.rc", rc);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool png = argc == 3 && std::string_view(argv[2]) == "--png";
+  if (argc != 2 && !png) {
+    std::fprintf(stderr, "usage: %s OUTDIR [--png]\n", argv[0]);
+    return 2;
+  }
+  try {
+    const fs::path dir = fs::absolute(argv[1]).lexically_normal();
+    fs::create_directories(dir);
+    run(dir, png);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,55 @@
+#include "host/core/mouse.h"
+
+namespace core {
+
+std::optional<size_t> MouseDispatch::area_at(int x, int y) const {
+  for (size_t i = 0; i < areas_.size(); ++i) {
+    const auto& a = areas_[i];
+    if (x >= a.x && x < a.x + a.width && y >= a.y && y < a.y + a.height) return i;
+  }
+  return std::nullopt;
+}
+
+int MouseDispatch::cursor_at(int x, int y) const {
+  auto i = area_at(x, y);
+  return i ? areas_[*i].cursor : -1;
+}
+
+MouseCall MouseDispatch::call(size_t area, int x, int y, uint32_t flag) const {
+  return {area, x - areas_[area].x, y - areas_[area].y, flag};
+}
+
+std::vector<MouseCall> MouseDispatch::press(int x, int y, double time) {
+  held_.reset();
+  auto i = area_at(x, y);
+  if (!i) return {};
+  held_ = *i;
+  held_x_ = x;
+  held_y_ = y;
+  next_repeat_ = time + kRepeatInterval;
+  uint32_t flags = areas_[*i].flags;
+  std::vector<MouseCall> calls;
+  if (flags & kMouseClick) calls.push_back(call(*i, x, y, kMouseClick));
+  if (flags & kMouseDrag) calls.push_back(call(*i, x, y, kMouseDrag));
+  return calls;
+}
+
+std::vector<MouseCall> MouseDispatch::move(int x, int y) {
+  if (!held_) return {};
+  held_x_ = x;
+  held_y_ = y;
+  if (!(areas_[*held_].flags & kMouseDrag)) return {};
+  return {call(*held_, x, y, kMouseDrag)};
+}
+
+void MouseDispatch::release() { held_.reset(); }
+
+std::vector<MouseCall> MouseDispatch::advance(double time) {
+  std::vector<MouseCall> calls;
+  if (!held_ || !(areas_[*held_].flags & kMouseRepeat)) return calls;
+  for (; next_repeat_ <= time; next_repeat_ += kRepeatInterval)
+    calls.push_back(call(*held_, held_x_, held_y_, kMouseRepeat));
+  return calls;
+}
+
+}  // namespace core

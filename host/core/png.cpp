@@ -1,0 +1,33 @@
+#include "host/core/png.h"
+
+#include <fstream>
+#include <stdexcept>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb_image_write.h>
+
+namespace core {
+
+std::vector<uint8_t> encode_png(const Image& image) {
+  if (image.width < 1 || image.height < 1) throw std::invalid_argument("cannot encode an empty image as PNG");
+  std::vector<uint8_t> bytes;
+  auto append = [](void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(context);
+    out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+  };
+  if (!stbi_write_png_to_func(append, &bytes, image.width, image.height, 4, image.pixels.data(),
+                              image.width * 4))
+    throw std::runtime_error("PNG encoding failed");
+  return bytes;
+}
+
+void write_png(const std::string& path, const Image& image) {
+  const auto bytes = encode_png(image);
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  file.close();
+  if (!file) throw std::runtime_error("cannot write PNG file " + path);
+}
+
+}  // namespace core

@@ -1,0 +1,17 @@
+// PNG output of drawn images (straight RGBA, 8 bits per channel).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/core/image.h"
+
+namespace core {
+
+// Throws std::invalid_argument for an empty image.
+std::vector<uint8_t> encode_png(const Image& image);
+// Throws std::runtime_error naming the file when it cannot be written.
+void write_png(const std::string& path, const Image& image);
+
+}  // namespace core

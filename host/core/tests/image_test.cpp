@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "host/core/image.h"
+#include "host/core/png.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#include <stb_image.h>
+
+namespace core {
+namespace {
+
+Image sample_image() {
+  Image img(3, 2);
+  img.pixels = {pack(255, 0, 0), pack(0, 255, 0, 128), pack(0, 0, 255, 0),
+                pack(1, 2, 3, 4), pack(250, 251, 252), pack(9, 8, 7, 200)};
+  return img;
+}
+
+TEST(Image, ScaleRepeatsEveryPixelAsABlock) {
+  const Image in = sample_image(), out = scale(in, 3);
+  ASSERT_EQ(out.width, 9);
+  ASSERT_EQ(out.height, 6);
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) EXPECT_EQ(out.at(x, y), in.at(x / 3, y / 3));
+  EXPECT_EQ(scale(in, 0).pixels, in.pixels);
+}
+
+TEST(Image, ResizeKeepsFlatColoursExact) {
+  const Pixel c = pack(37, 140, 201, 255);
+  for (const auto [w, h] : {std::pair{3, 7}, {25, 4}, {10, 10}, {1, 1}, {31, 2}}) {
+    SCOPED_TRACE(w * 100 + h);
+    const Image out = resize(Image(10, 10, c), w, h);
+    ASSERT_EQ(out.width, w);
+    ASSERT_EQ(out.height, h);
+    for (const Pixel p : out.pixels) EXPECT_EQ(p, c);
+  }
+  EXPECT_TRUE(resize(Image(10, 10, c), 0, 5).pixels.empty());
+}
+
+TEST(Image, ResizeAveragesWhenShrinkingAndBlendsWhenGrowing) {
+  Image stripes(4, 1);
+  stripes.pixels = {pack(0, 0, 0), pack(200, 200, 200), pack(0, 0, 0), pack(200, 200, 200)};
+  for (const Pixel p : resize(stripes, 2, 1).pixels) EXPECT_EQ(p, pack(100, 100, 100));
+  Image pair(2, 1);
+  pair.pixels = {pack(0, 0, 0), pack(200, 200, 200)};
+  const Image grown = resize(pair, 4, 1);  // centres at 0.25 and 0.75 of the pair's span
+  EXPECT_EQ(grown.at(0, 0), pack(0, 0, 0));
+  EXPECT_EQ(grown.at(1, 0), pack(50, 50, 50));
+  EXPECT_EQ(grown.at(2, 0), pack(150, 150, 150));
+  EXPECT_EQ(grown.at(3, 0), pack(200, 200, 200));
+}
+
+TEST(Image, ResizeDoesNotDarkenNextToTransparentPixels) {
+  Image half(4, 2);
+  for (int y = 0; y < 2; ++y) half.at(0, y) = half.at(1, y) = pack(240, 240, 240);
+  for (const auto [w, h] : {std::pair{2, 1}, {3, 2}, {9, 5}}) {
+    const Image out = resize(half, w, h);
+    int partial = 0;
+    for (const Pixel p : out.pixels) {
+      if (alpha(p) == 0) continue;
+      partial += alpha(p) < 255;
+      EXPECT_NEAR(red(p) * alpha(p) / 255.0, 240 * alpha(p) / 255.0, 1.5);  // as contributed
+    }
+    if (w != 2) EXPECT_GT(partial, 0);
+  }
+}
+
+TEST(Png, RoundTripsEveryChannel) {
+  const Image img = sample_image();
+  const auto bytes = encode_png(img);
+  int w = 0, h = 0, n = 0;
+  unsigned char* back = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n, 4);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(w, 3);
+  EXPECT_EQ(h, 2);
+  EXPECT_EQ(std::vector<uint8_t>(back, back + 24), std::vector<uint8_t>(img.bytes().begin(), img.bytes().end()));
+  stbi_image_free(back);
+}
+
+TEST(Png, WritesAFileAndNamesItOnFailure) {
+  const Image img = sample_image();
+  const std::string path = ::testing::TempDir() + "core_png_test.png";
+  write_png(path, img);
+  int w = 0, h = 0, n = 0;
+  unsigned char* back = stbi_load(path.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(back, back + 24), std::vector<uint8_t>(img.bytes().begin(), img.bytes().end()));
+  stbi_image_free(back);
+  std::remove(path.c_str());
+
+  const std::string bad = ::testing::TempDir() + "no-such-dir/out.png";
+  try {
+    write_png(bad, img);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find(bad), std::string::npos);
+  }
+  EXPECT_THROW(encode_png(Image()), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace core

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "host/core/render.h"
+
+namespace core {
+namespace {
+
+constexpr double kDeg = std::numbers::pi / 180;
+
+// The same direction, whatever the turn count.
+double angle_gap(double a, double b) { return std::abs(std::remainder(a - b, 2 * std::numbers::pi)); }
+
+// Pivot (100, 100); rows in the kind of order a gauge stores them (positive values up, then the
+// negative ones), pointing left, up-left, up, up-right, right, down-left and down. Left is where
+// screen angles jump from +180 to -180 degrees.
+const Point kPivot{100, 100};
+const std::vector<CalibrationRow> kRows = {
+    {20, 100, 0},     {40, 40, 1000},    {100, 20, 2000}, {160, 40, 3000},
+    {180, 100, 4000}, {40, 160, -1000}, {100, 180, -2000},
+};
+
+TEST(NeedleAngle, FollowsTheRowsInOrderOfValue) {
+  const struct {
+    double value, degrees;
+  } cases[] = {
+      // On rows.
+      {0, 180}, {1000, -135}, {2000, -90}, {4000, 0}, {-1000, 135}, {-2000, 90},
+      // Between rows, linear in value along the shorter arc, also across the seam at 180.
+      {500, -157.5}, {250, -168.75}, {-500, 157.5}, {1500, -112.5}, {2500, -67.5},
+      {3500, -22.5}, {-1500, 112.5},
+      // Beyond the ends: the end rows.
+      {4001, 0}, {1e12, 0}, {INFINITY, 0}, {-2001, 90}, {-1e12, 90}, {-INFINITY, 90},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_LT(angle_gap(needle_angle(kRows, kPivot, c.value), c.degrees * kDeg), 1e-9);
+  }
+}
+
+TEST(NeedleAngle, TakesTheShorterArcThroughUp) {
+  // Up-left for 0, up-right for 10: halfway points straight up, not down.
+  const std::vector<CalibrationRow> rows = {{10, 0, 10}, {-10, 0, 0}};
+  EXPECT_LT(angle_gap(needle_angle(rows, {0, 10}, 5), -90 * kDeg), 1e-9);
+  EXPECT_LT(angle_gap(needle_angle(rows, {0, 10}, 2.5), -112.5 * kDeg), 1e-9);
+}
+
+TEST(NeedleAngle, IsNaNWithoutValueOrRows) {
+  EXPECT_TRUE(std::isnan(needle_angle(kRows, kPivot, NAN)));
+  EXPECT_TRUE(std::isnan(needle_angle({}, kPivot, 1)));
+}
+
+}  // namespace
+}  // namespace core

@@ -1,0 +1,397 @@
+#include "host/core/render.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+namespace core {
+namespace {
+
+constexpr Rgb kBlack{0, 0, 0}, kShow{1, 1, 1};
+constexpr Rgb kBg{10, 10, 10}, kRed{220, 20, 20}, kGreen{20, 200, 20}, kBlue{20, 20, 220};
+constexpr Rgb kGrey{100, 100, 100}, kWhite{250, 250, 250};
+
+std::shared_ptr<const Picture> make(RgbImage image, bool transparent = true) {
+  return std::make_shared<const Picture>(std::move(image), transparent);
+}
+std::shared_ptr<const Picture> solid(int w, int h, Rgb c) { return make(RgbImage(w, h, c)); }
+
+Element background(int w, int h, Rgb c = kBg) {
+  Element e;
+  e.pictures = {solid(w, h, c)};
+  return e;
+}
+
+Scene scene_of(std::vector<Element> elements, Lighting lighting = Lighting::Day) {
+  return {std::move(elements), lighting};
+}
+
+Pixel px(Rgb c) { return pack(c.r, c.g, c.b); }
+
+// Bounding box and centroid of the pixels that `match` picks.
+struct Found {
+  int count = 0, x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+  double cx = 0, cy = 0;
+};
+template <typename Match>
+Found find(const Image& img, Match match) {
+  Found f;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x)
+      if (match(img.at(x, y))) {
+        ++f.count, f.cx += x, f.cy += y;
+        f.x0 = std::min(f.x0, x), f.y0 = std::min(f.y0, y);
+        f.x1 = std::max(f.x1, x), f.y1 = std::max(f.y1, y);
+      }
+  if (f.count) f.cx /= f.count, f.cy /= f.count;
+  return f;
+}
+bool is(Pixel p, Rgb c) { return p == px(c); }
+
+// ---- Unturned elements ---------------------------------------------------------------------
+
+TEST(Render, OutputIsTheRootsSizeAndUndrawnPixelsStayTransparent) {
+  RgbImage root(7, 5, kGrey);
+  root.at(2, 3) = kBlack;
+  Element e;
+  e.pictures = {make(root)};
+  const Image img = render(scene_of({e}));
+  ASSERT_EQ(img.width, 7);
+  ASSERT_EQ(img.height, 5);
+  EXPECT_EQ(img.at(2, 3), 0u);
+  EXPECT_EQ(img.at(3, 3), px(kGrey));
+  EXPECT_EQ(render(Scene{}).pixels.size(), 0u);
+}
+
+TEST(Render, PureBlackIsTransparentOnlyWithTheTransparentFlag) {
+  RgbImage strip(3, 1, kBlack);
+  strip.at(1, 0) = kWhite;
+  strip.at(2, 0) = kShow;
+  for (const uint32_t flags : {kTransparent | kErase | 0x80u, uint32_t(kErase)}) {
+    SCOPED_TRACE(flags);
+    Element e;
+    e.flags = flags;
+    e.position = {4, 2};
+    e.pictures = {make(strip)};
+    const Image img = render(scene_of({background(10, 5), e}));
+    EXPECT_EQ(img.at(4, 2), flags & kTransparent ? px(kBg) : px(kBlack));
+    EXPECT_EQ(img.at(5, 2), px(kWhite));
+    EXPECT_EQ(img.at(6, 2), px(kShow));  // near-black always shows
+  }
+}
+
+TEST(Render, SliderTopLeftIsPositionPlusScaledResultsRounded) {
+  struct Case {
+    const char* name;
+    Axis h, v;
+    std::optional<Point> top_left;  // nothing when the slider is not drawn
+  };
+  const Case cases[] = {
+      {"at rest", {0, 0}, {0, 0}, Point{20, 30}},
+      {"lever lifted by 20 pixels", {0, 0}, {8192, -40.0 / 16384}, Point{20, 10}},
+      {"2.4 rounds down", {2.4, 1}, {0, 0}, Point{22, 30}},
+      {"2.6 rounds up", {1.3, 2}, {0, 0}, Point{23, 30}},
+      {"-0.4 rounds to 0", {0, 0}, {-0.4, 1}, Point{20, 30}},
+      {"-0.6 rounds to -1", {0, 0}, {-0.6, 1}, Point{20, 29}},
+      {"halves round away from zero", {2.5, 1}, {-2.5, 1}, Point{23, 27}},
+      {"partly off the gauge", {-22, 1}, {0, 0}, Point{-2, 30}},
+      {"far off the gauge", {1e300, 1}, {0, 0}, std::nullopt},
+      {"NaN result", {NAN, 1}, {0, 0}, std::nullopt},
+      {"infinite result", {0, 0}, {INFINITY, 1}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Element s;
+    s.kind = Kind::Slider;
+    s.position = {20, 30};
+    s.pictures = {solid(4, 3, kRed)};
+    s.h = c.h, s.v = c.v;
+    const Found f = find(render(scene_of({background(60, 60), s})), [](Pixel p) { return is(p, kRed); });
+    if (!c.top_left) {
+      EXPECT_EQ(f.count, 0);
+      continue;
+    }
+    EXPECT_EQ(f.x0, std::max(c.top_left->x, 0));
+    EXPECT_EQ(f.y0, c.top_left->y);
+    EXPECT_EQ(f.x1, c.top_left->x + 3);
+    EXPECT_EQ(f.y1, c.top_left->y + 2);
+  }
+}
+
+TEST(Render, IconShowsThePictureOfTheRoundedResult) {
+  const Rgb colours[] = {kRed, kGreen, kBlue};
+  const struct {
+    double result;
+    int picture;  // -1: nothing drawn
+  } cases[] = {{0, 0},  {1, 1},     {2, 2},         {1.5, 2},      {2.4, 2},
+               {-0.4, 0}, {-0.6, -1}, {2.6, -1},      {3, -1},       {NAN, -1},
+               {1e300, -1}, {-INFINITY, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.result);
+    Element icon;
+    icon.kind = Kind::Icon;
+    icon.position = {3, 4};
+    icon.result = c.result;
+    for (const Rgb col : colours) icon.pictures.push_back(solid(5, 5, col));
+    const Image img = render(scene_of({background(12, 12), icon}));
+    EXPECT_EQ(img.at(3, 4), c.picture < 0 ? px(kBg) : px(colours[c.picture]));
+    EXPECT_EQ(img.at(7, 8), img.at(3, 4));
+  }
+}
+
+// ---- Needles -------------------------------------------------------------------------------
+
+// A 50 × 5 needle lying along +x: a bar 3 pixels thick, pivot at (4, 2).
+std::shared_ptr<const Picture> needle_picture(Rgb colour = kWhite) {
+  RgbImage n(50, 5, kBlack);
+  for (int y = 1; y < 4; ++y)
+    for (int x = 0; x < 50; ++x) n.at(x, y) = colour;
+  return make(n);
+}
+
+// Pivot (100, 100) with rows at 45 degree steps (see the angle tests).
+const std::vector<CalibrationRow> kRows = {
+    {20, 100, 0},     {40, 40, 1000},    {100, 20, 2000}, {160, 40, 3000},
+    {180, 100, 4000}, {40, 160, -1000}, {100, 180, -2000},
+};
+
+Element needle(double result, Rgb colour = kWhite) {
+  Element e;
+  e.kind = Kind::Needle;
+  e.position = {100, 100};
+  e.offset = {4, 2};
+  e.pictures = {needle_picture(colour)};
+  e.calibration = kRows;
+  e.result = result;
+  return e;
+}
+
+TEST(Render, NeedleTipPointsAtTheCalibrationDirection) {
+  const struct {
+    double value, degrees;
+  } cases[] = {{0, 180},   {1000, -135}, {2000, -90}, {4000, 0},    {-2000, 90},
+               {500, -157.5}, {2500, -67.5}, {-1500, 112.5}, {3300, -31.5}, {9999, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const Image img = render(scene_of({background(201, 201), needle(c.value)}));
+    // The tip: the drawn pixel farthest from the pivot's centre.
+    const double a = c.degrees * std::numbers::pi / 180, ux = std::cos(a), uy = std::sin(a);
+    double best = -1, along = 0, across = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) {
+        if (red(img.at(x, y)) < 128) continue;
+        const double dx = x - 100, dy = y - 100, d = std::hypot(dx, dy);
+        if (d > best) best = d, along = dx * ux + dy * uy, across = -dx * uy + dy * ux;
+      }
+    EXPECT_NEAR(along, 45, 1.5);  // the bar reaches 45.5 pixels beyond the pivot's centre
+    EXPECT_LE(std::abs(across), 1.5);
+  }
+}
+
+TEST(Render, TurnedNeedleEdgesBlendWithoutDarkFringes) {
+  // Over the background no pixel comes out darker than the background; over undrawn pixels the
+  // needle keeps its colour and only its coverage fades.
+  const Image over_bg = render(scene_of({background(201, 201), needle(500)}));
+  int edge = 0;
+  for (const Pixel p : over_bg.pixels) {
+    EXPECT_GE(red(p), kBg.r);
+    edge += red(p) > kBg.r && red(p) < kWhite.r - 2;
+  }
+  EXPECT_GT(edge, 20);  // smooth: partly covered pixels along both edges
+
+  Element clear;
+  clear.pictures = {solid(201, 201, kBlack)};
+  const Image over_nothing = render(scene_of({clear, needle(500, kGrey)}));
+  int partial = 0;
+  for (const Pixel p : over_nothing.pixels) {
+    if (alpha(p) == 0) continue;
+    partial += alpha(p) < 255;
+    // Compared as contributed colour (times coverage): 8-bit coverage limits the precision of
+    // faint pixels' colours.
+    const double a = alpha(p) / 255.0;
+    EXPECT_NEAR(red(p) * a, kGrey.r * a, 1.5);
+    EXPECT_NEAR(blue(p) * a, kGrey.b * a, 1.5);
+  }
+  EXPECT_GT(partial, 20);
+}
+
+// ---- Sprites -------------------------------------------------------------------------------
+
+// A 21 × 21 grey sprite (centre pixel (10, 10)) with a red 3 × 3 marker 7 pixels right of its
+// centre, centred on (50, 50).
+Element sprite(double h, double v, double degrees) {
+  RgbImage s(21, 21, kGrey);
+  for (int y = 9; y <= 11; ++y)
+    for (int x = 16; x <= 18; ++x) s.at(x, y) = kRed;
+  Element e;
+  e.kind = Kind::Sprite;
+  e.offset = {50, 50};
+  e.pictures = {make(s)};
+  e.h = {h, 1}, e.v = {v, 1}, e.rotation = {degrees, 1};
+  return e;
+}
+
+bool reddish(Pixel p) { return red(p) > 160 && green(p) < 80; }
+
+TEST(Render, SpriteShiftsInItsOwnAxesThenTurnsAnticlockwise) {
+  const struct {
+    const char* name;
+    double h, v, degrees, marker_x, marker_y;
+  } cases[] = {
+      {"at rest", 0, 0, 0, 57, 50},
+      {"+90 degrees turns right into up", 0, 0, 90, 50, 43},
+      {"-90 degrees turns right into down", 0, 0, -90, 50, 57},
+      {"180 degrees", 0, 0, 180, 43, 50},
+      {"shift unturned", 3, -2, 0, 60, 48},
+      {"horizontal shift along the turned +x", 5, 0, 90, 50, 38},
+      {"vertical shift along the turned +y", 0, 5, 90, 55, 43},
+      {"45 degrees", 0, 0, 45, 50 + 7 * std::sqrt(0.5), 50 - 7 * std::sqrt(0.5)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Found f = find(render(scene_of({background(101, 101), sprite(c.h, c.v, c.degrees)})),
+                         reddish);
+    ASSERT_GT(f.count, 0);
+    EXPECT_NEAR(f.cx, c.marker_x, 0.5);
+    EXPECT_NEAR(f.cy, c.marker_y, 0.5);
+  }
+}
+
+TEST(Render, SpriteRotationIsResultTimesScale) {
+  Element e = sprite(0, 0, 0);
+  e.rotation = {45, 2};
+  const Found f = find(render(scene_of({background(101, 101), e})), reddish);
+  EXPECT_NEAR(f.cx, 50, 0.5);
+  EXPECT_NEAR(f.cy, 43, 0.5);
+}
+
+TEST(Render, UnturnedSpriteIsCopiedPixelForPixel) {
+  const Image img = render(scene_of({background(101, 101), sprite(0, 0, 0)}));
+  EXPECT_EQ(img.at(40, 40), px(kGrey));
+  EXPECT_EQ(img.at(60, 60), px(kGrey));
+  EXPECT_EQ(img.at(39, 50), px(kBg));
+  EXPECT_EQ(img.at(50, 61), px(kBg));
+  EXPECT_EQ(img.at(58, 50), px(kRed));
+  EXPECT_EQ(img.at(59, 50), px(kGrey));
+}
+
+TEST(Render, SpriteMaskHidesShowsOrPaints) {
+  // A green sprite over the whole gauge, seen through a 9 × 3 mask at (10, 3): three columns
+  // pure black, three near-black, three blue.
+  RgbImage mask(9, 3, kBlack);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 3; x < 9; ++x) mask.at(x, y) = x < 6 ? kShow : kBlue;
+  Element e;
+  e.kind = Kind::Sprite;
+  e.position = {10, 3};
+  e.offset = {15, 5};
+  e.pictures = {solid(41, 41, kGreen), make(mask)};
+  e.rotation = {30, 1};
+  const Image img = render(scene_of({background(30, 10, kRed), e}));
+  const struct {
+    int x;
+    Rgb expected;
+  } cases[] = {{11, kRed}, {14, kGreen}, {17, kBlue}, {9, kRed}, {19, kRed}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x);
+    EXPECT_EQ(img.at(c.x, 4), px(c.expected));
+  }
+  EXPECT_EQ(img.at(14, 2), px(kRed));  // above the mask: hidden
+}
+
+TEST(Render, NaNResultsDrawNothing) {
+  Element icon;
+  icon.kind = Kind::Icon;
+  icon.pictures = {solid(5, 5, kRed)};
+  icon.result = NAN;
+  Element slider;
+  slider.kind = Kind::Slider;
+  slider.pictures = {solid(5, 5, kRed)};
+  slider.v = {NAN, 1};
+  const Element cases[] = {needle(NAN),           icon, slider, sprite(NAN, 0, 0),
+                           sprite(0, NAN, 0),     sprite(0, 0, NAN)};
+  const Image plain = render(scene_of({background(201, 201)}));
+  for (const auto& e : cases) {
+    SCOPED_TRACE(int(e.kind));
+    EXPECT_EQ(render(scene_of({background(201, 201), e})).pixels, plain.pixels);
+  }
+}
+
+// ---- Lighting ------------------------------------------------------------------------------
+
+double luminance(Pixel p) { return 0.2126 * red(p) + 0.7152 * green(p) + 0.0722 * blue(p); }
+
+TEST(Render, NightLightsBrightElementsAndDimsTheRest) {
+  constexpr Rgb kFace{200, 200, 200}, kMark{240, 240, 240};
+  for (const uint32_t bright : {0u, uint32_t(kBright)}) {
+    Element s;
+    s.kind = Kind::Slider;
+    s.flags = kTransparent | bright;
+    s.position = {2, 2};
+    s.pictures = {solid(3, 3, kMark)};
+    const Image day = render(scene_of({background(8, 8, kFace), s}));
+    EXPECT_EQ(day.at(0, 0), px(kFace));
+    EXPECT_EQ(day.at(3, 3), px(kMark));
+
+    const Image night = render(scene_of({background(8, 8, kFace), s}, Lighting::Night));
+    const Pixel face = night.at(0, 0), mark = night.at(3, 3);
+    EXPECT_EQ(alpha(face), 255);
+    EXPECT_LT(luminance(face), 0.3 * luminance(px(kFace)));  // the unlit face
+    if (!bright) {
+      EXPECT_LT(luminance(mark), 0.3 * luminance(px(kMark)));
+      continue;
+    }
+    EXPECT_GT(luminance(mark), 0.75 * luminance(px(kMark)));  // lit: clearly readable,
+    EXPECT_GE(red(mark), green(mark));                         // and warm
+    EXPECT_GE(green(mark), blue(mark));
+    EXPECT_GE(red(mark) - blue(mark), 30);
+  }
+}
+
+// ---- Determinism and the kept layers -------------------------------------------------------
+
+Scene instrument(double needle_value, double roll, Lighting lighting = Lighting::Day) {
+  RgbImage mask(201, 201, kShow);
+  for (int y = 0; y < 201; ++y)
+    for (int x = 0; x < 201; ++x)
+      if (std::hypot(x - 100, y - 100) > 80) mask.at(x, y) = (x + y) % 7 ? kGrey : kBlack;
+  Element s = sprite(3, -4, roll);
+  s.offset = {100, 100};
+  s.pictures = {solid(150, 150, kGreen), make(mask)};
+  Element n = needle(needle_value);
+  n.flags |= kBright;
+  return scene_of({background(201, 201), s, n}, lighting);
+}
+
+TEST(Render, FramesAreRepeatableAndKeptLayersMatchFreshOnes) {
+  const Scene a = instrument(700, 12.5), b = instrument(-1234, -33), c = instrument(700, 12.5, Lighting::Night);
+  const Image fresh_a = render(a), fresh_b = render(b), fresh_c = render(c);
+  EXPECT_EQ(render(a).pixels, fresh_a.pixels);
+  EXPECT_NE(fresh_a.pixels, fresh_b.pixels);
+
+  Renderer r;
+  Image out;
+  for (const auto* s : {&a, &a, &b, &a, &c, &b, &c}) {
+    r.render(*s, out);
+    const Image& fresh = s == &a ? fresh_a : s == &b ? fresh_b : fresh_c;
+    EXPECT_EQ(out.pixels, fresh.pixels);
+  }
+}
+
+TEST(Render, RendererFollowsChangedPicturesAndFlags) {
+  Renderer r;
+  Image out;
+  Scene s = instrument(700, 12.5);
+  r.render(s, out);
+  s.elements[2].pictures = {needle_picture(kBlue)};  // a new picture at the same place
+  s.elements[2].flags &= ~kTransparent;
+  r.render(s, out);
+  EXPECT_EQ(out.pixels, render(s).pixels);
+  // Its black now shows: darker than anything else in the scene.
+  EXPECT_GT(find(out, [](Pixel p) { return red(p) < kBg.r / 2; }).count, 20);
+}
+
+}  // namespace
+}  // namespace core

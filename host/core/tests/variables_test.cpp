@@ -1,0 +1,96 @@
+// The variable store, its catalogue, state files and the response model.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "host/core/events.h"
+#include "host/core/variables.h"
+
+namespace {
+
+TEST(Catalogue, NamesAndTokensAreUniqueAndResolve) {
+  for (const auto& a : core::catalogue()) {
+    EXPECT_EQ(core::parse_variable(a.name), a.token);
+    EXPECT_EQ(core::parse_variable(std::to_string(a.token)), a.token);
+    EXPECT_EQ(core::find_variable(a.token), &a);
+    for (const auto& b : core::catalogue())
+      if (&a != &b) EXPECT_TRUE(a.token != b.token && std::string(a.name) != b.name);
+  }
+  EXPECT_EQ(core::parse_variable("556"), 556u);  // any token, catalogued or not
+  for (const char* bad : {"", "nosuch", "12x", "-3", " 128"}) EXPECT_FALSE(core::parse_variable(bad)) << bad;
+}
+
+TEST(Store, TokenZeroAndUnsetTokensReadZero) {
+  core::VariableStore s;
+  s.set(0, 5);
+  EXPECT_EQ(s.get(0), 0);
+  EXPECT_EQ(s.get(999), 0);
+  s.load_cruise();
+  EXPECT_EQ(s.get(0), 0);
+  EXPECT_GT(s.get(128), 0);
+}
+
+TEST(Numbers, OnlyWholeDecimalNumbers) {
+  const struct { const char* text; bool ok; double value; } cases[] = {
+      {"8.3", true, 8.3}, {" -12 ", true, -12}, {"1e3", true, 1000}, {"inf", true, INFINITY},
+      {"", false, 0}, {"1e", false, 0}, {"0x10", false, 0}, {"3 4", false, 0}, {"fast", false, 0},
+      {"1e999", false, 0}};
+  for (auto c : cases) {
+    auto v = core::parse_number(c.text);
+    EXPECT_EQ(v.has_value(), c.ok) << c.text;
+    if (v && c.ok) EXPECT_EQ(*v, c.value) << c.text;
+  }
+  EXPECT_TRUE(std::isnan(*core::parse_number("nan")));
+}
+
+std::string write_file(const std::string& text) {
+  std::string path = testing::TempDir() + "state.txt";
+  std::ofstream(path) << text;
+  return path;
+}
+
+TEST(StateFile, AppliesLinesAndSkipsComments) {
+  core::VariableStore s;
+  core::load_state_file(write_file("# a cruise\n\nthrottle1_position = 100   # idle-ish\n 163=2.5\r\n"), s);
+  EXPECT_EQ(s.get(128), 100);
+  EXPECT_EQ(s.get(163), 2.5);
+}
+
+TEST(StateFile, ErrorsNameTheLine) {
+  const struct { const char* text; const char* message; } cases[] = {
+      {"throttle1_position = 1\nnosuch = 2\n", "state.txt:2: unknown variable \"nosuch\""},
+      {"\n\nthrottle1_position = 1.2.3\n", "state.txt:3: malformed number \"1.2.3\""},
+      {"throttle1_position 5\n", "state.txt:1: expected \"name = value\""},
+      {"throttle1_position =\n", "state.txt:1: malformed number \"\""},
+  };
+  for (auto c : cases) {
+    core::VariableStore s;
+    try {
+      core::load_state_file(write_file(c.text), s);
+      ADD_FAILURE() << "no error for " << c.text;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+  core::VariableStore s;
+  EXPECT_THROW(core::load_state_file(testing::TempDir() + "no/such/file", s), std::runtime_error);
+}
+
+TEST(ResponseModel, ThrottleEventsSetTheirEngineClamped) {
+  const struct { uint32_t event; int32_t value; uint32_t token; double expected; } cases[] = {
+      {65820, 10000, 128, 10000}, {65821, -13500, 163, 0}, {65822, 20000, 198, 16384},
+      {65823, 16384, 233, 16384}};
+  for (auto c : cases) {
+    core::VariableStore s;
+    EXPECT_TRUE(core::respond({0, "t", c.event, uint32_t(c.value)}, s));
+    EXPECT_EQ(s.get(c.token), c.expected);
+    EXPECT_EQ(s.values().size(), 1u);
+  }
+  core::VariableStore s;
+  EXPECT_FALSE(core::respond({0, "t", 12345, 1}, s));
+  EXPECT_TRUE(s.values().empty());
+}
+
+}  // namespace

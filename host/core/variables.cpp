@@ -1,0 +1,113 @@
+#include "host/core/variables.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace core {
+
+namespace {
+
+// Every token a gauge of the panel reads, in token order.
+constexpr VariableInfo kCatalogue[] = {
+    {128, "throttle1_position", "part", "engine 1 throttle lever position, 0 idle to 16384 full", 11469},
+    {163, "throttle2_position", "part", "engine 2 throttle lever position, 0 idle to 16384 full", 11469},
+    {198, "throttle3_position", "part", "engine 3 throttle lever position, 0 idle to 16384 full", 11469},
+    {233, "throttle4_position", "part", "engine 4 throttle lever position, 0 idle to 16384 full", 11469},
+};
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+std::span<const VariableInfo> catalogue() { return kCatalogue; }
+
+const VariableInfo* find_variable(uint32_t token) {
+  for (const auto& v : kCatalogue)
+    if (v.token == token) return &v;
+  return nullptr;
+}
+
+std::optional<uint32_t> parse_variable(std::string_view name) {
+  for (const auto& v : kCatalogue)
+    if (name == v.name) return v.token;
+  uint32_t token = 0;
+  auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), token);
+  if (ec == std::errc() && end == name.data() + name.size() && !name.empty()) return token;
+  return std::nullopt;
+}
+
+std::optional<double> parse_number(std::string_view text) {
+  std::string s(trim(text));
+  if (s.empty()) return std::nullopt;
+  // strtod, not from_chars: the cross toolchain's library lacks floating from_chars.
+  errno = 0;
+  char* end = nullptr;
+  double v = std::strtod(s.c_str(), &end);
+  if (end != s.c_str() + s.size() || errno == ERANGE) return std::nullopt;
+  // strtod also takes hexadecimal; state files are decimal.
+  if (s.find_first_of("xX") != std::string::npos) return std::nullopt;
+  return v;
+}
+
+double VariableStore::get(uint32_t token) const {
+  if (token == 0) return 0;
+  auto it = values_.find(token);
+  return it == values_.end() ? 0 : it->second;
+}
+
+void VariableStore::set(uint32_t token, double value) {
+  if (token != 0) values_[token] = value;
+}
+
+void VariableStore::load_cruise() {
+  for (const auto& v : kCatalogue) values_[v.token] = v.cruise;
+}
+
+namespace {
+
+void apply(std::string_view name, std::string_view value, VariableStore& store,
+           const std::string& where) {
+  name = trim(name);
+  auto token = parse_variable(name);
+  if (!token) throw std::runtime_error(where + "unknown variable \"" + std::string(name) + "\"");
+  auto number = parse_number(value);
+  if (!number)
+    throw std::runtime_error(where + "malformed number \"" + std::string(trim(value)) +
+                             "\" for " + std::string(name));
+  store.set(*token, *number);
+}
+
+}  // namespace
+
+void apply_assignment(std::string_view assignment, VariableStore& store) {
+  auto eq = assignment.find('=');
+  if (eq == std::string_view::npos)
+    throw std::runtime_error("expected NAME=VALUE, got \"" + std::string(assignment) + "\"");
+  apply(assignment.substr(0, eq), assignment.substr(eq + 1), store, "");
+}
+
+void load_state_file(const std::string& path, VariableStore& store) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error(path + ": cannot read the state file");
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    std::string_view text = line;
+    if (auto hash = text.find('#'); hash != std::string_view::npos) text = text.substr(0, hash);
+    if (trim(text).empty()) continue;
+    std::string where = path + ":" + std::to_string(number) + ": ";
+    auto eq = text.find('=');
+    if (eq == std::string_view::npos)
+      throw std::runtime_error(where + "expected \"name = value\"");
+    apply(text.substr(0, eq), text.substr(eq + 1), store, where);
+  }
+}
+
+}  // namespace core

@@ -1,0 +1,49 @@
+// The simulator variables that the workbench feeds to gauges: a catalogue of every token the
+// gauges read (name, unit, meaning as the gauges show it, default flight state value) and a
+// store of current values by token.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+struct VariableInfo {
+  uint32_t token;
+  const char* name;     // what users write: --set throttle1_position=8192
+  const char* unit;
+  const char* meaning;
+  double cruise;        // the default flight state: a steady cruise
+};
+
+std::span<const VariableInfo> catalogue();
+const VariableInfo* find_variable(uint32_t token);
+// A catalogue name, or a token number written in decimal.
+std::optional<uint32_t> parse_variable(std::string_view name_or_token);
+
+class VariableStore {
+ public:
+  // Token 0 names no variable and unknown tokens have never been set: both read 0.
+  double get(uint32_t token) const;
+  void set(uint32_t token, double value);
+  void clear() { values_.clear(); }
+  void load_cruise();  // every catalogue variable at its default flight state value
+  const std::map<uint32_t, double>& values() const { return values_; }
+
+ private:
+  std::map<uint32_t, double> values_;
+};
+
+// Reads a state file: `name = value` lines, `#` starts a comment. Throws std::runtime_error
+// naming the file and line for an unreadable file, an unknown name or a malformed number.
+void load_state_file(const std::string& path, VariableStore& store);
+// One `name=value` assignment as given on the command line.
+void apply_assignment(std::string_view assignment, VariableStore& store);
+// Parses a whole decimal number (also nan, inf), nothing else around it.
+std::optional<double> parse_number(std::string_view text);
+
+}  // namespace core

@@ -1,0 +1,124 @@
+#include "host/win32/describe.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+
+#include "host/core/variables.h"
+
+namespace host {
+
+namespace {
+
+using namespace gauge;
+
+std::string fmt(const char* format, auto... args) {
+  char text[256];
+  std::snprintf(text, sizeof text, format, args...);
+  return text;
+}
+
+std::string callback(const Module& m, const void* fn) { return fn ? m.where(fn) : "none"; }
+
+std::string var(const ModuleVar& v) {
+  if (v.token == 0) return "token 0";
+  const auto* info = core::find_variable(v.token);
+  return fmt("token %u%s%s", unsigned(v.token), info ? " " : "", info ? info->name : "");
+}
+
+const char* kind_name(ElementKind k) {
+  switch (k) {
+    case ElementKind::StaticImage: return "StaticImage";
+    case ElementKind::Needle: return "Needle";
+    case ElementKind::Slider: return "Slider";
+    case ElementKind::Icon: return "Icon";
+    case ElementKind::Sprite: return "Sprite";
+    default: return "?";
+  }
+}
+
+const char* area_kind(MouseAreaKind k) {
+  switch (k) {
+    case MouseAreaKind::EndOfList: return "EndOfList";
+    case MouseAreaKind::Parent: return "Parent";
+    case MouseAreaKind::Child: return "Child";
+    case MouseAreaKind::EndParent: return "EndParent";
+    case MouseAreaKind::Tooltip: return "Tooltip";
+  }
+  return "?";
+}
+
+void element(const Module& m, ElementHeader* e, int& index, std::ostream& out) {
+  out << fmt("  element %d: %s, bitmap 0x%x, position (%d, %d), offset (%d, %d), flags 0x%02x\n",
+             ++index, kind_name(e->kind), unsigned(e->bitmap_id), int(e->position.x),
+             int(e->position.y), int(e->offset.x), int(e->offset.y), unsigned(e->image_flags));
+  switch (e->kind) {
+    case ElementKind::Needle: {
+      auto* n = reinterpret_cast<Needle*>(e);
+      out << "    binding " << var(n->var) << ", callback " << callback(m, (void*)n->callback) << "\n";
+      for (uint32_t r = 0; r < n->rows; ++r)
+        out << fmt("    row %u: value %g at (%d, %d)\n", unsigned(r + 1), n->table[r].value,
+                   int(n->table[r].x), int(n->table[r].y));
+      break;
+    }
+    case ElementKind::Slider: {
+      auto* s = reinterpret_cast<Slider*>(e);
+      out << "    horizontal " << var(s->horizontal.var) << fmt(", scale %.17g", s->horizontal.scale)
+          << ", callback " << callback(m, (void*)s->horizontal_callback) << "\n";
+      out << "    vertical " << var(s->vertical.var) << fmt(", scale %.17g", s->vertical.scale)
+          << ", callback " << callback(m, (void*)s->vertical_callback) << "\n";
+      break;
+    }
+    case ElementKind::Icon: {
+      auto* i = reinterpret_cast<Icon*>(e);
+      out << "    binding " << var(i->var)
+          << fmt(", switch mode %u, %u pictures", unsigned(i->switch_mode), unsigned(i->picture_count))
+          << ", callback " << callback(m, (void*)i->callback) << "\n";
+      break;
+    }
+    case ElementKind::Sprite: {
+      auto* s = reinterpret_cast<Sprite*>(e);
+      const SpriteBinding* b[] = {&s->horizontal, &s->vertical, &s->rotation};
+      const void* cb[] = {(void*)s->horizontal_callback, (void*)s->vertical_callback,
+                          (void*)s->rotation_callback};
+      const char* names[] = {"horizontal shift", "vertical shift", "rotation"};
+      for (int k = 0; k < 3; ++k)
+        out << "    " << names[k] << " " << var(b[k]->var) << fmt(", scale %.17g", b[k]->scale)
+            << ", callback " << callback(m, cb[k]) << "\n";
+      out << fmt("    texture scale %g x %g\n", double(s->texture_scale_x), double(s->texture_scale_y));
+      break;
+    }
+    default:
+      break;
+  }
+  if (e->children)
+    for (auto** c = e->children; *c; ++c) element(m, *c, index, out);
+}
+
+}  // namespace
+
+void describe_module(const Module& m, std::ostream& out) {
+  out << m.path << fmt(": module id 0x%x, version 0x%x, %u gauge(s)\n", unsigned(m.linkage->module_id),
+                       unsigned(m.linkage->version), unsigned(m.gauges.size()));
+  for (auto* g : m.gauges) {
+    out << fmt("gauge \"%s\": header version %u, %u x %u mm, service callback ", g->name,
+               unsigned(g->version), unsigned(g->width_mm), unsigned(g->height_mm))
+        << callback(m, (void*)g->service) << "\n";
+    int index = 0;
+    element(m, g->root[0], index, out);
+    int n = 0;
+    for (auto* a = g->mouse_areas;; ++a) {
+      out << fmt("  area %d: %s", ++n, area_kind(a->kind));
+      if (a->kind == MouseAreaKind::Tooltip) out << " \"" << a->target.text << "\"";
+      if (a->kind == MouseAreaKind::Child)
+        out << fmt(" box (%d, %d, %d, %d), cursor %d, flags 0x%08x, callback ", int(a->box.x),
+                   int(a->box.y), int(a->box.width), int(a->box.height), int(a->cursor),
+                   unsigned(a->flags))
+            << callback(m, (void*)a->target.callback);
+      out << "\n";
+      if (a->kind == MouseAreaKind::EndOfList) break;
+    }
+  }
+}
+
+}  // namespace host

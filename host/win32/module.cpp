@@ -1,0 +1,83 @@
+#include "host/win32/module.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "host/win32/services.h"
+
+namespace host {
+
+namespace {
+
+std::string file_name(const std::string& path) {
+  auto slash = path.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  auto dot = name.find_last_of('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+// LoadLibrary maps anything with an MZ header and would raise dialogs on some errors; a short
+// look at the file first gives clearer messages.
+void check_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ModuleError(path + ": cannot open the file");
+  char magic[2] = {};
+  in.read(magic, 2);
+  if (in.gcount() != 2 || magic[0] != 'M' || magic[1] != 'Z')
+    throw ModuleError(path + ": not a module (not a Windows DLL)");
+}
+
+}  // namespace
+
+gauge::GaugeHeader* Module::gauge(const std::string& gauge_name) const {
+  for (auto* g : gauges)
+    if (gauge_name == g->name) return g;
+  return nullptr;
+}
+
+std::string Module::where(const void* address) const {
+  char text[64];
+  auto a = reinterpret_cast<uintptr_t>(address);
+  auto base = reinterpret_cast<uintptr_t>(handle);
+  std::snprintf(text, sizeof text, "%s+0x%lx", name.c_str(), static_cast<unsigned long>(a - base));
+  return text;
+}
+
+Module open_module(const std::string& path) {
+  check_file(path);
+  Module m;
+  m.path = path;
+  m.name = file_name(path);
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  char full[MAX_PATH];
+  if (!GetFullPathNameA(path.c_str(), sizeof full, full, nullptr))
+    throw ModuleError(path + ": cannot resolve the path");
+  m.handle = LoadLibraryA(full);
+  if (!m.handle) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lu", GetLastError());
+    throw ModuleError(path + ": not a loadable 32-bit Windows DLL (error " + text + ")");
+  }
+  auto fail = [&](const std::string& why) {
+    FreeLibrary(m.handle);
+    throw ModuleError(path + ": " + why);
+  };
+  m.image = map_image(m.handle);
+  m.linkage = reinterpret_cast<gauge::ModuleLinkage*>(GetProcAddress(m.handle, "Linkage"));
+  m.imports = reinterpret_cast<gauge::ModuleImports*>(GetProcAddress(m.handle, "ImportTable"));
+  if (!m.linkage) fail("not a gauge module: it exports no Linkage");
+  if (!m.imports) fail("not a gauge module: it exports no ImportTable");
+  if (std::string error = validate_module(m.image, m.linkage, m.imports); !error.empty()) fail(error);
+  for (auto** g = m.linkage->gauges; *g; ++g) m.gauges.push_back(*g);
+  m.imports->panel.services = panel_services();
+  return m;
+}
+
+void close_module(Module& m) {
+  if (m.handle) FreeLibrary(m.handle);
+  m.handle = nullptr;
+  m.gauges.clear();
+}
+
+}  // namespace host

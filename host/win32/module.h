@@ -1,0 +1,38 @@
+// A loaded gauge module: the DLL, its exports and the gauges its Linkage names.
+#pragma once
+
+#include <windows.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "framework/records.h"
+#include "host/win32/validate.h"
+
+namespace host {
+
+// A module that cannot be used: missing, not a module, or with faulty records.
+struct ModuleError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct Module {
+  std::string path;
+  std::string name;  // the file name without folder and extension
+  HMODULE handle = nullptr;
+  ImageMap image;
+  gauge::ModuleLinkage* linkage = nullptr;
+  gauge::ModuleImports* imports = nullptr;
+  std::vector<gauge::GaugeHeader*> gauges;
+
+  gauge::GaugeHeader* gauge(const std::string& gauge_name) const;  // null when absent
+  std::string where(const void* address) const;  // "ZB_Quen_Throt+0x1234", for reports
+};
+
+// Loads the DLL and checks it: exports, module id and version, every record. On success the
+// services table is written into its ImportTable. Nothing of the module is called yet.
+Module open_module(const std::string& path);
+void close_module(Module& module);
+
+}  // namespace host

@@ -1,0 +1,158 @@
+#include "host/win32/module_call.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <vector>
+
+// int32_t host_call_stdcall(const void* fn, const uint32_t* args, uint32_t count,
+//                           uint32_t* eax, double* st0)
+// Pushes the arguments right to left, calls, stores EAX and (when st0 is not null) pops ST0,
+// and returns how far the callee moved the stack pointer: 0 for a __stdcall function.
+asm(R"(
+    .text
+    .globl _host_call_stdcall
+_host_call_stdcall:
+    pushl %ebp
+    movl %esp, %ebp
+    pushl %ebx
+    pushl %esi
+    pushl %edi
+    movl 12(%ebp), %esi
+    movl 16(%ebp), %ecx
+    movl %esp, %edi
+1:  testl %ecx, %ecx
+    jz 2f
+    decl %ecx
+    pushl (%esi,%ecx,4)
+    jmp 1b
+2:  call *8(%ebp)
+    movl 20(%ebp), %ecx
+    movl %eax, (%ecx)
+    movl 24(%ebp), %ecx
+    testl %ecx, %ecx
+    jz 3f
+    fstpl (%ecx)
+3:  movl %esp, %eax
+    subl %edi, %eax
+    movl %edi, %esp
+    popl %edi
+    popl %esi
+    popl %ebx
+    popl %ebp
+    ret
+)");
+
+extern "C" int32_t host_call_stdcall(const void* fn, const uint32_t* args, uint32_t count,
+                                     uint32_t* eax, double* st0);
+
+namespace host {
+
+namespace {
+
+constexpr DWORD kAbortCode = 0xE0474200;  // raised by abort_module_call
+
+struct Guard {
+  void* jump[5];
+  void* seh_head;
+  DWORD code = 0;
+  void* address = nullptr;
+  ULONG_PTR access[2]{};
+  std::string reason;
+};
+
+// Module calls run one at a time on the thread that makes them.
+thread_local Guard* active_guard = nullptr;
+
+void* seh_head() {
+  void* p;
+  asm volatile("movl %%fs:0, %0" : "=r"(p));
+  return p;
+}
+
+void set_seh_head(void* p) { asm volatile("movl %0, %%fs:0" : : "r"(p) : "memory"); }
+
+LONG CALLBACK on_exception(EXCEPTION_POINTERS* info) {
+  Guard* g = active_guard;
+  DWORD code = info->ExceptionRecord->ExceptionCode;
+  // Only errors end the call; notifications such as debug output continue.
+  if (!g || (code < 0xC0000000 && code != kAbortCode)) return EXCEPTION_CONTINUE_SEARCH;
+  g->code = code;
+  g->address = info->ExceptionRecord->ExceptionAddress;
+  if (code == EXCEPTION_ACCESS_VIOLATION && info->ExceptionRecord->NumberParameters >= 2) {
+    g->access[0] = info->ExceptionRecord->ExceptionInformation[0];
+    g->access[1] = info->ExceptionRecord->ExceptionInformation[1];
+  }
+  __builtin_longjmp(g->jump, 1);
+}
+
+void install_handler() {
+  static PVOID handler = AddVectoredExceptionHandler(1, on_exception);
+  (void)handler;
+}
+
+std::string describe(const Guard& g) {
+  char text[200];
+  switch (g.code) {
+    case kAbortCode:
+      return g.reason;
+    case EXCEPTION_ACCESS_VIOLATION:
+      std::snprintf(text, sizeof text, "crashed at 0x%08lx: %s of address 0x%08lx",
+                    static_cast<unsigned long>(reinterpret_cast<uintptr_t>(g.address)),
+                    g.access[0] == 1 ? "write" : g.access[0] == 8 ? "execution" : "read",
+                    static_cast<unsigned long>(g.access[1]));
+      return text;
+    case EXCEPTION_STACK_OVERFLOW:
+      return "overflowed the stack";
+    default:
+      std::snprintf(text, sizeof text, "crashed at 0x%08lx with exception 0x%08lx",
+                    static_cast<unsigned long>(reinterpret_cast<uintptr_t>(g.address)),
+                    static_cast<unsigned long>(g.code));
+      return text;
+  }
+}
+
+}  // namespace
+
+CallResult call_module(const void* function, std::initializer_list<uint32_t> args, Returns returns) {
+  install_handler();
+  std::vector<uint32_t> words(args);
+  CallResult result;
+  Guard guard;
+  Guard* outer = active_guard;
+  guard.seh_head = seh_head();
+  if (__builtin_setjmp(guard.jump) == 0) {
+    active_guard = &guard;
+    double st0 = 0;
+    int32_t moved = host_call_stdcall(function, words.data(), static_cast<uint32_t>(words.size()),
+                                      &result.eax, returns == Returns::Double ? &st0 : nullptr);
+    active_guard = outer;
+    result.value = st0;
+    if (moved != 0) {
+      result.ok = false;
+      char text[160];
+      std::snprintf(text, sizeof text,
+                    "is not __stdcall: it %s %ld bytes of its %u argument bytes on the stack",
+                    moved < 0 ? "left" : "removed", static_cast<long>(moved < 0 ? -moved : moved),
+                    static_cast<unsigned>(4 * words.size()));
+      result.fault = text;
+    }
+    return result;
+  }
+  // Back from a fault: the exception dispatcher's frames are gone, so is its SEH chain.
+  set_seh_head(guard.seh_head);
+  asm volatile("fninit");  // the x87 stack may hold what the faulting code left
+  active_guard = outer;
+  result.ok = false;
+  result.fault = describe(guard);
+  return result;
+}
+
+void abort_module_call(const std::string& reason) {
+  if (active_guard) active_guard->reason = reason;
+  RaiseException(kAbortCode, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+  for (;;) {
+  }
+}
+
+}  // namespace host

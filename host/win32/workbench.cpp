@@ -1,0 +1,265 @@
+#include "host/win32/workbench.h"
+
+#include <cstdio>
+
+namespace host {
+
+namespace {
+
+using gauge::ElementKind;
+using gauge::ServiceId;
+
+uint32_t word(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+
+const char* kind_name(ElementKind kind) {
+  switch (kind) {
+    case ElementKind::StaticImage: return "StaticImage";
+    case ElementKind::Needle: return "Needle";
+    case ElementKind::Slider: return "Slider";
+    case ElementKind::Icon: return "Icon";
+    case ElementKind::Sprite: return "Sprite";
+    default: return "element";
+  }
+}
+
+const char* service_name(int32_t id) {
+  switch (static_cast<ServiceId>(id)) {
+    case ServiceId::PreInstall: return "PreInstall";
+    case ServiceId::PreInitialize: return "PreInitialize";
+    case ServiceId::PreUpdate: return "PreUpdate";
+    case ServiceId::PreDraw: return "PreDraw";
+    case ServiceId::PreKill: return "PreKill";
+    default: return "service";
+  }
+}
+
+const char* action_name(uint32_t flag) {
+  switch (flag) {
+    case core::kMouseClick: return "left-button click";
+    case core::kMouseDrag: return "left-button drag";
+    case core::kMouseRepeat: return "repeat while held";
+    default: return "mouse action";
+  }
+}
+
+void refresh(gauge::ModuleVar& var, const core::VariableStore& store) {
+  var.previous = var.value;
+  var.value = store.get(var.token);
+}
+
+void collect(gauge::ElementHeader* e, std::vector<ElementState>& out) {
+  out.push_back({e});
+  if (e->children)
+    for (auto** c = e->children; *c; ++c) collect(*c, out);
+}
+
+}  // namespace
+
+Workbench::Workbench() { set_service_receiver(this); }
+
+Workbench::~Workbench() {
+  while (!modules_.empty()) unload(modules_.front());
+  set_service_receiver(nullptr);
+}
+
+Module& Workbench::load(const std::string& path) {
+  Module& m = modules_.emplace_back(open_module(path));
+  if (m.linkage->init) {
+    CallResult r = call_module(reinterpret_cast<const void*>(m.linkage->init), {}, Returns::Nothing);
+    if (!r.ok) {
+      std::string why = m.path + ": module init routine " + r.fault;
+      close_module(m);
+      modules_.pop_back();
+      throw ModuleError(why);
+    }
+  }
+  return m;
+}
+
+void Workbench::unload(Module& m) {
+  for (auto it = instances_.begin(); it != instances_.end();) {
+    if (it->module != &m) { ++it; continue; }
+    if (it->phase == Phase::Installed || it->phase == Phase::Initialized) kill(*it);
+    it = instances_.erase(it);
+  }
+  // The deinit routine's failure has nothing left to fault; the module goes either way.
+  if (m.handle && m.linkage->deinit)
+    call_module(reinterpret_cast<const void*>(m.linkage->deinit), {}, Returns::Nothing);
+  close_module(m);
+  modules_.remove_if([&](const Module& x) { return &x == &m; });
+}
+
+GaugeInstance& Workbench::create(Module& m, const std::string& gauge_name) {
+  gauge::GaugeHeader* header = gauge_name.empty() ? m.gauges.front() : m.gauge(gauge_name);
+  if (!header) throw ModuleError(m.path + ": no gauge named \"" + gauge_name + "\"");
+  std::vector<ElementState> elements;
+  collect(header->root[0], elements);
+  std::vector<gauge::MouseArea*> areas;
+  std::vector<core::MouseAreaInfo> boxes;
+  std::string tooltip;
+  for (auto* a = header->mouse_areas; a->kind != gauge::MouseAreaKind::EndOfList; ++a) {
+    if (a->kind == gauge::MouseAreaKind::Tooltip && tooltip.empty()) tooltip = a->target.text;
+    if (a->kind != gauge::MouseAreaKind::Child) continue;
+    areas.push_back(a);
+    boxes.push_back({a->box.x, a->box.y, a->box.width, a->box.height, a->cursor, a->flags});
+  }
+  return instances_.emplace_back(GaugeInstance{&m, header, std::move(elements), std::move(areas),
+                                               std::move(tooltip), core::MouseDispatch(boxes)});
+}
+
+CallResult Workbench::call(GaugeInstance& g, const std::string& what, const void* function,
+                           std::initializer_list<uint32_t> args, Returns returns) {
+  GaugeInstance* outer = calling_;
+  calling_ = &g;
+  CallResult r = call_module(function, args, returns);
+  calling_ = outer;
+  if (!r.ok && !g.faulted())
+    g.fault = g.module->name + ": " + what + " (" + g.module->where(function) + ") " + r.fault;
+  return r;
+}
+
+void Workbench::service(GaugeInstance& g, int32_t id, uint32_t extra) {
+  if (g.faulted()) return;
+  char what[64];
+  std::snprintf(what, sizeof what, "service callback at %s (%d)", service_name(id), int(id));
+  call(g, what, reinterpret_cast<const void*>(g.header->service),
+       {word(g.header), static_cast<uint32_t>(id), extra}, Returns::Nothing);
+}
+
+void Workbench::install(GaugeInstance& g) {
+  service(g, int32_t(ServiceId::PreInstall));
+  g.phase = Phase::Installed;
+}
+
+void Workbench::initialize(GaugeInstance& g) {
+  service(g, int32_t(ServiceId::PreInitialize));
+  g.phase = Phase::Initialized;
+}
+
+void Workbench::kill(GaugeInstance& g) {
+  service(g, int32_t(ServiceId::PreKill));
+  g.phase = Phase::Killed;
+}
+
+void Workbench::element_callbacks(GaugeInstance& g, ElementState& s) {
+  size_t index = &s - g.elements.data() + 1;
+  auto value = [&](const char* slot, auto callback, auto* record, const gauge::ModuleVar& var) {
+    if (!callback) return var.value;
+    char what[96];
+    std::snprintf(what, sizeof what, "%s of element %u (%s)", slot, unsigned(index),
+                  kind_name(s.element->kind));
+    return call(g, what, reinterpret_cast<const void*>(callback), {word(record)}, Returns::Double)
+        .value;
+  };
+  switch (s.element->kind) {
+    case ElementKind::Needle: {
+      auto* n = reinterpret_cast<gauge::Needle*>(s.element);
+      refresh(n->var, variables);
+      s.results[0] = value("value callback", n->callback, n, n->var);
+      break;
+    }
+    case ElementKind::Icon: {
+      auto* i = reinterpret_cast<gauge::Icon*>(s.element);
+      refresh(i->var, variables);
+      s.results[0] = value("value callback", i->callback, i, i->var);
+      break;
+    }
+    case ElementKind::Slider: {
+      auto* sl = reinterpret_cast<gauge::Slider*>(s.element);
+      refresh(sl->horizontal.var, variables);
+      refresh(sl->vertical.var, variables);
+      s.results[0] = value("horizontal callback", sl->horizontal_callback, sl, sl->horizontal.var);
+      s.results[1] = value("vertical callback", sl->vertical_callback, sl, sl->vertical.var);
+      break;
+    }
+    case ElementKind::Sprite: {
+      auto* sp = reinterpret_cast<gauge::Sprite*>(s.element);
+      refresh(sp->horizontal.var, variables);
+      refresh(sp->vertical.var, variables);
+      refresh(sp->rotation.var, variables);
+      s.results[0] = value("horizontal shift callback", sp->horizontal_callback, sp, sp->horizontal.var);
+      s.results[1] = value("vertical shift callback", sp->vertical_callback, sp, sp->vertical.var);
+      s.results[2] = value("rotation callback", sp->rotation_callback, sp, sp->rotation.var);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void Workbench::frame(GaugeInstance& g) {
+  service(g, int32_t(ServiceId::PreUpdate));
+  for (auto& s : g.elements) {
+    if (g.faulted()) return;
+    element_callbacks(g, s);
+  }
+  service(g, int32_t(ServiceId::PreDraw));
+}
+
+void Workbench::dispatch(GaugeInstance& g, const std::vector<core::MouseCall>& calls) {
+  for (const auto& c : calls) {
+    if (g.faulted()) return;
+    gauge::MousePoint point{c.x, c.y};
+    char what[128];
+    std::snprintf(what, sizeof what, "mouse callback of area %u, called for a %s at (%d, %d),",
+                  unsigned(c.area + 1), action_name(c.flag), c.x, c.y);
+    call(g, what, reinterpret_cast<const void*>(g.areas[c.area]->target.callback),
+         {word(&point), c.flag}, Returns::Integer);
+  }
+}
+
+void Workbench::press(GaugeInstance& g, int x, int y) { dispatch(g, g.mouse.press(x, y, time)); }
+void Workbench::move(GaugeInstance& g, int x, int y) { dispatch(g, g.mouse.move(x, y)); }
+void Workbench::release(GaugeInstance& g) { g.mouse.release(); }
+
+void Workbench::advance(double seconds) {
+  time += seconds;
+  for (auto& g : instances_) dispatch(g, g.mouse.advance(time));
+}
+
+std::optional<double> Workbench::named_value(const std::string& name) const {
+  auto it = named_.find(name);
+  if (it == named_.end() || it->second.type != gauge::kNamedVarFloat64) return std::nullopt;
+  return *static_cast<const double*>(it->second.cell);
+}
+
+bool Workbench::set_named_value(const std::string& name, double value) {
+  auto it = named_.find(name);
+  if (it == named_.end() || it->second.type != gauge::kNamedVarFloat64) return false;
+  *static_cast<double*>(it->second.cell) = value;
+  return true;
+}
+
+std::string Workbench::module_text(const char* text) const {
+  const ImageMap& image = calling_->module->image;
+  std::string s;
+  for (const char* p = text;; ++p) {
+    if (!image.contains(p, 1)) abort_module_call("passed a name outside the module");
+    if (!*p) return s;
+    if (s.size() == 255) abort_module_call("passed a name without an end");
+    s += *p;
+  }
+}
+
+void Workbench::key_event(uint32_t event_id, uint32_t value) {
+  core::KeyEvent e{time, calling_->module->name, event_id, value};
+  events.push_back(e);
+  if (response_model) core::respond(e, variables);
+}
+
+void Workbench::register_named(void* cell, uint32_t type, const char* name) {
+  std::string n = module_text(name);
+  if (type == gauge::kNamedVarFloat64 && !calling_->module->image.contains(cell, sizeof(double)))
+    abort_module_call("registered \"" + n + "\" with a cell outside the module");
+  named_[n] = {cell, type, calling_->module->name};
+}
+
+void Workbench::unregister_named(const char* name) { named_.erase(module_text(name)); }
+
+void Workbench::lookup(gauge::ModuleVar* var) {
+  if (!calling_->module->image.contains(var, sizeof *var))
+    abort_module_call("called lookup_var with a ModuleVar outside the module");
+  var->value = variables.get(var->token);
+}
+
+}  // namespace host

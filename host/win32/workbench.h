@@ -1,0 +1,111 @@
+// The workbench: a stand-in for the simulator's panel system. It loads modules, runs gauge
+// instances through their life, keeps their variables current, dispatches the mouse and records
+// the key events they send.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/records.h"
+#include "host/core/events.h"
+#include "host/core/mouse.h"
+#include "host/core/variables.h"
+#include "host/win32/module.h"
+#include "host/win32/module_call.h"
+#include "host/win32/services.h"
+
+namespace host {
+
+// One element of an instance's chain and its callbacks' results after the last frame:
+// a needle's or icon's value in [0]; a slider's x and y; a sprite's x shift, y shift, rotation.
+struct ElementState {
+  gauge::ElementHeader* element;
+  double results[3]{};
+};
+
+enum class Phase { Created, Installed, Initialized, Killed };
+
+struct GaugeInstance {
+  Module* module;
+  gauge::GaugeHeader* header;
+  std::vector<ElementState> elements;  // the tree in drawing order, parents before children
+  std::vector<gauge::MouseArea*> areas;  // the Child areas, in list order
+  std::string tooltip;
+  core::MouseDispatch mouse;
+  Phase phase = Phase::Created;
+  std::string fault;  // set when one of its callbacks failed; the instance is then left alone
+
+  bool faulted() const { return !fault.empty(); }
+};
+
+class Workbench : public ServiceReceiver {
+ public:
+  static constexpr double kFrameInterval = 1.0 / 18;  // the simulator's panel rate
+
+  Workbench();
+  ~Workbench() override;
+  Workbench(const Workbench&) = delete;
+  Workbench& operator=(const Workbench&) = delete;
+
+  core::VariableStore variables;
+  std::vector<core::KeyEvent> events;
+  bool response_model = true;
+  double time = 0;
+
+  // Loads and checks a module, then calls its init routine. Throws ModuleError.
+  Module& load(const std::string& path);
+  // Kills the module's live instances, calls its deinit routine and unloads it.
+  void unload(Module& module);
+
+  // A new instance of the named gauge (the module's first when empty). Throws ModuleError.
+  GaugeInstance& create(Module& module, const std::string& gauge_name = "");
+  void install(GaugeInstance& g);     // PreInstall
+  void initialize(GaugeInstance& g);  // PreInitialize
+  void start(GaugeInstance& g) { install(g); initialize(g); }
+  // PreUpdate; each element's bindings refreshed from the store and its callbacks called, in
+  // chain order; PreDraw.
+  void frame(GaugeInstance& g);
+  void kill(GaugeInstance& g);        // PreKill
+  void service(GaugeInstance& g, int32_t service_id, uint32_t extra = 0);
+
+  // Left-button actions at gauge pixels; advance() moves the clock and delivers repeats.
+  void press(GaugeInstance& g, int x, int y);
+  void move(GaugeInstance& g, int x, int y);
+  void release(GaugeInstance& g);
+  void advance(double seconds);
+
+  struct NamedVar {
+    void* cell;
+    uint32_t type;
+    std::string module;
+  };
+  const std::map<std::string, NamedVar>& named_vars() const { return named_; }
+  std::optional<double> named_value(const std::string& name) const;
+  bool set_named_value(const std::string& name, double value);
+
+  const std::list<GaugeInstance>& instances() const { return instances_; }
+
+ private:
+  void key_event(uint32_t event_id, uint32_t value) override;
+  void register_named(void* cell, uint32_t type, const char* name) override;
+  void unregister_named(const char* name) override;
+  void lookup(gauge::ModuleVar* var) override;
+
+  // Calls a module function for an instance; a failure faults the instance.
+  CallResult call(GaugeInstance& g, const std::string& what, const void* function,
+                  std::initializer_list<uint32_t> args, Returns returns);
+  void element_callbacks(GaugeInstance& g, ElementState& state);
+  void dispatch(GaugeInstance& g, const std::vector<core::MouseCall>& calls);
+  std::string module_text(const char* text) const;  // a NUL-terminated text of the calling module
+
+  std::list<Module> modules_;
+  std::list<GaugeInstance> instances_;
+  std::map<std::string, NamedVar> named_;
+  GaugeInstance* calling_ = nullptr;
+};
+
+}  // namespace host

@@ -1,0 +1,160 @@
+// The workbench as a host: mouse dispatch, the lifecycle, key events and fault reports.
+#include <gtest/gtest.h>
+
+#include "tests/support.h"
+
+namespace {
+
+constexpr uint32_t kClick = 0x20000000, kDrag = 0x00800000, kRepeat = 0x00200000;
+
+// The "kinds" probe callback sends the flag as event id and the point packed in the value.
+struct Probe {
+  uint32_t flag;
+  int x, y;
+  bool operator==(const Probe&) const = default;
+};
+
+std::vector<Probe> probes(const host::Workbench& bench) {
+  std::vector<Probe> out;
+  for (const auto& e : bench.events)
+    out.push_back({e.id, int16_t(e.value >> 16), int16_t(e.value & 0xffff)});
+  return out;
+}
+
+class Mouse : public testing::Test {
+ protected:
+  void SetUp() override {
+    test::make_sound_present(false);
+    g = &bench.create(bench.load(test::test_gauge_path("kinds")));
+    bench.start(*g);
+    bench.frame(*g);
+  }
+  host::Workbench bench;
+  host::GaugeInstance* g = nullptr;
+};
+
+TEST_F(Mouse, APressGoesToTheFirstAreaInListOrderWithAPointRelativeToItsBox) {
+  bench.press(*g, 25, 25);  // inside areas 1 and 2
+  bench.release(*g);
+  bench.press(*g, 35, 35);  // area 2 only
+  bench.release(*g);
+  EXPECT_EQ(probes(bench), (std::vector<Probe>{{kClick, 15, 15}, {kClick, 15, 15}}));
+}
+
+TEST_F(Mouse, BoxEdgesAndBarePanelSendNothing) {
+  for (auto [x, y] : {std::pair{9, 15}, {30, 10}, {40, 40}, {0, 0}, {49, 5}, {80, 10}, {55, 30}}) {
+    bench.press(*g, x, y);
+    bench.move(*g, x + 1, y + 1);
+    bench.release(*g);
+  }
+  EXPECT_TRUE(bench.events.empty());
+}
+
+TEST_F(Mouse, AClickAreaIsCalledOnceAndARepeatAreaAgainWhileHeld) {
+  bench.press(*g, 12, 12);
+  bench.advance(1.0);  // area 1 does not repeat
+  bench.release(*g);
+  EXPECT_EQ(bench.events.size(), 1u);
+  bench.events.clear();
+
+  bench.press(*g, 35, 35);
+  bench.advance(0.35);
+  bench.release(*g);
+  bench.advance(1.0);
+  EXPECT_EQ(probes(bench), (std::vector<Probe>{{kClick, 15, 15},
+                                               {kRepeat, 15, 15},
+                                               {kRepeat, 15, 15},
+                                               {kRepeat, 15, 15}}));
+}
+
+TEST_F(Mouse, ADragFollowsThePointerOutsideItsBoxUntilRelease) {
+  bench.press(*g, 60, 10);
+  bench.move(*g, 70, 20);
+  bench.move(*g, 100, -5);  // outside the box, still the same area
+  bench.release(*g);
+  bench.move(*g, 65, 15);   // no button: nothing
+  EXPECT_EQ(probes(bench),
+            (std::vector<Probe>{{kDrag, 10, 10}, {kDrag, 20, 20}, {kDrag, 50, -5}}));
+}
+
+TEST_F(Mouse, CursorsAndTooltipComeFromTheAreas) {
+  EXPECT_EQ(g->tooltip, "Every kind");
+  EXPECT_EQ(g->mouse.cursor_at(12, 12), 5);
+  EXPECT_EQ(g->mouse.cursor_at(35, 35), 1);
+  EXPECT_EQ(g->mouse.cursor_at(60, 10), 2);
+  EXPECT_EQ(g->mouse.cursor_at(0, 0), -1);
+}
+
+// Each misbehaving callback of the "faulty" module is reported by the callback and the action,
+// and the workbench goes on with other gauges.
+struct Fault {
+  int x;
+  const char* expected;
+};
+
+class Faults : public testing::TestWithParam<Fault> {};
+
+TEST_P(Faults, AreReportedAndLeaveTheRestRunning) {
+  test::make_sound_present(false);
+  host::Workbench bench;
+  auto& faulty = bench.create(bench.load(test::test_gauge_path("faulty")));
+  auto& throttle = bench.create(bench.load(test::gauge_path("ZB_Quen_Throt")));
+  bench.start(faulty);
+  bench.start(throttle);
+  bench.press(faulty, GetParam().x, 5);
+  ASSERT_TRUE(faulty.faulted());
+  EXPECT_NE(faulty.fault.find("faulty: mouse callback of area"), std::string::npos) << faulty.fault;
+  EXPECT_NE(faulty.fault.find(GetParam().expected), std::string::npos) << faulty.fault;
+  bench.frame(faulty);  // left alone from now on
+  bench.variables.set(163, 8192);
+  bench.frame(throttle);
+  bench.press(throttle, 120, 100);
+  EXPECT_FALSE(throttle.faulted());
+  EXPECT_EQ(throttle.elements[2].results[1], 8192);
+  ASSERT_EQ(bench.events.size(), 1u);
+  EXPECT_EQ(bench.events[0].id, 65821u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Callbacks, Faults,
+                         testing::Values(Fault{5, "write of address 0x00000000"},
+                                         Fault{15, "is not __stdcall: it left 8 bytes"},
+                                         Fault{25, "unsupported panel service at offset 0x00"}));
+
+TEST(KeyEvents, AreLoggedWithTheSenderAndUnknownOnesChangeNothing) {
+  test::make_sound_present(false);
+  host::Workbench bench;
+  bench.variables.load_cruise();
+  auto before = bench.variables.values();
+  auto& g = bench.create(bench.load(test::test_gauge_path("faulty")));
+  bench.start(g);
+  bench.advance(0.5);
+  bench.press(g, 35, 5);
+  ASSERT_EQ(bench.events.size(), 1u);
+  EXPECT_EQ(bench.events[0].module, "faulty");
+  EXPECT_EQ(bench.events[0].id, 12345u);
+  EXPECT_EQ(bench.events[0].value, 7u);
+  EXPECT_DOUBLE_EQ(bench.events[0].time, 0.5);
+  EXPECT_EQ(bench.variables.values(), before);
+}
+
+TEST(Lifecycle, UnloadKillsLiveInstancesAndCallsNothingAfterwards) {
+  test::make_sound_present(true);
+  test::reset_sound_counts();
+  {
+    host::Workbench bench;
+    auto& m = bench.load(test::test_gauge_path("kinds"));
+    auto& a = bench.create(m);
+    auto& b = bench.create(m);
+    bench.start(a);
+    bench.start(b);
+    bench.frame(a);
+    bench.frame(b);
+    bench.unload(m);
+    EXPECT_TRUE(bench.instances().empty());
+  }
+  EXPECT_EQ(test::sound_count("GAUGESOUND_TERMINATE_CALLS"), 2);
+  EXPECT_EQ(test::release_all_sound_references(), 0);
+  test::make_sound_present(false);
+}
+
+}  // namespace

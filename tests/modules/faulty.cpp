@@ -1,0 +1,47 @@
+// A gauge whose mouse callbacks misbehave, one way each, for the workbench's fault reports.
+#include "framework/gauge.h"
+
+using namespace gauge;
+
+static uint32_t GAUGE_CALL crash_cb(const MousePoint*, uint32_t) {
+  *static_cast<volatile int*>(nullptr) = 1;
+  return 0;
+}
+
+// Declared __stdcall but returns without removing its arguments, as a __cdecl function would.
+asm(R"(
+    .text
+_returns_like_cdecl:
+    xorl %eax, %eax
+    ret
+)");
+extern "C" uint32_t GAUGE_CALL returns_like_cdecl(const MousePoint*, uint32_t) asm("_returns_like_cdecl");
+
+static uint32_t GAUGE_CALL unsupported_service_cb(const MousePoint*, uint32_t) {
+  reinterpret_cast<void(GAUGE_CALL*)()>(services()->reserved1[0])();
+  return 0;
+}
+
+static uint32_t GAUGE_CALL unknown_event_cb(const MousePoint*, uint32_t) {
+  send_key_event(12345, 7);
+  return 0;
+}
+
+constinit FailureList f1{};
+constinit StaticImage face = {
+    .header = {.kind = ElementKind::StaticImage, .bitmap_id = 0x100, .gauge = &gauge_header,
+               .failures = f1},
+};
+constinit ElementHeader* root[] = {&face.header};
+
+constinit MouseArea mouse_areas[] = {
+    parent_area(),
+    child_area({0, 0, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, crash_cb),
+    child_area({10, 0, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, returns_like_cdecl),
+    child_area({20, 0, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, unsupported_service_cb),
+    child_area({30, 0, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, unknown_event_cb),
+    end_parent_area(),
+    end_of_list_area(),
+};
+
+constinit GaugeHeader gauge::gauge_header = header("faulty", root, mouse_areas, service<>);

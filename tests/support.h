@@ -1,0 +1,30 @@
+// What the workbench tests share: where the built modules are, control over the stand-in sound
+// library, and a snapshot of a module's writable memory.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/win32/workbench.h"
+
+namespace test {
+
+std::string build_dir();                        // the Windows build tree, from the test's location
+std::string gauge_path(const std::string& name);      // a shipped module
+std::string test_gauge_path(const std::string& name); // a module built for the tests
+
+// The stand-in "GaugeSound" is found through the DLL search path only while it is made present.
+void make_sound_present(bool present);
+bool sound_loaded();
+// Releases every outstanding reference to the library and returns how many there were.
+int release_all_sound_references();
+long sound_count(const char* counter);  // GAUGESOUND_TERMINATE_CALLS and the like
+void reset_sound_counts();
+
+// The bytes of every writable section of a loaded module.
+std::vector<uint8_t> writable_memory(const host::Module& module);
+
+}  // namespace test
