@@ -93,7 +93,7 @@ Rect footprint(const Affine& a, int w, int h, int canvas_w, int canvas_h) {
 }
 
 // A picture's premultiplied pixels for smooth sampling, each widened to four 16-bit lanes
-// (0x00AA00BB00GG00RR) so that one 64-bit multiply weighs a whole pixel. Same layout as
+// (0x00AA00GG00BB00RR) so that one 64-bit multiply weighs a whole pixel. Same layout as
 // Picture::padded.
 using Texels = std::vector<uint64_t>;
 constexpr uint64_t kWide = 0x00FF00FF00FF00FFull;

@@ -104,7 +104,8 @@ GaugeInstance& Workbench::create(Module& m, const std::string& gauge_name) {
     boxes.push_back({a->box.x, a->box.y, a->box.width, a->box.height, a->cursor, a->flags});
   }
   return instances_.emplace_back(GaugeInstance{&m, header, std::move(elements), std::move(areas),
-                                               std::move(tooltip), core::MouseDispatch(boxes)});
+                                               std::move(tooltip), core::MouseDispatch(boxes),
+                                               Phase::Created, {}});
 }
 
 CallResult Workbench::call(GaugeInstance& g, const std::string& what, const void* function,

@@ -1,0 +1,109 @@
+// Every shipped module as a file the simulator will load: a 32-bit DLL that imports only
+// system libraries, exports its two records by their plain names, holds the gauge of its own
+// name and carries the version resource.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "tests/support.h"
+
+namespace {
+
+std::vector<std::filesystem::path> shipped_modules() {
+  std::vector<std::filesystem::path> out;
+  for (const auto& f : std::filesystem::directory_iterator(test::build_dir() + "\\gauges"))
+    if (f.path().extension() == ".gau") out.push_back(f.path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+const IMAGE_NT_HEADERS32* headers(HMODULE m) {
+  auto* base = reinterpret_cast<const uint8_t*>(m);
+  return reinterpret_cast<const IMAGE_NT_HEADERS32*>(
+      base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+}
+
+TEST(ModuleFiles, ThereAreModulesToCheck) { EXPECT_FALSE(shipped_modules().empty()); }
+
+TEST(ModuleFiles, AreDllsImportingOnlySystemLibraries) {
+  const std::set<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll",
+                                        "advapi32.dll"};
+  for (const auto& path : shipped_modules()) {
+    SCOPED_TRACE(path.string());
+    HMODULE m = LoadLibraryExA(path.string().c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    ASSERT_TRUE(m);
+    auto* nt = headers(m);
+    EXPECT_EQ(nt->FileHeader.Machine, IMAGE_FILE_MACHINE_I386);
+    EXPECT_TRUE(nt->FileHeader.Characteristics & IMAGE_FILE_DLL);
+    EXPECT_EQ(nt->OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR32_MAGIC);
+    auto* base = reinterpret_cast<const uint8_t*>(m);
+    const auto& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    int imports = 0;
+    for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
+         dir.VirtualAddress && d->Name; ++d, ++imports)
+      EXPECT_TRUE(system.count(lower(reinterpret_cast<const char*>(base + d->Name))))
+          << reinterpret_cast<const char*>(base + d->Name);
+    EXPECT_GT(imports, 0);
+
+    const auto& ex = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + ex.VirtualAddress);
+    auto* names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+    std::set<std::string> exported;
+    for (DWORD i = 0; i < exports->NumberOfNames; ++i)
+      exported.insert(reinterpret_cast<const char*>(base + names[i]));
+    EXPECT_EQ(exported, (std::set<std::string>{"ImportTable", "Linkage"}));
+    FreeLibrary(m);
+  }
+}
+
+TEST(ModuleFiles, HoldTheGaugeOfTheirOwnName) {
+  test::make_sound_present(false);
+  for (const auto& path : shipped_modules()) {
+    host::Workbench bench;
+    auto& m = bench.load(path.string());
+    ASSERT_EQ(m.gauges.size(), 1u);
+    EXPECT_EQ(m.gauges[0]->name, path.stem().string());
+  }
+}
+
+std::string version_string(const std::vector<char>& info, const char* name) {
+  char* value = nullptr;
+  UINT size = 0;
+  std::string key = std::string("\\StringFileInfo\\040904b0\\") + name;
+  if (!VerQueryValueA(info.data(), key.c_str(), reinterpret_cast<void**>(&value), &size)) return "";
+  return value;
+}
+
+TEST(ModuleFiles, CarryTheVersionResource) {
+  for (const auto& path : shipped_modules()) {
+    SCOPED_TRACE(path.string());
+    DWORD size = GetFileVersionInfoSizeA(path.string().c_str(), nullptr);
+    ASSERT_GT(size, 0u);
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoA(path.string().c_str(), 0, size, info.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT n = 0;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &n));
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+    EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
+    EXPECT_EQ(fixed->dwProductVersionLS, 0u);
+    WORD* translation = nullptr;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\VarFileInfo\\Translation",
+                               reinterpret_cast<void**>(&translation), &n));
+    EXPECT_EQ(translation[0], 0x0409);
+    EXPECT_EQ(translation[1], 0x04b0);
+    EXPECT_EQ(version_string(info, "FileVersion"), "1.0");
+    EXPECT_EQ(version_string(info, "ProductVersion"), "1.0");
+    EXPECT_EQ(version_string(info, "ProductName"), "Flightsimulator gauge");
+  }
+}
+
+}  // namespace
