@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "host/core/png.h"
 #include "host/core/variables.h"
 #include "host/win32/describe.h"
+#include "host/win32/scene.h"
 #include "host/win32/workbench.h"
 
 namespace {
@@ -17,18 +19,22 @@ constexpr char kUsage[] = R"(usage: gaugebench COMMAND [ARGUMENTS] [OPTIONS]
 
 commands:
   info MODULE.gau                   print the module's records and check them
+  render MODULE.gau -o OUT.png      draw the gauge at the default flight state
   vars                              list the simulator variables the gauges read
   click MODULE.gau X Y              left-button click at gauge pixel (X, Y)
   drag MODULE.gau X1 Y1 X2 Y2       press at (X1, Y1), move to (X2, Y2), release
   hold MODULE.gau X Y SECONDS       press at (X, Y) and hold the button
   help                              this text
 
-options of click, drag and hold:
+options of render, click, drag and hold:
   --set NAME=VALUE      set a variable (catalogue name or token number); repeatable
   --state FILE          set variables from a file of "name = value" lines
   --gauge NAME          the gauge inside the module (default: its first)
   --steps N             moves of a drag (default 10)
   --no-response         do not let key events move the variables
+  --night               render: night lighting (panel lights on)
+  --scale N             render: every pixel as an N x N block (1 to 16)
+  -o FILE               render: the PNG to write
 
 click, drag and hold print the key events that the gauge sends, one per line.
 exit status: 0 success, 1 faulty module or gauge, 2 usage error)";
@@ -44,6 +50,9 @@ struct Options {
   std::string gauge;
   int steps = 10;
   bool response = true;
+  bool night = false;
+  int scale = 1;
+  std::string output;
 };
 
 int integer(const std::string& text, const char* what) {
@@ -67,10 +76,14 @@ Options parse(int argc, char** argv) {
     else if (a == "--gauge") o.gauge = value();
     else if (a == "--steps") o.steps = integer(value(), "step count");
     else if (a == "--no-response") o.response = false;
+    else if (a == "--night") o.night = true;
+    else if (a == "--scale") o.scale = integer(value(), "scale");
+    else if (a == "-o" || a == "--output") o.output = value();
     else if (a.size() > 1 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9')) throw UsageError("unknown option " + a);
     else o.positional.push_back(a);
   }
   if (o.steps < 1) throw UsageError("--steps must be at least 1");
+  if (o.scale < 1 || o.scale > 16) throw UsageError("--scale must be 1 to 16");
   return o;
 }
 
@@ -96,6 +109,30 @@ int vars(const Options& o) {
   return 0;
 }
 
+void set_variables(const Options& o, host::Workbench& bench) {
+  bench.variables.load_cruise();
+  for (const auto& f : o.states) core::load_state_file(f, bench.variables);
+  for (const auto& s : o.sets) core::apply_assignment(s, bench.variables);
+  bench.response_model = o.response;
+}
+
+int render(const Options& o) {
+  expect(o, 1, "render");
+  if (o.output.empty()) throw UsageError("render needs -o OUT.png");
+  host::Workbench bench;
+  set_variables(o, bench);
+  host::Module& m = bench.load(o.positional[0]);
+  host::GaugeInstance& g = bench.create(m, o.gauge);
+  bench.start(g);
+  host::settle(bench, g);
+  if (g.faulted()) throw host::ModuleError(g.fault);
+  host::PictureCache pictures;
+  core::Image image = core::render(
+      host::make_scene(g, pictures, o.night ? core::Lighting::Night : core::Lighting::Day));
+  core::write_png(o.output, core::scale(image, o.scale));
+  return 0;
+}
+
 // Runs one gauge through its start and a frame, applies the mouse actions, and prints the
 // key events it sent.
 int exercise(const std::string& command, const Options& o) {
@@ -112,10 +149,7 @@ int exercise(const std::string& command, const Options& o) {
   }
 
   host::Workbench bench;
-  bench.variables.load_cruise();
-  for (const auto& f : o.states) core::load_state_file(f, bench.variables);
-  for (const auto& s : o.sets) core::apply_assignment(s, bench.variables);
-  bench.response_model = o.response;
+  set_variables(o, bench);
   host::Module& m = bench.load(o.positional[0]);
   host::GaugeInstance& g = bench.create(m, o.gauge);
   bench.start(g);
@@ -152,6 +186,7 @@ int main(int argc, char** argv) {
     Options o = parse(argc, argv);
     if (command == "info") return info(o);
     if (command == "vars") return vars(o);
+    if (command == "render") return render(o);
     if (command == "click" || command == "drag" || command == "hold") return exercise(command, o);
     throw UsageError(command.empty() ? "no command given" : "unknown command \"" + command + "\"");
   } catch (const UsageError& e) {
@@ -160,9 +195,13 @@ int main(int argc, char** argv) {
   } catch (const host::ModuleError& e) {
     std::cerr << "gaugebench: " << e.what() << "\n";
     return 1;
-  } catch (const std::exception& e) {
+  } catch (const core::InputError& e) {
     // Bad state files and assignments.
     std::cerr << "gaugebench: " << e.what() << "\n";
     return 2;
+  } catch (const std::exception& e) {
+    // An output that cannot be written, and the like.
+    std::cerr << "gaugebench: " << e.what() << "\n";
+    return 1;
   }
 }

@@ -310,7 +310,7 @@ struct MaskRuns {
 // Sizes the layer to the rectangle (its pixels are only read inside its runs).
 void set_rect(Layer& layer, const Rect& r) {
   layer.x0 = r.x0, layer.y0 = r.y0;
-  layer.width = std::max(r.x1 - r.x0, 0), layer.height = std::max(r.y1 - r.y0, 0);
+  layer.width = r.empty() ? 0 : r.x1 - r.x0, layer.height = r.empty() ? 0 : r.y1 - r.y0;
   layer.pixels.resize(size_t(layer.width) * layer.height);
   layer.runs.clear();
 }

@@ -77,10 +77,10 @@ void apply(std::string_view name, std::string_view value, VariableStore& store,
            const std::string& where) {
   name = trim(name);
   auto token = parse_variable(name);
-  if (!token) throw std::runtime_error(where + "unknown variable \"" + std::string(name) + "\"");
+  if (!token) throw InputError(where + "unknown variable \"" + std::string(name) + "\"");
   auto number = parse_number(value);
   if (!number)
-    throw std::runtime_error(where + "malformed number \"" + std::string(trim(value)) +
+    throw InputError(where + "malformed number \"" + std::string(trim(value)) +
                              "\" for " + std::string(name));
   store.set(*token, *number);
 }
@@ -90,13 +90,13 @@ void apply(std::string_view name, std::string_view value, VariableStore& store,
 void apply_assignment(std::string_view assignment, VariableStore& store) {
   auto eq = assignment.find('=');
   if (eq == std::string_view::npos)
-    throw std::runtime_error("expected NAME=VALUE, got \"" + std::string(assignment) + "\"");
+    throw InputError("expected NAME=VALUE, got \"" + std::string(assignment) + "\"");
   apply(assignment.substr(0, eq), assignment.substr(eq + 1), store, "");
 }
 
 void load_state_file(const std::string& path, VariableStore& store) {
   std::ifstream in(path);
-  if (!in) throw std::runtime_error(path + ": cannot read the state file");
+  if (!in) throw InputError(path + ": cannot read the state file");
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     std::string_view text = line;
@@ -105,7 +105,7 @@ void load_state_file(const std::string& path, VariableStore& store) {
     std::string where = path + ":" + std::to_string(number) + ": ";
     auto eq = text.find('=');
     if (eq == std::string_view::npos)
-      throw std::runtime_error(where + "expected \"name = value\"");
+      throw InputError(where + "expected \"name = value\"");
     apply(text.substr(0, eq), text.substr(eq + 1), store, where);
   }
 }

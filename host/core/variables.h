@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -38,8 +39,13 @@ class VariableStore {
   std::map<uint32_t, double> values_;
 };
 
-// Reads a state file: `name = value` lines, `#` starts a comment. Throws std::runtime_error
-// naming the file and line for an unreadable file, an unknown name or a malformed number.
+// Bad input from the user: an unknown variable, a malformed number, an unreadable file.
+struct InputError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Reads a state file: `name = value` lines, `#` starts a comment. Throws InputError naming the
+// file and line for an unreadable file, an unknown name or a malformed number.
 void load_state_file(const std::string& path, VariableStore& store);
 // One `name=value` assignment as given on the command line.
 void apply_assignment(std::string_view assignment, VariableStore& store);
