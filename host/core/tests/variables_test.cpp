@@ -93,4 +93,21 @@ TEST(ResponseModel, ThrottleEventsSetTheirEngineClamped) {
   EXPECT_TRUE(s.values().empty());
 }
 
+TEST(ResponseModel, TogglesAndSteps) {
+  // (event, token, value before, value after)
+  const struct { uint32_t event; uint32_t token; double before, after; } cases[] = {
+      {66494, 895, 0, 1}, {66497, 898, 1, 0}, {66496, 897, 7, 0},  // valves
+      {65580, 103, 0, 1}, {65798, 106, 1, 0}, {66375, 848, 0, 1},  // autopilot master and modes
+      {65724, 112, 0, 1}, {65729, 105, 0, 1}, {65810, 113, 0, 1},
+      {65799, 108, 0, 1}, {65891, 115, 0, 1}, {65915, 117, 0, 1},
+      {65879, 107, 120, 121}, {65879, 107, 359, 0}, {65880, 107, 0, 359},  // knob, wrapping
+      {65880, 107, 10.4, 9}, {65879, 107, 720, 1}};
+  for (auto c : cases) {
+    core::VariableStore s;
+    s.set(c.token, c.before);
+    EXPECT_TRUE(core::respond({0, "t", c.event, 0}, s));
+    EXPECT_EQ(s.get(c.token), c.after) << c.event << " from " << c.before;
+  }
+}
+
 }  // namespace
