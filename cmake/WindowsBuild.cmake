@@ -14,7 +14,9 @@ ExternalProject_Add(windows
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
   USES_TERMINAL_BUILD ON
-  DEPENDS ${artwork_targets})
+  STEP_TARGETS configure)
+# Only building needs the bitmaps; configuring the Windows tree does not.
+ExternalProject_Add_StepDependencies(windows build ${artwork_targets})
 file(WRITE ${PROJECT_BINARY_DIR}/windows_tests.cmake "subdirs(\"${windows_dir}\")\n")
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES
   ${PROJECT_BINARY_DIR}/windows_tests.cmake)
