@@ -1,4 +1,4 @@
-# gauge_module(NAME SOURCES file... [ARTWORK file] [TEST])
+# gauge_module(NAME SOURCES file... [ARTWORK file] [RESOURCES file.rc] [TEST])
 #
 # Declares one gauge module. In the native configuration it builds the module's artwork renderer
 # and runs it into ${GAUGE_ARTWORK_DIR}/NAME (the bitmaps and a resource script naming them).
@@ -7,7 +7,7 @@
 set(GAUGE_ARTWORK_DIR "${CMAKE_BINARY_DIR}/artwork-out" CACHE PATH "Where the rendered bitmaps go")
 
 function(gauge_module NAME)
-  cmake_parse_arguments(G "TEST" "ARTWORK" "SOURCES" ${ARGN})
+  cmake_parse_arguments(G "TEST" "ARTWORK;RESOURCES" "SOURCES" ${ARGN})
   set(art_dir ${GAUGE_ARTWORK_DIR}/${NAME})
   if(NOT G_ARTWORK)
     set(art_dir ${CMAKE_CURRENT_BINARY_DIR}/no-artwork)
@@ -32,6 +32,10 @@ function(gauge_module NAME)
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${NAME}.rc)
   set(GAUGE_NAME ${NAME})
   set(GAUGE_BITMAPS_RC ${art_dir}/bitmaps.rc)
+  set(GAUGE_MORE_RESOURCES "")
+  if(G_RESOURCES)
+    set(GAUGE_MORE_RESOURCES "#include \"${G_RESOURCES}\"")
+  endif()
   configure_file(${PROJECT_SOURCE_DIR}/framework/module.rc.in ${rc} @ONLY)
   set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${art_dir}/bitmaps.rc)
   add_library(${NAME} SHARED ${G_SOURCES} ${rc})

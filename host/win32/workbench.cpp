@@ -260,6 +260,7 @@ void Workbench::unregister_named(const char* name) { named_.erase(module_text(na
 void Workbench::lookup(gauge::ModuleVar* var) {
   if (!calling_->module->image.contains(var, sizeof *var))
     abort_module_call("called lookup_var with a ModuleVar outside the module");
+  lookups.push_back(var->token);
   var->value = variables.get(var->token);
 }
 

@@ -53,6 +53,7 @@ class Workbench : public ServiceReceiver {
 
   core::VariableStore variables;
   std::vector<core::KeyEvent> events;
+  std::vector<uint32_t> lookups;  // the tokens of every lookup_var call, in order
   bool response_model = true;
   double time = 0;
 
