@@ -1,0 +1,96 @@
+// The commands on one module: its records, drawing it, and exercising it with the mouse.
+#include <cstdio>
+#include <iostream>
+
+#include "host/cli/cli.h"
+#include "host/core/png.h"
+#include "host/core/variables.h"
+#include "host/win32/describe.h"
+#include "host/win32/scene.h"
+
+namespace cli {
+
+namespace {
+
+// Runs one gauge through its start and a frame, applies the mouse actions, and prints the
+// key events it sent.
+int exercise(const std::string& command, const Options& o) {
+  size_t count = command == "click" ? 3 : command == "drag" ? 5 : 4;
+  expect(o, count, command.c_str());
+  std::vector<int> n;
+  for (size_t i = 1; i < count; ++i)
+    n.push_back(command == "hold" && i == 3 ? 0 : integer(o.positional[i], "coordinate"));
+  double seconds = 0;
+  if (command == "hold") {
+    auto s = core::parse_number(o.positional[3]);
+    if (!s || *s < 0 || *s > 3600) throw UsageError("malformed duration \"" + o.positional[3] + "\"");
+    seconds = *s;
+  }
+
+  host::Workbench bench;
+  set_variables(o, bench);
+  host::Module& m = bench.load(o.positional[0]);
+  host::GaugeInstance& g = bench.create(m, o.gauge);
+  bench.start(g);
+  bench.frame(g);
+  bench.press(g, n[0], n[1]);
+  if (command == "drag") {
+    for (int s = 1; s <= o.steps; ++s)
+      bench.move(g, n[0] + (n[2] - n[0]) * s / o.steps, n[1] + (n[3] - n[1]) * s / o.steps);
+  }
+  for (double t = 0; t < seconds; t += host::Workbench::kFrameInterval) {
+    bench.advance(host::Workbench::kFrameInterval);
+    bench.frame(g);
+  }
+  bench.release(g);
+  bench.frame(g);
+  bench.kill(g);
+  for (const auto& e : bench.events) std::cout << core::format_event(e) << "\n";
+  if (g.faulted()) {
+    std::cerr << "gaugebench: " << g.fault << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int info(const Options& o) {
+  expect(o, 1, "info");
+  host::Module m = host::open_module(o.positional[0]);
+  host::describe_module(m, std::cout);
+  std::cout << "records: valid\n";
+  host::close_module(m);
+  return 0;
+}
+
+int vars(const Options& o) {
+  expect(o, 0, "vars");
+  std::printf("%-6s %-28s %-10s %12s  %s\n", "token", "name", "unit", "cruise", "meaning");
+  for (const auto& v : core::catalogue())
+    std::printf("%-6u %-28s %-10s %12g  %s\n", unsigned(v.token), v.name, v.unit, v.cruise, v.meaning);
+  return 0;
+}
+
+int render(const Options& o) {
+  expect(o, 1, "render");
+  if (o.output.empty()) throw UsageError("render needs -o OUT.png");
+  host::Workbench bench;
+  set_variables(o, bench);
+  host::Module& m = bench.load(o.positional[0]);
+  host::GaugeInstance& g = bench.create(m, o.gauge);
+  bench.start(g);
+  host::settle(bench, g);
+  if (g.faulted()) throw host::ModuleError(g.fault);
+  host::PictureCache pictures;
+  core::Image image = core::render(
+      host::make_scene(g, pictures, o.night ? core::Lighting::Night : core::Lighting::Day));
+  core::write_png(o.output, core::scale(image, o.scale));
+  return 0;
+}
+
+int click(const Options& o) { return exercise("click", o); }
+int drag(const Options& o) { return exercise("drag", o); }
+int hold(const Options& o) { return exercise("hold", o); }
+
+}  // namespace cli
