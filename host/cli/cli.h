@@ -20,6 +20,7 @@ struct Options {
   std::vector<std::string> states;  // --state FILE
   std::string gauge;                // --gauge NAME
   std::string gauges_dir;           // --gauges DIR
+  std::string window;               // --window NAME
   std::string output;               // -o FILE
   int steps = 10;
   int scale = 1;
@@ -39,5 +40,6 @@ int render(const Options& o);
 int click(const Options& o);
 int drag(const Options& o);
 int hold(const Options& o);
+int panel(const Options& o);
 
 }  // namespace cli

@@ -13,6 +13,7 @@ commands:
   info MODULE.gau                   print the module's records and check them
   vars                              list the simulator variables the gauges read
   render MODULE.gau -o OUT.png      draw the gauge at the default flight state
+  panel PANEL.cfg -o OUT.png        draw a panel window as the simulator lays it out
   click MODULE.gau X Y              left-button click at gauge pixel (X, Y)
   drag MODULE.gau X1 Y1 X2 Y2       press at (X1, Y1), move to (X2, Y2), release
   hold MODULE.gau X Y SECONDS       press at (X, Y) and hold the button
@@ -26,7 +27,9 @@ options:
   --no-response         do not let key events move the variables
   --night               render: night lighting (panel lights on)
   --scale N             render: every pixel as an N x N block (1 to 16)
-  -o FILE               render: the PNG to write
+  -o FILE               render, panel: the PNG to write
+  --gauges DIR          panel: where the modules are (default: gauges beside the panel file)
+  --window NAME         panel: the window section or title (default: the first window)
 
 click, drag and hold print the key events that the gauge sends, one per line.
 exit status: 0 success, 1 faulty module or gauge, 2 usage error)";
@@ -39,6 +42,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"info", cli::info},   {"vars", cli::vars}, {"render", cli::render},
     {"click", cli::click}, {"drag", cli::drag}, {"hold", cli::hold},
+    {"panel", cli::panel},
 };
 
 }  // namespace

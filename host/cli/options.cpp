@@ -24,6 +24,7 @@ Options parse(int argc, char** argv) {
     else if (a == "--state") o.states.push_back(value());
     else if (a == "--gauge") o.gauge = value();
     else if (a == "--gauges") o.gauges_dir = value();
+    else if (a == "--window") o.window = value();
     else if (a == "--steps") o.steps = integer(value(), "step count");
     else if (a == "--no-response") o.response = false;
     else if (a == "--night") o.night = true;

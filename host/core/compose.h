@@ -1,0 +1,12 @@
+// Putting drawn gauges together: each scaled to its place and laid over what is below it.
+#pragma once
+
+#include "host/core/image.h"
+
+namespace core {
+
+// Lays `image`, resized to width x height, over `target` with its top-left at (x, y); straight
+// alpha, source over destination. Parts outside the target are cut off.
+void draw_over(Image& target, const Image& image, int x, int y, int width, int height);
+
+}  // namespace core

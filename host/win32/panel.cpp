@@ -1,0 +1,162 @@
+#include "host/win32/panel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "host/core/compose.h"
+#include "host/core/dib.h"
+
+namespace host {
+
+namespace {
+
+constexpr core::Pixel kPanelColour = core::pack(38, 40, 43);  // where no background is given
+
+std::string lower(std::string s) {
+  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// A bitmap file: the file header, then the bitmap as a resource holds it.
+core::Image read_background(const std::string& path, std::string& problem) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  if (!in.good() && !in.eof()) bytes.clear();
+  if (bytes.size() < 14 || bytes[0] != 'B' || bytes[1] != 'M') {
+    problem = path + ": not a readable bitmap file";
+    return {};
+  }
+  core::DibResult dib = core::decode_dib({bytes.data() + 14, bytes.size() - 14});
+  if (!dib) {
+    problem = path + ": " + dib.error;
+    return {};
+  }
+  core::Image image(dib.image.width, dib.image.height);
+  for (size_t i = 0; i < dib.image.pixels.size(); ++i) {
+    core::Rgb p = dib.image.pixels[i];
+    image.pixels[i] = core::pack(p.r, p.g, p.b);
+  }
+  return image;
+}
+
+}  // namespace
+
+Panel::Panel(Workbench& bench, const core::PanelWindow& window, const std::string& config_name,
+             const std::string& panel_dir, const std::string& gauges_dir)
+    : bench_(bench), config_name_(config_name) {
+  if (!window.background.empty())
+    background_ = read_background(panel_dir + "\\" + window.background, background_problem_);
+  for (const auto& line : window.gauges) {
+    PanelItem item;
+    item.line = line;
+    try {
+      Module*& m = modules_[lower(line.module)];
+      if (!m) {
+        try {
+          m = &bench.load(gauges_dir + "\\" + line.module + ".gau");
+        } catch (...) {
+          modules_.erase(lower(line.module));
+          throw;
+        }
+      }
+      GaugeInstance& g = bench.create(*m, line.gauge);
+      auto root = pictures_.get(*m, g.header->root[0]->bitmap_id,
+                                g.header->root[0]->image_flags & gauge::image_flags::kTransparent,
+                                "element 1 (StaticImage)");
+      item.natural_width = root->width();
+      item.natural_height = root->height();
+      item.instance = &g;
+      bench.start(g);
+    } catch (const std::exception& e) {
+      item.problem = e.what();
+    }
+    item.rect = core::place(line, item.natural_width, item.natural_height);
+    items_.push_back(std::move(item));
+  }
+  width_ = window.width.value_or(background_.width);
+  height_ = window.height.value_or(background_.height);
+  if (width_ == 0 || height_ == 0) {
+    for (const auto& i : items_) {
+      if (!i.instance) continue;
+      width_ = std::max(width_, i.rect.x + i.rect.width);
+      height_ = std::max(height_, i.rect.y + i.rect.height);
+    }
+  }
+  if (height_ == 0 && width_ > 0) height_ = width_ * 3 / 4;
+}
+
+Panel::~Panel() {
+  for (auto& i : items_)
+    if (i.instance && !i.instance->faulted()) bench_.kill(*i.instance);
+}
+
+void Panel::frame() {
+  for (auto& i : items_)
+    if (i.instance) bench_.frame(*i.instance);
+}
+
+core::Image Panel::render(core::Lighting lighting) {
+  core::Image canvas(width_, height_, kPanelColour);
+  if (background_.width > 0) core::draw_over(canvas, background_, 0, 0, width_, height_);
+  for (auto& i : items_) {
+    if (!i.instance || i.instance->faulted()) continue;
+    core::Image gauge;
+    try {
+      i.renderer->render(make_scene(*i.instance, pictures_, lighting), gauge);
+    } catch (const std::exception& e) {
+      i.problem = e.what();
+      i.instance->fault = e.what();
+      continue;
+    }
+    core::draw_over(canvas, gauge, i.rect.x, i.rect.y, i.rect.width, i.rect.height);
+  }
+  return canvas;
+}
+
+std::vector<std::string> Panel::problems() const {
+  std::vector<std::string> out;
+  if (!background_problem_.empty()) out.push_back(config_name_ + ": background: " + background_problem_);
+  for (const auto& i : items_) {
+    std::string why = !i.problem.empty() ? i.problem : i.instance && i.instance->faulted() ? i.instance->fault : "";
+    if (!why.empty())
+      out.push_back(config_name_ + ":" + std::to_string(i.line.line) + ": " + i.line.key + ": " + why);
+  }
+  return out;
+}
+
+PanelItem* Panel::item_at(int x, int y) {
+  for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+    const auto& r = it->rect;
+    if (it->instance && x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) return &*it;
+  }
+  return nullptr;
+}
+
+void Panel::gauge_point(const PanelItem& i, int x, int y, int& gx, int& gy) const {
+  gx = int(std::floor((x - i.rect.x + 0.5) * i.natural_width / i.rect.width));
+  gy = int(std::floor((y - i.rect.y + 0.5) * i.natural_height / i.rect.height));
+}
+
+void Panel::press(int x, int y) {
+  pressed_ = item_at(x, y);
+  if (!pressed_) return;
+  int gx, gy;
+  gauge_point(*pressed_, x, y, gx, gy);
+  bench_.press(*pressed_->instance, gx, gy);
+}
+
+void Panel::move(int x, int y) {
+  if (!pressed_) return;
+  int gx, gy;
+  gauge_point(*pressed_, x, y, gx, gy);
+  bench_.move(*pressed_->instance, gx, gy);
+}
+
+void Panel::release() {
+  if (pressed_) bench_.release(*pressed_->instance);
+  pressed_ = nullptr;
+}
+
+}  // namespace host

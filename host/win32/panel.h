@@ -1,0 +1,67 @@
+// A panel window as the simulator lays it out: every gauge line of the window an instance of
+// its module's gauge, scaled from its background's size to the place the line gives it.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/core/panel_config.h"
+#include "host/core/render.h"
+#include "host/win32/scene.h"
+#include "host/win32/workbench.h"
+
+namespace host {
+
+struct PanelItem {
+  core::PanelGauge line;
+  GaugeInstance* instance = nullptr;  // null when the line's gauge could not be had
+  core::PanelRect rect{};
+  int natural_width = 0, natural_height = 0;  // the gauge's background
+  std::string problem;                         // why it is missing or stopped
+  std::shared_ptr<core::Renderer> renderer = std::make_shared<core::Renderer>();
+};
+
+class Panel {
+ public:
+  // Loads every module the window names from `gauges_dir` (once each: lines of one module share
+  // it, as in the simulator) and starts an instance per gauge line. A line whose module or gauge
+  // is missing or faulty is kept with its problem; the rest of the panel runs.
+  Panel(Workbench& bench, const core::PanelWindow& window, const std::string& config_name,
+        const std::string& panel_dir, const std::string& gauges_dir);
+  ~Panel();
+  Panel(const Panel&) = delete;
+  Panel& operator=(const Panel&) = delete;
+
+  void frame();  // one frame of every running gauge
+  core::Image render(core::Lighting lighting);
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // One line per problem: "panel.cfg:12: gauge00: ...".
+  std::vector<std::string> problems() const;
+  std::vector<PanelItem>& items() { return items_; }
+
+  // The left button at panel pixels: the topmost gauge under the press gets it, at its own
+  // pixels; moves and the release go to the gauge that was pressed.
+  void press(int x, int y);
+  void move(int x, int y);
+  void release();
+  PanelItem* item_at(int x, int y);
+
+ private:
+  void gauge_point(const PanelItem& item, int x, int y, int& gx, int& gy) const;
+
+  Workbench& bench_;
+  std::string config_name_;
+  std::vector<PanelItem> items_;
+  std::map<std::string, Module*> modules_;
+  PictureCache pictures_;
+  core::Image background_;
+  std::string background_problem_;
+  int width_ = 0, height_ = 0;
+  PanelItem* pressed_ = nullptr;
+};
+
+}  // namespace host
