@@ -158,6 +158,17 @@ class Sampler {
   int64_t s0_ = 0, t0_ = 0, sx_ = 0, sy_ = 0, tx_ = 0, ty_ = 0, s_max_ = 0, t_max_ = 0;
 };
 
+// Adds a run to a layer, joined to the one before when both are opaque and touch, so that
+// opaque stretches are copied in one piece.
+void add_run(Layer& layer, const Layer::Run& run) {
+  auto& runs = layer.runs;
+  if (run.opaque && !runs.empty() && runs.back().opaque && runs.back().y == run.y &&
+      runs.back().x1 == run.x0)
+    runs.back().x1 = run.x1;
+  else
+    runs.push_back(run);
+}
+
 // Adds the runs of [x0, x1) of a layer row: opaque stretches, partly covered ones, and
 // nothing for transparent pixels.
 void add_runs(Layer& layer, int row, int x0, int x1) {
@@ -166,10 +177,10 @@ void add_runs(Layer& layer, int row, int x0, int x1) {
     const int start = x;
     if (p[x] >= 0xFF000000u) {
       while (x < x1 && p[x] >= 0xFF000000u) ++x;
-      layer.runs.push_back({row, start, x, true});
+      add_run(layer, {row, start, x, true});
     } else if (p[x] >= 0x01000000u) {
       while (x < x1 && p[x] >= 0x01000000u && p[x] < 0xFF000000u) ++x;
-      layer.runs.push_back({row, start, x, false});
+      add_run(layer, {row, start, x, false});
     } else {
       ++x;
     }
@@ -359,7 +370,7 @@ void build_masked(const Sampler& sampler, const Picture& mask, const MaskRuns& m
         add_runs(layer, row, x0, x1);
       } else {
         std::memcpy(out + x0, paint + (a - mx), size_t(x1 - x0) * sizeof(Pixel));
-        layer.runs.push_back({row, x0, x1, true});
+        add_run(layer, {row, x0, x1, true});
       }
     }
   }

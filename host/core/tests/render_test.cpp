@@ -352,17 +352,28 @@ TEST(Render, NightLightsBrightElementsAndDimsTheRest) {
 
 // ---- Determinism and the kept layers -------------------------------------------------------
 
+// Frames of one gauge: the same pictures every time, only the results and the light change.
 Scene instrument(double needle_value, double roll, Lighting lighting = Lighting::Day) {
-  RgbImage mask(201, 201, kShow);
-  for (int y = 0; y < 201; ++y)
-    for (int x = 0; x < 201; ++x)
-      if (std::hypot(x - 100, y - 100) > 80) mask.at(x, y) = (x + y) % 7 ? kGrey : kBlack;
+  static const auto pictures = [] {
+    RgbImage mask(201, 201, kShow);
+    for (int y = 0; y < 201; ++y)
+      for (int x = 0; x < 201; ++x)
+        if (std::hypot(x - 100, y - 100) > 80) mask.at(x, y) = (x + y) % 7 ? kGrey : kBlack;
+    RgbImage ball(150, 150, kGreen);
+    for (int y = 0; y < 75; ++y)
+      for (int x = 0; x < 150; ++x) ball.at(x, y) = kBlue;
+    return std::vector{make(std::move(ball)), make(std::move(mask)), background(201, 201).pictures[0],
+                       needle_picture()};
+  }();
+  Element bg;
+  bg.pictures = {pictures[2]};
   Element s = sprite(3, -4, roll);
   s.offset = {100, 100};
-  s.pictures = {solid(150, 150, kGreen), make(mask)};
+  s.pictures = {pictures[0], pictures[1]};
   Element n = needle(needle_value);
+  n.pictures = {pictures[3]};
   n.flags |= kBright;
-  return scene_of({background(201, 201), s, n}, lighting);
+  return scene_of({bg, s, n}, lighting);
 }
 
 TEST(Render, FramesAreRepeatableAndKeptLayersMatchFreshOnes) {
@@ -371,11 +382,19 @@ TEST(Render, FramesAreRepeatableAndKeptLayersMatchFreshOnes) {
   EXPECT_EQ(render(a).pixels, fresh_a.pixels);
   EXPECT_NE(fresh_a.pixels, fresh_b.pixels);
 
+  const Scene d = [&] {  // the sprite moves alone
+    Scene d = a;
+    d.elements[1].v.result += 0.25;
+    return d;
+  }();
+  const Image fresh_d = render(d);
+  EXPECT_NE(fresh_a.pixels, fresh_d.pixels);
+
   Renderer r;
   Image out;
-  for (const auto* s : {&a, &a, &b, &a, &c, &b, &c}) {
+  for (const auto* s : {&a, &a, &b, &a, &c, &b, &c, &d, &a}) {
     r.render(*s, out);
-    const Image& fresh = s == &a ? fresh_a : s == &b ? fresh_b : fresh_c;
+    const Image& fresh = s == &a ? fresh_a : s == &b ? fresh_b : s == &c ? fresh_c : fresh_d;
     EXPECT_EQ(out.pixels, fresh.pixels);
   }
 }
