@@ -24,6 +24,7 @@ struct Options {
   std::string output;               // -o FILE
   int steps = 10;
   int scale = 1;
+  int width = 0;                    // --width N: pictures resized to this width
   bool response = true;
   bool night = false;
 };
@@ -41,5 +42,6 @@ int click(const Options& o);
 int drag(const Options& o);
 int hold(const Options& o);
 int panel(const Options& o);
+int play(const Options& o);
 
 }  // namespace cli

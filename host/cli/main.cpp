@@ -14,6 +14,8 @@ commands:
   vars                              list the simulator variables the gauges read
   render MODULE.gau -o OUT.png      draw the gauge at the default flight state
   panel PANEL.cfg -o OUT.png        draw a panel window as the simulator lays it out
+  play SCENARIO [-o OUT]            run a timeline; print the key events sent, and with -o
+                                    write OUT.png (animated) and OUT.txt (the key events)
   click MODULE.gau X Y              left-button click at gauge pixel (X, Y)
   drag MODULE.gau X1 Y1 X2 Y2       press at (X1, Y1), move to (X2, Y2), release
   hold MODULE.gau X Y SECONDS       press at (X, Y) and hold the button
@@ -30,6 +32,7 @@ options:
   -o FILE               render, panel: the PNG to write
   --gauges DIR          panel: where the modules are (default: gauges beside the panel file)
   --window NAME         panel: the window section or title (default: the first window)
+  --width N             panel, play: pictures resized to N pixels wide
 
 click, drag and hold print the key events that the gauge sends, one per line.
 exit status: 0 success, 1 faulty module or gauge, 2 usage error)";
@@ -42,7 +45,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"info", cli::info},   {"vars", cli::vars}, {"render", cli::render},
     {"click", cli::click}, {"drag", cli::drag}, {"hold", cli::hold},
-    {"panel", cli::panel},
+    {"panel", cli::panel}, {"play", cli::play},
 };
 
 }  // namespace

@@ -29,12 +29,14 @@ Options parse(int argc, char** argv) {
     else if (a == "--no-response") o.response = false;
     else if (a == "--night") o.night = true;
     else if (a == "--scale") o.scale = integer(value(), "scale");
+    else if (a == "--width") o.width = integer(value(), "width");
     else if (a == "-o" || a == "--output") o.output = value();
     else if (a.size() > 1 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9')) throw UsageError("unknown option " + a);
     else o.positional.push_back(a);
   }
   if (o.steps < 1) throw UsageError("--steps must be at least 1");
   if (o.scale < 1 || o.scale > 16) throw UsageError("--scale must be 1 to 16");
+  if (o.width < 0 || o.width > 8192) throw UsageError("--width must be 1 to 8192");
   return o;
 }
 

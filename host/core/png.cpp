@@ -10,13 +10,19 @@
 namespace core {
 
 std::vector<uint8_t> encode_png(const Image& image) {
-  if (image.width < 1 || image.height < 1) throw std::invalid_argument("cannot encode an empty image as PNG");
+  return encode_png(image, 0, 0, image.width, image.height);
+}
+
+std::vector<uint8_t> encode_png(const Image& image, int x, int y, int width, int height) {
+  if (width < 1 || height < 1) throw std::invalid_argument("cannot encode an empty image as PNG");
+  if (x < 0 || y < 0 || x + width > image.width || y + height > image.height)
+    throw std::invalid_argument("the region lies outside the image");
   std::vector<uint8_t> bytes;
   auto append = [](void* context, void* data, int size) {
     auto* out = static_cast<std::vector<uint8_t>*>(context);
     out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
   };
-  if (!stbi_write_png_to_func(append, &bytes, image.width, image.height, 4, image.pixels.data(),
+  if (!stbi_write_png_to_func(append, &bytes, width, height, 4, &image.pixels[size_t(y) * image.width + x],
                               image.width * 4))
     throw std::runtime_error("PNG encoding failed");
   return bytes;

@@ -11,6 +11,8 @@ namespace core {
 
 // Throws std::invalid_argument for an empty image.
 std::vector<uint8_t> encode_png(const Image& image);
+// A region of the image: width x height pixels from (x, y).
+std::vector<uint8_t> encode_png(const Image& image, int x, int y, int width, int height);
 // Throws std::runtime_error naming the file when it cannot be written.
 void write_png(const std::string& path, const Image& image);
 

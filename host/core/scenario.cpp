@@ -1,0 +1,179 @@
+#include "host/core/scenario.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "host/core/variables.h"
+
+namespace core {
+
+namespace {
+
+constexpr double kMaxTime = 3600;  // an hour of panel time is plenty for a scenario
+
+struct Line {
+  std::vector<std::string> words;
+  size_t next = 0;
+  std::string where;
+
+  bool done() const { return next >= words.size(); }
+  [[noreturn]] void fail(const std::string& why) const { throw InputError(where + why); }
+  std::string word(const char* what) {
+    if (done()) fail(std::string("expected ") + what);
+    return words[next++];
+  }
+  double number(const char* what) {
+    std::string w = word(what);
+    auto v = parse_number(w);
+    if (!v || !std::isfinite(*v)) fail(std::string("malformed ") + what + " \"" + w + "\"");
+    return *v;
+  }
+  double time(const char* what) {
+    double t = number(what);
+    if (t < 0 || t > kMaxTime) fail(std::string(what) + " must be 0 to 3600 seconds");
+    return t;
+  }
+  int coordinate() {
+    double v = number("coordinate");
+    if (v != std::floor(v) || std::fabs(v) > 100000) fail("malformed coordinate \"" + words[next - 1] + "\"");
+    return int(v);
+  }
+  uint32_t variable() {
+    std::string w = word("a variable");
+    auto token = parse_variable(w);
+    if (!token) fail("unknown variable \"" + w + "\"");
+    return *token;
+  }
+  void keyword(const char* k) {
+    std::string w = word(k);
+    if (w != k) fail(std::string("expected \"") + k + "\", got \"" + w + "\"");
+  }
+  void finish() const {
+    if (!done()) fail("unexpected \"" + words[next] + "\"");
+  }
+};
+
+// A module name, unless the words left are only numbers.
+std::string module_name(Line& l) {
+  if (!l.done() && !parse_number(l.words[l.next])) return l.words[l.next++];
+  return "";
+}
+
+void mouse_step(Line& l, ScenarioStep& s, bool path) {
+  s.module = module_name(l);
+  do {
+    int x = l.coordinate();
+    int y = l.coordinate();
+    s.path.emplace_back(x, y);
+  } while (path && !l.done() && l.words[l.next] != "for");
+  if (path && s.path.size() < 2) l.fail("a drag needs a path of two points or more");
+  if (s.kind != ScenarioStep::Kind::Click) {
+    l.keyword("for");
+    double d = l.number("duration");
+    if (d < 0 || d > kMaxTime) l.fail("duration must be 0 to 3600 seconds");
+    s.until = s.time + d;
+  } else {
+    s.until = s.time;
+  }
+}
+
+}  // namespace
+
+Scenario parse_scenario(std::string_view text, const std::string& name) {
+  Scenario sc;
+  bool has_target = false, has_end = false;
+  double last_time = 0, last_action = 0;
+  std::istringstream in{std::string(text)};
+  std::string raw;
+  for (int number = 1; std::getline(in, raw); ++number) {
+    if (auto hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
+    Line l;
+    l.where = name + ":" + std::to_string(number) + ": ";
+    std::istringstream words(raw);
+    for (std::string w; words >> w;) l.words.push_back(w);
+    if (l.done()) continue;
+    std::string command = l.word("a command");
+    if (command == "panel" || command == "gauge") {
+      if (has_target) l.fail("the scenario already has its target");
+      sc.panel = command == "panel";
+      sc.target = l.word("a file");
+      if (sc.panel && !l.done()) sc.window = l.word("a window");
+      has_target = true;
+    } else if (command == "rate") {
+      sc.rate = l.number("rate");
+      if (sc.rate < 1 || sc.rate > 100) l.fail("rate must be 1 to 100 frames per second");
+    } else if (command == "state") {
+      sc.states.push_back(l.word("a file"));
+    } else if (command == "set") {
+      ScenarioStep s{number, ScenarioStep::Kind::Set};
+      s.token = l.variable();
+      s.to = l.number("value");
+      sc.steps.push_back(s);
+    } else if (command == "at") {
+      ScenarioStep s{number};
+      s.time = l.time("time");
+      if (s.time < last_time) l.fail("time " + l.words[1] + " is before the line above");
+      last_time = s.time;
+      std::string action = l.word("an action");
+      if (action == "set") {
+        s.kind = ScenarioStep::Kind::Set;
+        s.token = l.variable();
+        s.to = l.number("value");
+      } else if (action == "ramp") {
+        s.kind = ScenarioStep::Kind::Ramp;
+        s.token = l.variable();
+        s.from = l.number("value");
+        s.to = l.number("value");
+        l.keyword("until");
+        s.until = l.time("time");
+        if (s.until < s.time) l.fail("a ramp must end after it starts");
+      } else if (action == "click" || action == "hold" || action == "drag") {
+        s.kind = action == "click" ? ScenarioStep::Kind::Click
+                 : action == "hold" ? ScenarioStep::Kind::Hold
+                                    : ScenarioStep::Kind::Drag;
+        mouse_step(l, s, action == "drag");
+      } else {
+        l.fail("unknown action \"" + action + "\"");
+      }
+      last_action = std::max(last_action, std::max(s.time, s.until));
+      sc.steps.push_back(s);
+    } else if (command == "end") {
+      sc.end = l.time("time");
+      has_end = true;
+    } else {
+      l.fail("unknown command \"" + command + "\"");
+    }
+    l.finish();
+  }
+  if (!has_target) throw InputError(name + ": no \"panel FILE\" or \"gauge FILE\" line");
+  if (!has_end) sc.end = last_action + 1;
+  if (sc.end < last_action) throw InputError(name + ": the end comes before the last action");
+  return sc;
+}
+
+Scenario load_scenario(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw InputError(path + ": cannot read the scenario");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parse_scenario(text.str(), path);
+}
+
+double ramp_value(const ScenarioStep& r, double t) {
+  if (t <= r.time) return r.from;
+  if (t >= r.until) return r.to;
+  return r.from + (r.to - r.from) * (t - r.time) / (r.until - r.time);
+}
+
+std::pair<int, int> drag_point(const ScenarioStep& d, double t) {
+  if (t <= d.time || d.until <= d.time) return t <= d.time ? d.path.front() : d.path.back();
+  double f = std::min(1.0, (t - d.time) / (d.until - d.time)) * double(d.path.size() - 1);
+  size_t i = std::min(d.path.size() - 2, size_t(f));
+  double u = f - double(i);
+  auto [x0, y0] = d.path[i];
+  auto [x1, y1] = d.path[i + 1];
+  return {int(std::lround(x0 + (x1 - x0) * u)), int(std::lround(y0 + (y1 - y0) * u))};
+}
+
+}  // namespace core

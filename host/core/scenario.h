@@ -1,0 +1,59 @@
+// Scenarios: a timeline of variable changes and mouse actions played against a gauge or a whole
+// panel at a fixed frame rate.
+//
+//   # a take-off
+//   panel ../panel.cfg              the target: "panel FILE [WINDOW]" or "gauge FILE.gau"
+//   rate 18                         frames per second (default 18, the simulator's panel rate)
+//   state cruise.state              variables from a state file, before the first frame
+//   set flaps_position 4096         a variable before the first frame
+//   at 1.5 set gear_extension 0     a variable at a time
+//   at 2 ramp throttle1_position 0 16384 until 6    a linear change between two times
+//   at 3 click ZB_Quen_APv2 50 50   a left-button click at gauge pixels of a module's gauge
+//   at 4 hold ZB_Quen_RMI 126 115 for 2             the button held for a while
+//   at 5 drag ZB_Quen_Throt 80 330 80 100 for 1.5   a drag along a path of two or more points
+//   end 12                          the time of the last frame (default: a second after the last action)
+//
+// Times are seconds, in order; "#" starts a comment; paths are relative to the scenario file.
+// On a single gauge the module name of mouse actions may be left out.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace core {
+
+struct ScenarioStep {
+  enum class Kind { Set, Ramp, Click, Hold, Drag };
+  int line = 0;
+  Kind kind = Kind::Set;
+  double time = 0;
+  double until = 0;           // Ramp: end time; Hold, Drag: release time
+  uint32_t token = 0;         // Set, Ramp
+  double from = 0, to = 0;    // Set: to; Ramp: from and to
+  std::string module;         // mouse actions: whose gauge (empty: the only one)
+  std::vector<std::pair<int, int>> path;  // mouse actions: the point, or a drag's path
+};
+
+struct Scenario {
+  std::string target;       // file of the panel or gauge, relative to the scenario
+  bool panel = false;
+  std::string window;       // panel: the window section or title; empty: the first
+  double rate = 18;
+  std::vector<std::string> states;
+  std::vector<ScenarioStep> steps;  // "set" before any time has time 0
+  double end = 0;
+};
+
+// Throws InputError "NAME:LINE: ..." for unknown commands, variables, malformed numbers and
+// times out of order.
+Scenario parse_scenario(std::string_view text, const std::string& name);
+Scenario load_scenario(const std::string& path);
+
+// The value of a ramp at time t: `from` until it starts, `to` after it ends, linear between.
+double ramp_value(const ScenarioStep& ramp, double t);
+// Where a drag's pointer is at time t, along its path at constant speed per segment.
+std::pair<int, int> drag_point(const ScenarioStep& drag, double t);
+
+}  // namespace core

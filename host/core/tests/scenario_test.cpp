@@ -1,0 +1,87 @@
+// Scenario files: their steps, their errors by line, and the motion of ramps and drags.
+#include <gtest/gtest.h>
+
+#include "host/core/scenario.h"
+#include "host/core/variables.h"
+
+namespace {
+
+using Kind = core::ScenarioStep::Kind;
+
+TEST(Scenario, ReadsTheTargetAndEveryKindOfStep) {
+  core::Scenario s = core::parse_scenario(R"(# a take-off
+panel ../panel.cfg Window01
+rate 9
+state cruise.state
+set gear_extension 16384
+at 0 ramp throttle1_position 0 16384 until 4   # forward
+at 1.5 click ZB_Quen_APv2 50 51
+at 2 hold ZB_Quen_RMI 126 115 for 1.5
+at 2 drag 80 330 80 200 90 100 for 1
+end 10
+)", "t.scenario");
+  EXPECT_TRUE(s.panel);
+  EXPECT_EQ(s.target, "../panel.cfg");
+  EXPECT_EQ(s.window, "Window01");
+  EXPECT_EQ(s.rate, 9);
+  EXPECT_EQ(s.states, std::vector<std::string>{"cruise.state"});
+  EXPECT_EQ(s.end, 10);
+  ASSERT_EQ(s.steps.size(), 5u);
+  EXPECT_EQ(s.steps[0].kind, Kind::Set);
+  EXPECT_EQ(s.steps[0].token, 333u);
+  EXPECT_EQ(s.steps[0].time, 0);
+  EXPECT_EQ((std::tuple(s.steps[1].kind, s.steps[1].token, s.steps[1].from, s.steps[1].to, s.steps[1].until)),
+            std::tuple(Kind::Ramp, 128u, 0.0, 16384.0, 4.0));
+  EXPECT_EQ(s.steps[2].module, "ZB_Quen_APv2");
+  EXPECT_EQ(s.steps[2].path, (std::vector<std::pair<int, int>>{{50, 51}}));
+  EXPECT_EQ((std::tuple(s.steps[3].kind, s.steps[3].time, s.steps[3].until)), std::tuple(Kind::Hold, 2.0, 3.5));
+  EXPECT_EQ(s.steps[4].module, "");
+  EXPECT_EQ(s.steps[4].path.size(), 3u);
+  EXPECT_EQ(s.steps[4].line, 9);
+}
+
+TEST(Scenario, TheEndDefaultsToASecondAfterTheLastAction) {
+  auto s = core::parse_scenario("gauge a.gau\nat 2 hold 1 1 for 3\n", "t");
+  EXPECT_EQ(s.end, 6);
+  EXPECT_FALSE(s.panel);
+}
+
+TEST(Scenario, BadInputIsAnErrorWithItsLine) {
+  const struct { const char* text; const char* message; } cases[] = {
+      {"gauge a.gau\nfly away\n", "t:2: unknown command \"fly\""},
+      {"gauge a.gau\nat 1 jump 3 4\n", "t:2: unknown action \"jump\""},
+      {"gauge a.gau\nat 1 set nosuch 3\n", "t:2: unknown variable \"nosuch\""},
+      {"gauge a.gau\nat 2 set pitch 1\nat 1 set pitch 2\n", "t:3: time 1 is before the line above"},
+      {"gauge a.gau\nat 1 set pitch 1.2.3\n", "t:2: malformed value \"1.2.3\""},
+      {"gauge a.gau\nat soon set pitch 1\n", "t:2: malformed time \"soon\""},
+      {"gauge a.gau\nat 1 click 10\n", "t:2: expected coordinate"},
+      {"gauge a.gau\nat 1 click 10 2.5\n", "t:2: malformed coordinate \"2.5\""},
+      {"gauge a.gau\nat 1 drag 10 20 for 1\n", "t:2: a drag needs a path of two points or more"},
+      {"gauge a.gau\nat 1 hold 10 20\n", "t:2: expected for"},
+      {"gauge a.gau\nat 3 ramp pitch 0 1 until 2\n", "t:2: a ramp must end after it starts"},
+      {"gauge a.gau\nat 1 click 1 2 3\n", "t:2: unexpected \"3\""},
+      {"gauge a.gau\nrate 0\n", "t:2: rate must be 1 to 100"},
+      {"at 1 set pitch 1\n", "t: no \"panel FILE\" or \"gauge FILE\" line"},
+      {"gauge a.gau\ngauge b.gau\n", "t:2: the scenario already has its target"},
+      {"gauge a.gau\nat 5 click 1 1\nend 3\n", "t: the end comes before the last action"},
+  };
+  for (auto c : cases) {
+    try {
+      core::parse_scenario(c.text, "t");
+      ADD_FAILURE() << "no error for " << c.text;
+    } catch (const core::InputError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(Scenario, RampsAndDragsMoveAtConstantSpeed) {
+  core::ScenarioStep ramp{.kind = Kind::Ramp, .time = 2, .until = 4, .from = 100, .to = 300};
+  for (auto [t, v] : {std::pair{0.0, 100.0}, {2.0, 100.0}, {3.0, 200.0}, {3.5, 250.0}, {4.0, 300.0}, {9.0, 300.0}})
+    EXPECT_EQ(core::ramp_value(ramp, t), v) << t;
+  core::ScenarioStep drag{.kind = Kind::Drag, .time = 1, .until = 3, .path = {{0, 0}, {100, 0}, {100, 50}}};
+  const struct { double t; int x, y; } points[] = {{0, 0, 0}, {1, 0, 0}, {1.5, 50, 0}, {2, 100, 0}, {2.5, 100, 25}, {3, 100, 50}, {7, 100, 50}};
+  for (auto p : points) EXPECT_EQ(core::drag_point(drag, p.t), std::pair(p.x, p.y)) << p.t;
+}
+
+}  // namespace
