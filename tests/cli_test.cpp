@@ -102,4 +102,60 @@ TEST(Cli, BadInputGetsOneClearLineAndItsStatus) {
   }
 }
 
+std::string write_file(const std::string& name, const std::string& text) {
+  std::string path = test::build_dir() + "\\tests\\" + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(Cli, PanelRendersWhatItCanAndReportsBrokenLinesByNumber) {
+  std::string gauges = "\"" + test::build_dir() + "\\gauges\"";
+  std::string cfg = write_file("hand.cfg",
+                               "[Window00]\ngauge00=ZB_Quen_Throt!ZB_Quen_Throt, 0, 0, 151\n"
+                               "gauge01=Missing!Missing, 200, 0, 50, 50\n");
+  std::string png = test::build_dir() + "\\tests\\hand.png";
+  DeleteFileA(png.c_str());
+  Outcome r = gaugebench("panel \"" + cfg + "\" --gauges " + gauges + " -o \"" + png + "\"");
+  EXPECT_EQ(r.status, 1u) << r.output;
+  EXPECT_NE(r.output.find("hand.cfg:3: gauge01: "), std::string::npos) << r.output;
+  EXPECT_EQ(read_file(png).substr(1, 3), "PNG");
+
+  std::string bad = write_file("bad.cfg", "[Window00]\ngauge00=ZB_Quen_Throt, 1, 2, wide\n");
+  r = gaugebench("panel \"" + bad + "\" -o x.png");
+  EXPECT_EQ(r.status, 2u) << r.output;
+  EXPECT_NE(r.output.find("bad.cfg:2: gauge00: malformed number \"wide\""), std::string::npos) << r.output;
+}
+
+TEST(Cli, PlayRunsTheTimelineAndWritesEventsAndAnimation) {
+  std::string scenario = write_file("drag.scenario",
+                                    "gauge ..\\gauges\\ZB_Quen_Throt.gau\n"
+                                    "rate 10\n"
+                                    "at 0.5 drag 80 97 80 197 for 0.2\n"
+                                    "end 1\n");
+  std::string out = test::build_dir() + "\\tests\\drag";
+  Outcome r = gaugebench("play \"" + scenario + "\" -o \"" + out + "\"");
+  EXPECT_EQ(r.status, 0u) << r.output;
+  const char* expected =
+      "t=0.500 ZB_Quen_Throt 65820 (0x1011c) value 10000\n"
+      "t=0.600 ZB_Quen_Throt 65820 (0x1011c) value 5000\n"
+      "t=0.700 ZB_Quen_Throt 65820 (0x1011c) value 0\n";
+  EXPECT_EQ(read_file(out + ".txt"), expected);
+  std::string png = read_file(out + ".png");
+  EXPECT_NE(png.find("acTL"), std::string::npos);
+
+  std::string bad = write_file("bad.scenario", "gauge x.gau\nat 1 set pitch 1\nat 0 set pitch 2\n");
+  r = gaugebench("play \"" + bad + "\"");
+  EXPECT_EQ(r.status, 2u) << r.output;
+  EXPECT_NE(r.output.find("bad.scenario:3: time 0 is before the line above"), std::string::npos) << r.output;
+  std::string stranger = write_file("stranger.scenario", "gauge ..\\gauges\\ZB_Quen_Throt.gau\nat 1 click Other 1 1\n");
+  r = gaugebench("play \"" + stranger + "\"");
+  EXPECT_EQ(r.status, 2u) << r.output;
+  EXPECT_NE(r.output.find("stranger.scenario:2: no gauge of module \"Other\""), std::string::npos) << r.output;
+}
+
 }  // namespace

@@ -109,6 +109,7 @@ int play(const Options& o) {
   struct Pending {
     const core::ScenarioStep* step;
     host::GaugeInstance* gauge;
+    std::pair<int, int> pointer{};  // a drag's last point: the mouse moves only when it changes
   };
   std::vector<Pending> steps;
   for (const auto& s : sc.steps) {
@@ -127,7 +128,8 @@ int play(const Options& o) {
     double t = double(i) * dt;
     if (i > 0) bench.advance(dt);  // the clock, and the repeats of held buttons
     for (; next < steps.size() && steps[next].step->time <= t + 1e-9; ++next) {
-      const auto& [s, g] = steps[next];
+      const core::ScenarioStep* s = steps[next].step;
+      host::GaugeInstance* g = steps[next].gauge;
       using Kind = core::ScenarioStep::Kind;
       switch (s->kind) {
         case Kind::Set: bench.variables.set(s->token, s->to); break;
@@ -139,19 +141,20 @@ int play(const Options& o) {
         case Kind::Hold:
         case Kind::Drag:
           bench.press(*g, s->path[0].first, s->path[0].second);
-          active.push_back(steps[next]);
+          active.push_back(Pending{s, g, s->path[0]});
           break;
       }
     }
-    std::erase_if(active, [&](const Pending& a) {
+    std::erase_if(active, [&](Pending& a) {
       bool over = t + 1e-9 >= a.step->until;
       switch (a.step->kind) {
         case core::ScenarioStep::Kind::Ramp:
           bench.variables.set(a.step->token, core::ramp_value(*a.step, t));
           break;
         case core::ScenarioStep::Kind::Drag: {
-          auto [x, y] = core::drag_point(*a.step, t);
-          bench.move(*a.gauge, x, y);
+          auto point = core::drag_point(*a.step, t);
+          if (point != a.pointer) bench.move(*a.gauge, point.first, point.second);
+          a.pointer = point;
           if (over) bench.release(*a.gauge);
           break;
         }
@@ -168,7 +171,7 @@ int play(const Options& o) {
   std::ofstream log;
   if (!o.output.empty()) {
     animation->write(o.output + ".png");
-    log.open(o.output + ".txt");
+    log.open(o.output + ".txt", std::ios::binary);
     if (!log) throw std::runtime_error(o.output + ".txt: cannot write the key events");
   }
   for (const auto& e : bench.events) {
