@@ -9,6 +9,7 @@
 #include "host/core/png.h"
 #include "host/core/scenario.h"
 #include "host/win32/panel.h"
+#include "host/win32/timeline.h"
 
 namespace cli {
 
@@ -35,26 +36,6 @@ core::Image sized(core::Image image, const Options& o) {
 }
 
 core::Lighting lighting(const Options& o) { return o.night ? core::Lighting::Night : core::Lighting::Day; }
-
-std::string file_stem(const std::string& path) {
-  auto slash = path.find_last_of("/\\");
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return name.substr(0, name.find_last_of('.'));
-}
-
-// The gauge a mouse step acts on: the first on the panel of the module it names.
-host::GaugeInstance& step_gauge(host::Panel& panel, const core::ScenarioStep& s, const std::string& where) {
-  host::GaugeInstance* found = nullptr;
-  int running = 0;
-  for (auto& item : panel.items()) {
-    if (!item.instance) continue;
-    ++running;
-    if (!found && (s.module.empty() || s.module == item.instance->module->name)) found = item.instance;
-  }
-  if (s.module.empty() && running > 1) throw core::InputError(where + "name the module of the gauge");
-  if (!found) throw core::InputError(where + "no gauge of module \"" + s.module + "\" on the panel");
-  return *found;
-}
 
 }  // namespace
 
@@ -86,90 +67,25 @@ int play(const Options& o) {
   set_variables(o, bench);
   for (const auto& f : sc.states) core::load_state_file(dir + "\\" + f, bench.variables);
 
+  std::string target = dir + "\\" + sc.target;
   core::PanelConfig config;
-  core::PanelWindow single;
-  const core::PanelWindow* window = &single;
-  std::string target = dir + "\\" + sc.target, gauges = o.gauges_dir;
-  if (sc.panel) {
-    config = core::load_panel_config(target);
-    Options pick = o;
-    pick.window = sc.window;
-    window = &choose_window(config, pick, target);
-    if (gauges.empty()) gauges = folder_of(target) + "\\gauges";
-  } else {
-    core::PanelGauge line;
-    line.key = "gauge";
-    line.module = file_stem(target);
-    single.gauges.push_back(line);
-    if (gauges.empty()) gauges = folder_of(target);
-  }
-  host::Panel panel(bench, *window, target, folder_of(target), gauges);
+  core::PanelWindow window = host::scenario_window(sc, target, config);
+  std::string gauges = !o.gauges_dir.empty() ? o.gauges_dir
+                       : sc.panel            ? folder_of(target) + "\\gauges"
+                                             : folder_of(target);
+  host::Panel panel(bench, window, target, folder_of(target), gauges);
   for (const auto& p : panel.problems()) throw host::ModuleError(p);
+  host::Timeline timeline(bench, panel, sc, path);
 
-  struct Pending {
-    const core::ScenarioStep* step;
-    host::GaugeInstance* gauge;
-    std::pair<int, int> pointer{};  // a drag's last point: the mouse moves only when it changes
-  };
-  std::vector<Pending> steps;
-  for (const auto& s : sc.steps) {
-    std::string where = path + ":" + std::to_string(s.line) + ": ";
-    bool mouse = s.kind != core::ScenarioStep::Kind::Set && s.kind != core::ScenarioStep::Kind::Ramp;
-    steps.push_back({&s, mouse ? &step_gauge(panel, s, where) : nullptr});
-  }
-
-  const double dt = 1.0 / sc.rate;
-  const long frames = long(std::floor(sc.end * sc.rate + 1e-9)) + 1;
   std::unique_ptr<core::AnimationWriter> animation;
   if (!o.output.empty()) animation = std::make_unique<core::AnimationWriter>();
-  std::vector<Pending> active;  // ramps, holds and drags under way
-  size_t next = 0;
-  for (long i = 0; i < frames; ++i) {
-    double t = double(i) * dt;
-    if (i > 0) bench.advance(dt);  // the clock, and the repeats of held buttons
-    for (; next < steps.size() && steps[next].step->time <= t + 1e-9; ++next) {
-      const core::ScenarioStep* s = steps[next].step;
-      host::GaugeInstance* g = steps[next].gauge;
-      using Kind = core::ScenarioStep::Kind;
-      switch (s->kind) {
-        case Kind::Set: bench.variables.set(s->token, s->to); break;
-        case Kind::Ramp: active.push_back(steps[next]); break;
-        case Kind::Click:
-          bench.press(*g, s->path[0].first, s->path[0].second);
-          bench.release(*g);
-          break;
-        case Kind::Hold:
-        case Kind::Drag:
-          bench.press(*g, s->path[0].first, s->path[0].second);
-          active.push_back(Pending{s, g, s->path[0]});
-          break;
-      }
-    }
-    std::erase_if(active, [&](Pending& a) {
-      bool over = t + 1e-9 >= a.step->until;
-      switch (a.step->kind) {
-        case core::ScenarioStep::Kind::Ramp:
-          bench.variables.set(a.step->token, core::ramp_value(*a.step, t));
-          break;
-        case core::ScenarioStep::Kind::Drag: {
-          auto point = core::drag_point(*a.step, t);
-          if (point != a.pointer) bench.move(*a.gauge, point.first, point.second);
-          a.pointer = point;
-          if (over) bench.release(*a.gauge);
-          break;
-        }
-        default:
-          if (over) bench.release(*a.gauge);
-          break;
-      }
-      return over;
-    });
-    panel.frame();
-    if (animation) animation->add(sized(panel.render(lighting(o)), o), dt);
+  for (long i = 0; i < timeline.frames(); ++i) {
+    timeline.run_frame(i);
+    if (animation) animation->add(sized(panel.render(lighting(o)), o), timeline.frame_interval());
   }
 
   std::ofstream log;
-  if (!o.output.empty()) {
+  if (animation) {
     animation->write(o.output + ".png");
     log.open(o.output + ".txt", std::ios::binary);
     if (!log) throw std::runtime_error(o.output + ".txt: cannot write the key events");
