@@ -142,6 +142,11 @@ void Workbench::kill(GaugeInstance& g) {
   g.phase = Phase::Killed;
 }
 
+void Workbench::destroy(GaugeInstance& g) {
+  if (g.phase == Phase::Installed || g.phase == Phase::Initialized) kill(g);
+  instances_.remove_if([&](const GaugeInstance& x) { return &x == &g; });
+}
+
 void Workbench::element_callbacks(GaugeInstance& g, ElementState& s) {
   size_t index = &s - g.elements.data() + 1;
   auto value = [&](const char* slot, auto callback, auto* record, const gauge::ModuleVar& var) {

@@ -71,6 +71,7 @@ class Workbench : public ServiceReceiver {
   // chain order; PreDraw.
   void frame(GaugeInstance& g);
   void kill(GaugeInstance& g);        // PreKill
+  void destroy(GaugeInstance& g);     // killed first if it lives; the reference is gone after
   void service(GaugeInstance& g, int32_t service_id, uint32_t extra = 0);
 
   // Left-button actions at gauge pixels; advance() moves the clock and delivers repeats.

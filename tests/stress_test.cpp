@@ -1,0 +1,138 @@
+// The whole panel under stress: every value callback fed the values that break arithmetic,
+// every module through a thousand lifecycles in one process.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "tests/support.h"
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+std::vector<std::string> shipped_modules() {
+  std::vector<std::string> out;
+  for (const auto& f : std::filesystem::directory_iterator(test::build_dir() + "\\gauges"))
+    if (f.path().extension() == ".gau") out.push_back(f.path().stem().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The tokens an element's bindings read.
+std::vector<uint32_t> tokens(const gauge::ElementHeader* e) {
+  using gauge::ElementKind;
+  switch (e->kind) {
+    case ElementKind::Needle: return {reinterpret_cast<const gauge::Needle*>(e)->var.token};
+    case ElementKind::Icon: return {reinterpret_cast<const gauge::Icon*>(e)->var.token};
+    case ElementKind::Slider: {
+      auto* s = reinterpret_cast<const gauge::Slider*>(e);
+      return {s->horizontal.var.token, s->vertical.var.token};
+    }
+    case ElementKind::Sprite: {
+      auto* s = reinterpret_cast<const gauge::Sprite*>(e);
+      return {s->horizontal.var.token, s->vertical.var.token, s->rotation.var.token};
+    }
+    default: return {};
+  }
+}
+
+// The clamping callbacks of the panel: module, element in chain order, result slot, the token
+// that drives it, and its bounds.
+struct Clamp {
+  const char* module;
+  size_t element;
+  int result;
+  uint32_t token;
+  double lo, hi;
+};
+
+constexpr Clamp kClamps[] = {
+    {"ZB_Quen_FuelQty", 1, 0, 791, 0, 53486},
+    {"r52_egt", 1, 0, 567, 0, 10},
+    {"ZB_Quen_VSI", 2, 0, 556, 0, 12000},
+    {"ZB_Quen_VSI", 3, 0, 120, -6000, 6000},
+    {"ZB_Quen_Att", 1, 1, 78, -80, 80},
+    {"ZB_Quen_Att", 1, 2, 80, -80, 80},
+    {"ZB_Quen_FlapsInd", 1, 1, 329, 0, 16384},
+    {"ZB_Quen_FlapsInd", 2, 0, 69, -127, 127},
+};
+
+TEST(Stress, EveryValueCallbackTakesTheValuesThatBreakArithmetic) {
+  test::make_sound_present(false);
+  const double values[] = {0, 1, -1, 16384, -16384, 53486, 1e300, -1e300, kInf, -kInf,
+                           std::numeric_limits<double>::denorm_min(),
+                           -std::numeric_limits<double>::denorm_min(),
+                           std::numeric_limits<double>::min(), std::nan("")};
+  for (const auto& name : shipped_modules()) {
+    SCOPED_TRACE(name);
+    host::Workbench bench;
+    auto& g = bench.create(bench.load(test::gauge_path(name)));
+    bench.start(g);
+    for (const auto& s : g.elements)
+      for (uint32_t token : tokens(s.element))
+        for (double v : values) {
+          bench.variables.set(token, v);
+          bench.frame(g);
+          ASSERT_FALSE(g.faulted()) << g.fault;
+        }
+  }
+}
+
+TEST(Stress, ClampsGiveTheirBoundsForInfinitiesAndPassNaN) {
+  test::make_sound_present(false);
+  for (const auto& c : kClamps) {
+    SCOPED_TRACE(std::string(c.module) + " element " + std::to_string(c.element + 1));
+    if (!std::filesystem::exists(test::gauge_path(c.module))) continue;
+    host::Workbench bench;
+    auto& g = bench.create(bench.load(test::gauge_path(c.module)));
+    bench.start(g);
+    const struct { double in, out; } cases[] = {{kInf, c.hi}, {-kInf, c.lo}, {1e300, c.hi}, {-1e300, c.lo}};
+    for (auto k : cases) {
+      bench.variables.set(c.token, k.in);
+      bench.frame(g);
+      EXPECT_EQ(g.elements[c.element].results[c.result], k.out) << k.in;
+    }
+    bench.variables.set(c.token, std::nan(""));
+    bench.frame(g);
+    EXPECT_TRUE(std::isnan(g.elements[c.element].results[c.result]));
+  }
+}
+
+// A thousand lives of two interleaved instances of every module in one process: no fault,
+// the sound library held while they live and released in the end, "oilleft" published while
+// a fuel quantity gauge lives and withdrawn after.
+TEST(Stress, AThousandLifecyclesOfEveryModule) {
+  test::make_sound_present(true);
+  for (const auto& name : shipped_modules()) {
+    SCOPED_TRACE(name);
+    host::Workbench bench;
+    bench.variables.load_cruise();
+    auto& m = bench.load(test::gauge_path(name));
+    bool fuel = name == "ZB_Quen_FuelQty";
+    for (int life = 0; life < 1000; ++life) {
+      auto& a = bench.create(m);
+      auto& b = bench.create(m);
+      bench.start(a);
+      bench.start(b);
+      for (int f = 0; f < 100; ++f) {
+        bench.variables.set(128, f * 160.0);
+        bench.frame(a);
+        bench.frame(b);
+      }
+      ASSERT_TRUE(test::sound_loaded()) << "life " << life;
+      ASSERT_EQ(bench.named_vars().count("oilleft"), fuel ? 1u : 0u) << "life " << life;
+      bench.kill(a);
+      bench.kill(b);
+      ASSERT_FALSE(a.faulted() || b.faulted()) << a.fault << b.fault;
+      ASSERT_EQ(bench.named_vars().count("oilleft"), 0u);
+      bench.destroy(a);
+      bench.destroy(b);
+    }
+    EXPECT_EQ(test::release_all_sound_references(), 0);
+  }
+  test::make_sound_present(false);
+}
+
+}  // namespace
