@@ -1,0 +1,69 @@
+// ZB_Quen_FuelQty: the fuel quantity indicator. One needle shows the total fuel quantity on a
+// dial from 0 to 50 (pounds x 100); while the gauge lives it publishes the named variable
+// "oilleft" for other gauges.
+#include "engine_fuel/ZB_Quen_FuelQty/fuel_qty.h"
+#include "framework/gauge.h"
+
+using namespace gauge;
+
+// The quantity held to the dial's range, and the needle lit at night.
+static double GAUGE_CALL fuel_qty_cb(Needle* e) {
+  set_bright(e);
+  return clamp(e->var.value, 0, fuel_qty::kFull);
+}
+
+// The cell behind "oilleft". It belongs to the module; other gauges read and write it through
+// the host, the gauge itself never touches it.
+constinit double oilleft = 0;
+
+struct OilLeft {
+  static void pre_install() {
+    services()->register_var_by_name(&oilleft, kNamedVarFloat64, "oilleft");
+  }
+  // Runs after the sound library is released, so the withdrawal is the last step of the kill.
+  // It is made whether or not the variable was registered.
+  static void pre_kill() { services()->unregister_var_by_name("oilleft"); }
+};
+
+constinit NonlinearityPoint needle_table[] = {
+    {.x = fuel_qty::kMarks[0].x, .y = fuel_qty::kMarks[0].y, .value = fuel_qty::kMarks[0].value},
+    {.x = fuel_qty::kMarks[1].x, .y = fuel_qty::kMarks[1].y, .value = fuel_qty::kMarks[1].value},
+};
+static_assert(fuel_qty::kMarks[0].value == 0 && fuel_qty::kMarks[1].value == 53486);
+
+constinit FailureList face_failures{}, needle_failures{};
+
+constinit Needle needle = {
+    .header = {.kind = ElementKind::Needle,
+               .bitmap_id = fuel_qty::kNeedleId,
+               .position = {fuel_qty::kPivotX, fuel_qty::kPivotY},
+               .offset = {fuel_qty::kNeedlePivotX, fuel_qty::kNeedlePivotY},
+               .gauge = &gauge_header,
+               .children = nullptr,
+               .failures = needle_failures},
+    .var = {.token = fuel_qty::kToken},
+    .table = needle_table,
+    .rows = 2,
+    .callback = fuel_qty_cb,
+};
+constinit ElementHeader* face_children[] = {&needle.header, nullptr};
+
+constinit StaticImage face = {
+    .header = {.kind = ElementKind::StaticImage,
+               .bitmap_id = fuel_qty::kFaceId,
+               .position = {0, 0},
+               .gauge = &gauge_header,
+               .children = face_children,
+               .failures = face_failures},
+};
+constinit ElementHeader* root[] = {&face.header};
+
+constinit MouseArea mouse_areas[] = {
+    parent_area(),
+    tooltip_area("Fuel Qty Center"),
+    end_parent_area(),
+    end_of_list_area(),
+};
+
+constinit GaugeHeader gauge::gauge_header =
+    header("ZB_Quen_FuelQty", root, mouse_areas, service<OilLeft>);

@@ -1,0 +1,118 @@
+// Artwork of the exhaust gas temperature gauge: a round face whose scale arc on the left runs
+// from 0 at the bottom to 10 at the top about the needle's pivot right of the centre, the title
+// and the unit on the right half, and the white needle. The 0 and 10 marks lie exactly in the
+// directions from the pivot to the needle's calibration points; the marks between them divide
+// the arc evenly, as the needle moves linearly between its two rows.
+#include "artwork/artwork.h"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "engine_fuel/r52_egt/egt.h"
+
+using namespace egt;
+
+namespace {
+
+// Pixel centres: an integer point of the records is the middle of its pixel.
+constexpr double kPx = kPivotX + 0.5, kPy = kPivotY + 0.5;
+constexpr double kCentre = kFaceSize / 2.0;
+
+double direction(const Mark& m) {
+  return std::atan2(double(m.y - kPivotY), double(m.x - kPivotX)) * 180 / std::numbers::pi;
+}
+// The screen direction of reading k (0 to 10): from the 0 mark clockwise up to the 10 mark.
+double reading_angle(double k) {
+  const double from = direction(kMarks[0]), to = direction(kMarks[1]) + 360;
+  return from + (to - from) * k / 10;
+}
+
+constexpr double kBezelOuter = 99, kBezelInner = 88;
+constexpr double kTickOuter = 97;
+
+void draw_face(cairo_t* cr) {
+  art::bezel(cr, kCentre, kCentre, kBezelOuter, kBezelInner);
+  // A deep face: a little lighter towards the middle.
+  cairo_pattern_t* face =
+      cairo_pattern_create_radial(kCentre, kCentre - 20, 10, kCentre, kCentre, kBezelInner);
+  const art::Colour mid = art::shade(art::colour::bezel, 1.5), rim = art::colour::bezel;
+  cairo_pattern_add_color_stop_rgb(face, 0, mid.r, mid.g, mid.b);
+  cairo_pattern_add_color_stop_rgb(face, 1, rim.r, rim.g, rim.b);
+  cairo_arc(cr, kCentre, kCentre, kBezelInner, 0, 2 * std::numbers::pi);
+  cairo_set_source(cr, face);
+  cairo_fill(cr);
+  cairo_pattern_destroy(face);
+  for (int i = 0; i < 4; ++i) {
+    const double a = (45 + 90 * i) * std::numbers::pi / 180, r = (kBezelOuter + kBezelInner) / 2;
+    art::screw(cr, kCentre + r * std::cos(a), kCentre + r * std::sin(a), 3.5, 20 + 40 * i);
+  }
+
+  // The scale: the arc's base line, a long mark at every hundred degrees, a short one between.
+  const double a0 = reading_angle(0) * std::numbers::pi / 180,
+               a1 = reading_angle(10) * std::numbers::pi / 180;
+  cairo_arc(cr, kPx, kPy, kTickOuter - 0.75, a0, a1);
+  art::set(cr, art::colour::marking);
+  cairo_set_line_width(cr, 1.5);
+  cairo_stroke(cr);
+  for (int k = 0; k <= 20; ++k) {
+    const bool major = k % 2 == 0;
+    art::radial_tick(cr, kPx, kPy, reading_angle(k / 2.0), major ? 81 : 89, kTickOuter,
+                     major ? 2.6 : 1.4);
+  }
+  for (int k = 0; k <= 10; k += 2) {
+    const double a = reading_angle(k) * std::numbers::pi / 180, r = 71;
+    art::text(cr, kPx + r * std::cos(a), kPy + r * std::sin(a), std::to_string(k), 14);
+  }
+
+  art::text(cr, kPx + 4, kPy - 40, "EGT", 20, art::Font::SansBold);
+  art::text(cr, kPx, kPy + 40, "\u00b0C \u00d7 100", 12, art::Font::CondensedBold);
+}
+
+// A white lance from the pivot to the tip, a counterweight arm behind the pivot with a round
+// end, and the hub cap.
+void draw_needle(cairo_t* cr) {
+  constexpr double px = kNeedlePivotX + 0.5, py = kNeedlePivotY + 0.5;
+  constexpr double tip = kNeedleWidth - 1.0;
+  cairo_arc_negative(cr, 10, py, 3.5, 1.5 * std::numbers::pi, 0.5 * std::numbers::pi);
+  cairo_line_to(cr, px, py + 3);
+  cairo_line_to(cr, tip - 12, py + 1.8);
+  cairo_line_to(cr, tip, py);
+  cairo_line_to(cr, tip - 12, py - 1.8);
+  cairo_line_to(cr, px, py - 3);
+  cairo_close_path(cr);
+  art::set(cr, art::colour::marking);
+  cairo_fill_preserve(cr);
+  art::set(cr, art::rgb8(120, 120, 116));
+  cairo_set_line_width(cr, 0.7);
+  cairo_stroke(cr);
+
+  auto disc = [cr](double x, double y, double r) {
+    cairo_pattern_t* p = cairo_pattern_create_radial(x - r / 3, y - r / 3, 0.3, x, y, r);
+    cairo_pattern_add_color_stop_rgb(p, 0, 0.55, 0.56, 0.58);
+    cairo_pattern_add_color_stop_rgb(p, 1, 0.08, 0.08, 0.09);
+    cairo_arc(cr, x, y, r, 0, 2 * std::numbers::pi);
+    cairo_set_source(cr, p);
+    cairo_fill(cr);
+    cairo_pattern_destroy(p);
+  };
+  disc(px, py, 6.5);
+}
+
+constexpr art::Bitmap kBitmaps[] = {
+    {.id = kFaceId,
+     .name = "face",
+     .width = kFaceSize,
+     .height = kFaceSize,
+     .depth = art::Depth::Rgb24,
+     .draw = draw_face},
+    {.id = kNeedleId,
+     .name = "needle",
+     .width = kNeedleWidth,
+     .height = kNeedleHeight,
+     .draw = draw_needle},
+};
+
+}  // namespace
+
+constinit const std::span<const art::Bitmap> art::gauge_bitmaps{kBitmaps};
