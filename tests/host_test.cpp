@@ -137,6 +137,23 @@ TEST(KeyEvents, AreLoggedWithTheSenderAndUnknownOnesChangeNothing) {
   EXPECT_EQ(bench.variables.values(), before);
 }
 
+// As Windows does for every thread: 53-bit precision, every exception masked, so that modules'
+// f64 arithmetic rounds as doubles do whatever the host's own runtime chose.
+TEST(ModuleCalls, RunWithTheWindowsFpuSettings) {
+  test::make_sound_present(false);
+  host::Workbench bench;
+  auto& g = bench.create(bench.load(test::test_gauge_path("faulty")));
+  bench.start(g);
+  uint16_t host = 0x037F;  // 64-bit precision
+  asm volatile("fldcw %0" : : "m"(host));
+  bench.press(g, 45, 5);
+  ASSERT_EQ(bench.events.size(), 1u);
+  EXPECT_EQ(bench.events[0].value & 0x1F3F, 0x023Fu);
+  uint16_t after;
+  asm volatile("fnstcw %0" : "=m"(after));
+  EXPECT_EQ(after, host);
+}
+
 TEST(Lifecycle, UnloadKillsLiveInstancesAndCallsNothingAfterwards) {
   test::make_sound_present(true);
   test::reset_sound_counts();

@@ -112,10 +112,24 @@ std::string describe(const Guard& g) {
   }
 }
 
+// Modules run with the x87 settings Windows gives every thread: 53-bit precision and every
+// exception masked, so their f64 arithmetic rounds as doubles do. The host's own C runtime may
+// have chosen 64-bit precision for itself.
+constexpr uint16_t kModuleFpuControl = 0x027F;
+
+uint16_t fpu_control() {
+  uint16_t cw;
+  asm volatile("fnstcw %0" : "=m"(cw));
+  return cw;
+}
+
+void set_fpu_control(uint16_t cw) { asm volatile("fldcw %0" : : "m"(cw)); }
+
 }  // namespace
 
 CallResult call_module(const void* function, std::initializer_list<uint32_t> args, Returns returns) {
   install_handler();
+  const uint16_t host_fpu = fpu_control();
   std::vector<uint32_t> words(args);
   CallResult result;
   Guard guard;
@@ -123,10 +137,12 @@ CallResult call_module(const void* function, std::initializer_list<uint32_t> arg
   guard.seh_head = seh_head();
   if (__builtin_setjmp(guard.jump) == 0) {
     active_guard = &guard;
+    set_fpu_control(kModuleFpuControl);
     double st0 = 0;
     int32_t moved = host_call_stdcall(function, words.data(), static_cast<uint32_t>(words.size()),
                                       &result.eax, returns == Returns::Double ? &st0 : nullptr);
     active_guard = outer;
+    set_fpu_control(host_fpu);
     result.value = st0;
     if (moved != 0) {
       result.ok = false;
@@ -142,6 +158,7 @@ CallResult call_module(const void* function, std::initializer_list<uint32_t> arg
   // Back from a fault: the exception dispatcher's frames are gone, so is its SEH chain.
   set_seh_head(guard.seh_head);
   asm volatile("fninit");  // the x87 stack may hold what the faulting code left
+  set_fpu_control(host_fpu);
   active_guard = outer;
   result.ok = false;
   result.fault = describe(guard);

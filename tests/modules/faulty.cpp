@@ -1,4 +1,5 @@
-// A gauge whose mouse callbacks misbehave, one way each, for the workbench's fault reports.
+// A gauge whose mouse callbacks misbehave, one way each, for the workbench's fault reports,
+// and report what the host gives them.
 #include "framework/gauge.h"
 
 using namespace gauge;
@@ -27,6 +28,14 @@ static uint32_t GAUGE_CALL unknown_event_cb(const MousePoint*, uint32_t) {
   return 0;
 }
 
+// Reports the x87 control word the host runs it with.
+static uint32_t GAUGE_CALL fpu_control_cb(const MousePoint*, uint32_t) {
+  uint16_t cw;
+  asm volatile("fnstcw %0" : "=m"(cw));
+  send_key_event(54321, cw);
+  return 0;
+}
+
 constinit FailureList f1{};
 constinit StaticImage face = {
     .header = {.kind = ElementKind::StaticImage, .bitmap_id = 0x100, .gauge = &gauge_header,
@@ -40,6 +49,7 @@ constinit MouseArea mouse_areas[] = {
     child_area({10, 0, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, returns_like_cdecl),
     child_area({20, 0, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, unsupported_service_cb),
     child_area({30, 0, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, unknown_event_cb),
+    child_area({40, 0, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, fpu_control_cb),
     end_parent_area(),
     end_of_list_area(),
 };
