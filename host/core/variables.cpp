@@ -17,7 +17,7 @@ constexpr VariableInfo kCatalogue[] = {
     {59, "bearing2", "degrees", "second station bearing, clockwise from the nose (double-bar pointer)", 310},
     {69, "flaps_needle", "part", "deflection shown by the flaps indicator's lower needle, -127 left to 127 right", 0},
     {78, "pitch", "degrees", "pitch attitude, nose up positive", 2.5},
-    {80, "bank", "degrees", "bank attitude, right wing down positive", 0},
+    {80, "bank", "degrees", "bank attitude, left wing down positive", 0},
     {81, "heading", "degrees", "magnetic heading", 75},
     {103, "autopilot_master", "bool", "autopilot master switch: 0 off, 1 on", 1},
     {105, "autopilot_nav", "bool", "autopilot navigation mode: 0 off, 1 engaged", 0},

@@ -1,0 +1,201 @@
+// Artwork of the attitude indicator: the face (plate, bezel with the bank scale, caging knob and
+// the grey sphere that shows as the sky), the horizon card with its pitch ladder, and the card's
+// mask (the same bezel, the window in near-black and the fixed aircraft symbol). Face, window and
+// card share the centre point of the records, and the ladder's marks lie kTenDegrees apart, the
+// distance the card moves for 10 degrees of pitch.
+#include "artwork/artwork.h"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "flight/ZB_Quen_Att/attitude.h"
+
+using namespace attitude;
+
+namespace {
+
+constexpr double kFull = 2 * std::numbers::pi;
+
+// Pixel centres: an integer point of the records is the middle of its pixel.
+constexpr double kCx = kCentreX + 0.5, kCy = kCentreY + 0.5;
+
+constexpr double kWindow = 125;  // radius of the bezel window
+constexpr double kBezelOuter = 140;
+// The card covers the window at every bank while it stands level.
+static_assert(kWindow < kCardSize / 2.0);
+
+// The caging knob sits on the bezel's rim at the lower right.
+constexpr double kKnobX = kCx + 106, kKnobY = kCy + 106, kKnobRadius = 14;
+static_assert(kKnobX + kKnobRadius < kMaskWidth && kKnobY + kKnobRadius < kMaskHeight);
+static_assert(kCy + kBezelOuter < kMaskHeight && kCx + kBezelOuter < kMaskWidth);
+
+constexpr art::Colour kSkyInk = art::rgb8(22, 22, 24);  // ladder marks on the light sky
+
+void knob(cairo_t* cr) {
+  // Knurled rim, then a domed cap lit from the top left.
+  for (int i = 0; i < 36; ++i)
+    art::radial_tick(cr, kKnobX, kKnobY, i * 10.0, kKnobRadius - 3, kKnobRadius, 2.2,
+                     i % 2 ? art::rgb8(30, 31, 33) : art::rgb8(92, 94, 98));
+  cairo_pattern_t* cap = cairo_pattern_create_radial(kKnobX - 4, kKnobY - 4, 1, kKnobX, kKnobY,
+                                                     kKnobRadius - 2.5);
+  cairo_pattern_add_color_stop_rgb(cap, 0, 0.52, 0.53, 0.55);
+  cairo_pattern_add_color_stop_rgb(cap, 1, 0.12, 0.12, 0.13);
+  cairo_arc(cr, kKnobX, kKnobY, kKnobRadius - 2.5, 0, kFull);
+  cairo_set_source(cr, cap);
+  cairo_fill(cr);
+  art::line(cr, kKnobX - 6, kKnobY, kKnobX + 6, kKnobY, 1.6, art::colour::marking);
+}
+
+// The bezel ring with the bank scale: marks at 10, 20, 30, 45 and 60 degrees either side of
+// the zero index at the top, read against the card's pointer.
+void bezel(cairo_t* cr) {
+  art::bezel(cr, kCx, kCy, kBezelOuter, kWindow);
+  for (int side : {1, -1}) {
+    for (int bank : {10, 20, 30, 45, 60}) {
+      const bool major = bank == 30 || bank == 60;
+      art::radial_tick(cr, kCx, kCy, -90 + side * bank, kWindow + 2, kWindow + (major ? 12 : 8),
+                       major ? 2.6 : 1.8);
+    }
+  }
+  // Zero index: a triangle on the ring pointing down at the window.
+  cairo_move_to(cr, kCx, kCy - kWindow - 1.5);
+  cairo_line_to(cr, kCx - 5.5, kCy - kWindow - 11);
+  cairo_line_to(cr, kCx + 5.5, kCy - kWindow - 11);
+  cairo_close_path(cr);
+  art::set(cr, art::colour::marking);
+  cairo_fill(cr);
+  knob(cr);
+}
+
+void draw_face(cairo_t* cr) {
+  art::plate(cr, 3, 1, kFaceWidth - 3, kFaceHeight - 2, 22);
+  for (double dx : {-129.5, 129.5})
+    for (double dy : {-140.5, 140.5}) art::screw(cr, kCx + dx, kCy + dy, 5, 75 + dx / 3 + dy / 5);
+  art::text(cr, kKnobX - 22, kCy + kBezelOuter + 5, "PULL TO CAGE", 8, art::Font::CondensedBold);
+
+  // The grey sphere, lit from above: light at the top, darkening towards the bottom of the
+  // window, where it meets the ground of a card raised by a nose-down pitch.
+  cairo_pattern_t* sphere = cairo_pattern_create_linear(0, kCy - kWindow, 0, kCy + kWindow);
+  cairo_pattern_add_color_stop_rgb(sphere, 0, 0.74, 0.75, 0.77);
+  cairo_pattern_add_color_stop_rgb(sphere, 0.5, 0.46, 0.47, 0.49);
+  cairo_pattern_add_color_stop_rgb(sphere, 0.8, 0.17, 0.17, 0.18);
+  cairo_pattern_add_color_stop_rgb(sphere, 1, 0.07, 0.07, 0.075);
+  cairo_arc(cr, kCx, kCy, kWindow + 2, 0, kFull);
+  cairo_set_source(cr, sphere);
+  cairo_fill(cr);
+  cairo_pattern_destroy(sphere);
+  cairo_pattern_t* light =
+      cairo_pattern_create_radial(kCx - 30, kCy - 62, 4, kCx - 30, kCy - 62, 110);
+  cairo_pattern_add_color_stop_rgba(light, 0, 1, 1, 1, 0.22);
+  cairo_pattern_add_color_stop_rgba(light, 1, 1, 1, 1, 0);
+  cairo_arc(cr, kCx, kCy, kWindow + 2, 0, kFull);
+  cairo_set_source(cr, light);
+  cairo_fill(cr);
+  cairo_pattern_destroy(light);
+
+  bezel(cr);
+}
+
+// Card rows, continuous: the middle of pixel row r is r + 0.5, and the horizon row's middle is
+// the card's centre.
+constexpr double kCardMid = kCardSize / 2 + 0.5;  // the middle of the card's centre pixel
+constexpr double pitch_y(double degrees) { return kHorizonRow + 0.5 - degrees * kPixelsPerDegree; }
+static_assert(pitch_y(kLimit) > 12 && pitch_y(-kLimit) < kCardSize - 12);
+
+// A mark on the transparent sky half. Partly covered pixels there end up either transparent or
+// solid, so a smooth mark would come out ragged; it is whole rows instead, as close to y as
+// whole rows can be (within half a pixel).
+void sky_mark(cairo_t* cr, double x0, double x1, double y, int rows) {
+  cairo_rectangle(cr, std::round(x0), std::round(y - rows / 2.0), std::round(x1) - std::round(x0),
+                  rows);
+  art::set(cr, kSkyInk);
+  cairo_fill(cr);
+}
+
+void draw_card(cairo_t* cr) {
+  // Ground below the horizon row, in the exact dark grey; the sky half stays transparent.
+  cairo_rectangle(cr, 0, kHorizonRow + 1, kCardSize, kCardSize - kHorizonRow - 1);
+  art::set(cr, art::rgb8(16, 16, 16));
+  cairo_fill(cr);
+  cairo_rectangle(cr, 0, kHorizonRow, kCardSize, 1);
+  art::set(cr, art::colour::marking);
+  cairo_fill(cr);
+
+  constexpr double cx = kCardMid;
+  for (int k = -16; k <= 16; ++k) {
+    if (k == 0) continue;
+    const double degrees = 5.0 * k, y = pitch_y(degrees);
+    const bool long_mark = k % 2 == 0;
+    const int half = long_mark ? 17 : 7;
+    if (k > 0) {
+      sky_mark(cr, cx - half, cx + half, y, long_mark ? 2 : 1);
+    } else {
+      art::line(cr, cx - half, y, cx + half, y, long_mark ? 2 : 1.5);
+    }
+    if (long_mark) {
+      const art::Colour ink = k > 0 ? kSkyInk : art::colour::marking;
+      const std::string figure = std::to_string(std::abs(k) * 5);
+      art::text(cr, cx - half - 4, y, figure, 9, art::Font::CondensedBold, art::Align::Right, ink);
+      art::text(cr, cx + half + 4, y, figure, 9, art::Font::CondensedBold, art::Align::Left, ink);
+    }
+  }
+  // The ladder's spine down the middle column, in each half's ink.
+  art::line(cr, cx, pitch_y(kLimit), cx, kHorizonRow, 1.5, kSkyInk);
+  art::line(cr, cx, kHorizonRow + 1, cx, pitch_y(-kLimit), 1.5, art::colour::marking);
+
+  // Bank pointer at the top end, read against the bezel's bank scale.
+  constexpr double tip = kCardMid - (kWindow - 2);
+  cairo_move_to(cr, cx, tip);
+  cairo_line_to(cr, cx - 5, tip + 7);
+  cairo_line_to(cr, cx + 5, tip + 7);
+  cairo_close_path(cr);
+  art::set(cr, art::colour::marking);
+  cairo_fill_preserve(cr);
+  art::set(cr, kSkyInk);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+}
+
+// The fixed aircraft symbol, seen from behind: wings across the window's middle, a round
+// fuselage and a short fin, white with a dark edge so it reads against sky and horizon alike.
+void aircraft_symbol(cairo_t* cr) {
+  cairo_new_path(cr);
+  for (int side : {1, -1}) {
+    const double inner = kCx + side * 10, outer = kCx + side * 74;
+    cairo_move_to(cr, inner, kCy - 2);
+    cairo_line_to(cr, outer, kCy - 2);
+    cairo_line_to(cr, outer, kCy + 2);
+    cairo_line_to(cr, inner, kCy + 2);
+    cairo_close_path(cr);
+  }
+  cairo_rectangle(cr, kCx - 1.5, kCy - 15, 3, 10);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, kCx, kCy, 6, 0, kFull);
+  art::set(cr, art::rgb8(46, 46, 48));
+  cairo_set_line_width(cr, 2);
+  cairo_stroke_preserve(cr);
+  art::set(cr, art::colour::marking);
+  cairo_fill(cr);
+}
+
+void draw_mask(cairo_t* cr) {
+  // The window, exactly near-black: the card shows wherever this colour is.
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_arc(cr, kCx, kCy, kWindow + 1, 0, kFull);
+  art::set(cr, art::colour::key_show);
+  cairo_fill(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+  bezel(cr);
+  aircraft_symbol(cr);
+}
+
+constexpr art::Bitmap kBitmaps[] = {
+    {.id = kFaceId, .name = "face", .width = kFaceWidth, .height = kFaceHeight, .draw = draw_face},
+    {.id = kCardId, .name = "card", .width = kCardSize, .height = kCardSize, .draw = draw_card},
+    {.id = kMaskId, .name = "mask", .width = kMaskWidth, .height = kMaskHeight, .draw = draw_mask},
+};
+
+}  // namespace
+
+constinit const std::span<const art::Bitmap> art::gauge_bitmaps{kBitmaps};

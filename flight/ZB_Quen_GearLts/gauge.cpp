@@ -1,0 +1,48 @@
+// ZB_Quen_GearLts: the landing gear lights. One three-picture icon over the plate: all lamps
+// dark while the gear is up, the red ones while it moves, the green ones when it is down.
+#include "flight/ZB_Quen_GearLts/gear.h"
+#include "framework/gauge.h"
+
+using namespace gauge;
+
+// Exactly 16380 already counts as down. Zero, negative values and NaN come back unchanged.
+static double GAUGE_CALL gear_lights_cb(Icon* e) {
+  set_bright(e);
+  const double v = e->var.value;
+  if (v >= gear::kDownFrom) return gear::kDown;
+  if (v > 0) return gear::kInTransit;
+  return v;
+}
+
+constinit FailureList face_failures{}, lamps_failures{};
+
+constinit Icon lamps = {
+    .header = {.kind = ElementKind::Icon,
+               .bitmap_id = gear::kLampsId,
+               .position = {0, 0},
+               .gauge = &gauge_header,
+               .children = nullptr,
+               .failures = lamps_failures},
+    .var = {.token = gear::kExtensionToken},
+    .picture_count = 3,
+    .callback = gear_lights_cb,
+};
+constinit ElementHeader* face_children[] = {&lamps.header, nullptr};
+
+constinit StaticImage face = {
+    .header = {.kind = ElementKind::StaticImage,
+               .bitmap_id = gear::kFaceId,
+               .position = {0, 0},
+               .gauge = &gauge_header,
+               .children = face_children,
+               .failures = face_failures},
+};
+constinit ElementHeader* root[] = {&face.header};
+
+constinit MouseArea mouse_areas[] = {
+    parent_area(),
+    end_parent_area(),
+    end_of_list_area(),
+};
+
+constinit GaugeHeader gauge::gauge_header = header("ZB_Quen_GearLts", root, mouse_areas, service<>);
