@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and lays out dist/: the modules in dist/gauges/, the workbench
-# gaugebench.exe in dist/, and every gauge drawn at the default flight state in dist/preview/.
-# Installs what the build needs first (Debian 12, as root).
+# gaugebench.exe, the panel file, the scenarios, previews of every gauge and of the panel, the
+# scenarios' animations, and the ready-to-install archive. Installs what the build needs first
+# (Debian 12, as root).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
@@ -13,9 +14,21 @@ cmake --install build/windows --prefix "$PWD/dist" >/dev/null
 # The previews come from the workbench itself, under Wine, in a prefix of the build tree.
 export WINEPREFIX="$PWD/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win32
 [ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1
+bench() { wine dist/gaugebench.exe "$@"; }
 mkdir -p dist/preview
 for module in dist/gauges/*.gau; do
   name=$(basename "$module" .gau)
-  wine dist/gaugebench.exe render "$module" -o "dist/preview/$name.png"
+  bench render "$module" -o "dist/preview/$name.png"
 done
-echo "built: $(ls dist/gauges | wc -l) modules in dist/gauges, dist/gaugebench.exe, previews in dist/preview"
+bench panel dist/panel.cfg -o dist/preview/panel.png
+for scenario in dist/scenarios/*.scenario; do
+  name=$(basename "$scenario" .scenario)
+  bench play "$scenario" --width 640 -o "dist/preview/$name" >/dev/null
+done
+
+# The archive a user installs from: the modules, the panel file and the install note.
+version=1.0
+(cd dist && cmake -E tar cf "ZB_Quen_panel-$version.zip" --format=zip --mtime=2004-01-01 \
+  gauges panel.cfg INSTALL.txt)
+echo "built: $(ls dist/gauges | wc -l) modules in dist/gauges, dist/gaugebench.exe, dist/panel.cfg,"
+echo "       previews and animations in dist/preview, dist/ZB_Quen_panel-$version.zip"
