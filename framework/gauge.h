@@ -107,6 +107,15 @@ constexpr MouseArea child_area(Box box, int32_t cursor, uint32_t flags, MouseCal
 constexpr MouseArea end_parent_area() { return {.kind = MouseAreaKind::EndParent}; }
 constexpr MouseArea end_of_list_area() { return {.kind = MouseAreaKind::EndOfList}; }
 
+// The root of every gauge: its background, a StaticImage at (0, 0).
+constexpr StaticImage background(uint32_t bitmap_id, ElementHeader** children, FailureRecord* failures) {
+  return {.header = {.kind = ElementKind::StaticImage,
+                     .bitmap_id = bitmap_id,
+                     .gauge = &gauge_header,
+                     .children = children,
+                     .failures = failures}};
+}
+
 // The gauge header: everything but the name, the root, the mouse areas and the service callback
 // is the same in every gauge.
 constexpr GaugeHeader header(const char* name, ElementHeader** root, MouseArea* mouse_areas,

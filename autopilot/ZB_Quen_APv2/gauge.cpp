@@ -60,14 +60,7 @@ constinit ElementHeader* master_children[] = {&lamp.header, nullptr};
 constinit Icon master = icon(kMaster, master_failures, master_children);
 constinit ElementHeader* face_children[] = {&master.header, nullptr};
 
-constinit StaticImage face = {
-    .header = {.kind = ElementKind::StaticImage,
-               .bitmap_id = kFaceId,
-               .position = {0, 0},
-               .gauge = &gauge_header,
-               .children = face_children,
-               .failures = face_failures},
-};
+constinit StaticImage face = background(kFaceId, face_children, face_failures);
 constinit ElementHeader* root[] = {&face.header};
 
 constexpr MouseArea click(const Control& c, MouseCallback callback) {

@@ -48,14 +48,7 @@ constinit Needle needle = {
 };
 constinit ElementHeader* face_children[] = {&needle.header, nullptr};
 
-constinit StaticImage face = {
-    .header = {.kind = ElementKind::StaticImage,
-               .bitmap_id = fuel_qty::kFaceId,
-               .position = {0, 0},
-               .gauge = &gauge_header,
-               .children = face_children,
-               .failures = face_failures},
-};
+constinit StaticImage face = background(fuel_qty::kFaceId, face_children, face_failures);
 constinit ElementHeader* root[] = {&face.header};
 
 constinit MouseArea mouse_areas[] = {

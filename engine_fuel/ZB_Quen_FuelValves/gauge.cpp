@@ -39,14 +39,7 @@ constinit ElementHeader* valve1_children[] = {&valve2.header, nullptr};
 constinit Icon valve1 = handle(0, valve1_failures, valve1_children);
 constinit ElementHeader* face_children[] = {&valve1.header, nullptr};
 
-constinit StaticImage face = {
-    .header = {.kind = ElementKind::StaticImage,
-               .bitmap_id = fuel_valves::kFaceId,
-               .position = {0, 0},
-               .gauge = &gauge_header,
-               .children = face_children,
-               .failures = face_failures},
-};
+constinit StaticImage face = background(fuel_valves::kFaceId, face_children, face_failures);
 constinit ElementHeader* root[] = {&face.header};
 
 constexpr Box area(int i) {

@@ -50,14 +50,7 @@ constinit ElementHeader* lever1_children[] = {&lever2.header, nullptr};
 constinit Slider lever1 = lever(0, lever1_failures, lever1_children);
 constinit ElementHeader* housing_children[] = {&lever1.header, nullptr};
 
-constinit StaticImage housing = {
-    .header = {.kind = ElementKind::StaticImage,
-               .bitmap_id = throttle::kHousingId,
-               .position = {0, 0},
-               .gauge = &gauge_header,
-               .children = housing_children,
-               .failures = housing_failures},
-};
+constinit StaticImage housing = background(throttle::kHousingId, housing_children, housing_failures);
 constinit ElementHeader* root[] = {&housing.header};
 
 constexpr Box area(int i) {

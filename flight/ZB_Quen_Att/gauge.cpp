@@ -37,14 +37,7 @@ constinit Sprite card = {
 };
 constinit ElementHeader* face_children[] = {&card.header, nullptr};
 
-constinit StaticImage face = {
-    .header = {.kind = ElementKind::StaticImage,
-               .bitmap_id = attitude::kFaceId,
-               .position = {0, 0},
-               .gauge = &gauge_header,
-               .children = face_children,
-               .failures = face_failures},
-};
+constinit StaticImage face = background(attitude::kFaceId, face_children, face_failures);
 constinit ElementHeader* root[] = {&face.header};
 
 constinit MouseArea mouse_areas[] = {

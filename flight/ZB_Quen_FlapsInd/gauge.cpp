@@ -62,14 +62,7 @@ constinit Slider marker = {
 };
 constinit ElementHeader* face_children[] = {&marker.header, nullptr};
 
-constinit StaticImage face = {
-    .header = {.kind = ElementKind::StaticImage,
-               .bitmap_id = flaps::kFaceId,
-               .position = {0, 0},
-               .gauge = &gauge_header,
-               .children = face_children,
-               .failures = face_failures},
-};
+constinit StaticImage face = background(flaps::kFaceId, face_children, face_failures);
 constinit ElementHeader* root[] = {&face.header};
 
 constinit MouseArea mouse_areas[] = {

@@ -29,14 +29,7 @@ constinit Icon lamps = {
 };
 constinit ElementHeader* face_children[] = {&lamps.header, nullptr};
 
-constinit StaticImage face = {
-    .header = {.kind = ElementKind::StaticImage,
-               .bitmap_id = gear::kFaceId,
-               .position = {0, 0},
-               .gauge = &gauge_header,
-               .children = face_children,
-               .failures = face_failures},
-};
+constinit StaticImage face = background(gear::kFaceId, face_children, face_failures);
 constinit ElementHeader* root[] = {&face.header};
 
 constinit MouseArea mouse_areas[] = {

@@ -84,14 +84,7 @@ constinit Icon overlay = {
 };
 constinit ElementHeader* face_children[] = {&overlay.header, nullptr};
 
-constinit StaticImage face = {
-    .header = {.kind = ElementKind::StaticImage,
-               .bitmap_id = vsi::kFaceId,
-               .position = {0, 0},
-               .gauge = &gauge_header,
-               .children = face_children,
-               .failures = face_failures},
-};
+constinit StaticImage face = background(vsi::kFaceId, face_children, face_failures);
 constinit ElementHeader* root[] = {&face.header};
 
 constinit MouseArea mouse_areas[] = {

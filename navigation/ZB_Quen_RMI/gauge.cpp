@@ -127,14 +127,7 @@ constinit Sprite card = {
 };
 constinit ElementHeader* face_children[] = {&card.header, nullptr};
 
-constinit StaticImage face = {
-    .header = {.kind = ElementKind::StaticImage,
-               .bitmap_id = kFaceId,
-               .position = {0, 0},
-               .gauge = &gauge_header,
-               .children = face_children,
-               .failures = face_failures},
-};
+constinit StaticImage face = background(kFaceId, face_children, face_failures);
 constinit ElementHeader* root[] = {&face.header};
 
 constexpr gauge::Box area(const rmi::Box& b) { return {b.x, b.y, b.width, b.height}; }
