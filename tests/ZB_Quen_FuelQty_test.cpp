@@ -20,17 +20,6 @@ using namespace gauge;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-struct BitmapInfo {
-  int width, height, bits;
-};
-
-std::optional<BitmapInfo> bitmap_info(const host::Module& m, unsigned id) {
-  HRSRC r = FindResourceA(m.handle, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2) /* RT_BITMAP */);
-  if (!r) return std::nullopt;
-  auto* h = static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(m.handle, r)));
-  return BitmapInfo{int(h->biWidth), int(h->biHeight), int(h->biBitCount)};
-}
-
 // Sits between the module and the workbench and notes every panel service the module calls,
 // with the state of the sound library at that moment.
 class ServiceLog : public host::ServiceReceiver {
@@ -135,7 +124,7 @@ TEST_F(FuelQty, BitmapsHaveTheirIdsSizesAndDepths) {
   const struct { unsigned id; int width, height; } bitmaps[] = {{0x2100, 302, 302}, {0x1200, 135, 20}};
   for (auto b : bitmaps) {
     SCOPED_TRACE(b.id);
-    auto info = bitmap_info(*m, b.id);
+    auto info = test::bitmap_info(*m, b.id);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->width, b.width);
     EXPECT_EQ(info->height, b.height);

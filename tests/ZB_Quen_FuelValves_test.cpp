@@ -15,20 +15,6 @@ namespace {
 
 using namespace gauge;
 
-struct BitmapInfo {
-  int width, height, bits;
-  std::string bytes;  // the whole resource
-};
-
-std::optional<BitmapInfo> bitmap_info(const host::Module& m, unsigned id) {
-  HRSRC r = FindResourceA(m.handle, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2) /* RT_BITMAP */);
-  if (!r) return std::nullopt;
-  auto* data = static_cast<const char*>(LockResource(LoadResource(m.handle, r)));
-  auto* h = reinterpret_cast<const BITMAPINFOHEADER*>(data);
-  return BitmapInfo{int(h->biWidth), int(h->biHeight), int(h->biBitCount),
-                    std::string(data, SizeofResource(m.handle, r))};
-}
-
 struct Valve {
   uint32_t bitmap;
   int x;
@@ -118,25 +104,25 @@ TEST_F(FuelValves, RecordsAreTheValveStrip) {
 
 // The face, and two pictures per handle, the four pairs alike.
 TEST_F(FuelValves, BitmapsHaveTheirIdsSizesAndDepths) {
-  auto face = bitmap_info(*m, 0x100);
+  auto face = test::bitmap_info(*m, 0x100);
   ASSERT_TRUE(face);
   EXPECT_EQ(face->width, 300);
   EXPECT_EQ(face->height, 80);
   EXPECT_EQ(face->bits, 8);
-  auto first = bitmap_info(*m, 0x1200), second = bitmap_info(*m, 0x1201);
+  auto first = test::bitmap_info(*m, 0x1200), second = test::bitmap_info(*m, 0x1201);
   ASSERT_TRUE(first && second);
   EXPECT_NE(first->bytes, second->bytes);
   for (const Valve& v : kValves) {
     for (unsigned picture : {0u, 1u}) {
       SCOPED_TRACE(v.bitmap + picture);
-      auto info = bitmap_info(*m, v.bitmap + picture);
+      auto info = test::bitmap_info(*m, v.bitmap + picture);
       ASSERT_TRUE(info);
       EXPECT_EQ(info->width, 42);
       EXPECT_EQ(info->height, 59);
       EXPECT_EQ(info->bits, 8);
       EXPECT_EQ(info->bytes, (picture ? second : first)->bytes);
     }
-    EXPECT_FALSE(bitmap_info(*m, v.bitmap + 2));
+    EXPECT_FALSE(test::bitmap_info(*m, v.bitmap + 2));
   }
 }
 

@@ -189,31 +189,19 @@ TEST_F(Rmi, RecordsAreTheIndicator) {
   EXPECT_EQ(a[5].kind, MouseAreaKind::EndOfList);
 }
 
-const BITMAPINFOHEADER* bitmap_info(const host::Module& m, uint32_t id) {
-  HRSRC r = FindResourceA(m.handle, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2) /* RT_BITMAP */);
-  return r ? static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(m.handle, r))) : nullptr;
-}
-
-BOOL CALLBACK count_bitmap(HMODULE, LPCSTR, LPSTR, LONG_PTR count) {
-  ++*reinterpret_cast<int*>(count);
-  return TRUE;
-}
-
 TEST_F(Rmi, BitmapsHaveTheirIdsSizesAndDepth) {
   const struct { uint32_t id; int width, height; } bitmaps[] = {
       {0x1200, 133, 131}, {0x1600, 133, 131}, {0x1601, 133, 131},
       {0x1400, 94, 8},    {0x1500, 95, 18},   {0x1300, 60, 8},
   };
   for (auto b : bitmaps) {
-    const BITMAPINFOHEADER* info = bitmap_info(*m, b.id);
+    auto info = test::bitmap_info(*m, b.id);
     ASSERT_TRUE(info) << std::hex << b.id;
-    EXPECT_EQ(info->biWidth, b.width) << std::hex << b.id;
-    EXPECT_EQ(std::abs(info->biHeight), b.height) << std::hex << b.id;
-    EXPECT_EQ(info->biBitCount, 8) << std::hex << b.id;
+    EXPECT_EQ(info->width, b.width) << std::hex << b.id;
+    EXPECT_EQ(info->height, b.height) << std::hex << b.id;
+    EXPECT_EQ(info->bits, 8) << std::hex << b.id;
   }
-  int count = 0;
-  EnumResourceNamesA(m->handle, MAKEINTRESOURCEA(2), count_bitmap, reinterpret_cast<LONG_PTR>(&count));
-  EXPECT_EQ(count, 6);
+  EXPECT_EQ(test::bitmap_count(*m), 6);
 }
 
 core::RgbImage source(host::Module& m, uint32_t id) {

@@ -79,24 +79,16 @@ TEST_F(RadioCompass, RecordsAreTheDialAndItsNeedle) {
   EXPECT_TRUE(g->tooltip.empty());
 }
 
-BOOL CALLBACK count_bitmap(HMODULE, LPCSTR, LPSTR, LONG_PTR count) {
-  ++*reinterpret_cast<int*>(count);
-  return TRUE;
-}
-
 TEST_F(RadioCompass, BitmapsHaveTheirIdsSizesAndDepth) {
   const struct { uint32_t id; int width, height; } bitmaps[] = {{0x100, 302, 297}, {0x1100, 170, 20}};
   for (auto b : bitmaps) {
-    HRSRC r = FindResourceA(m->handle, MAKEINTRESOURCEA(b.id), MAKEINTRESOURCEA(2) /* RT_BITMAP */);
-    ASSERT_TRUE(r) << std::hex << b.id;
-    auto* info = static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(m->handle, r)));
-    EXPECT_EQ(info->biWidth, b.width) << std::hex << b.id;
-    EXPECT_EQ(std::abs(info->biHeight), b.height) << std::hex << b.id;
-    EXPECT_EQ(info->biBitCount, 8) << std::hex << b.id;
+    auto info = test::bitmap_info(*m, b.id);
+    ASSERT_TRUE(info) << std::hex << b.id;
+    EXPECT_EQ(info->width, b.width) << std::hex << b.id;
+    EXPECT_EQ(info->height, b.height) << std::hex << b.id;
+    EXPECT_EQ(info->bits, 8) << std::hex << b.id;
   }
-  int count = 0;
-  EnumResourceNamesA(m->handle, MAKEINTRESOURCEA(2), count_bitmap, reinterpret_cast<LONG_PTR>(&count));
-  EXPECT_EQ(count, 2);
+  EXPECT_EQ(test::bitmap_count(*m), 2);
 }
 
 // The needle hands the bearing over as it is, outside the table's range and NaN included.

@@ -22,17 +22,6 @@ using namespace gauge;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-struct BitmapInfo {
-  int width, height, bits;
-};
-
-std::optional<BitmapInfo> bitmap_info(const host::Module& m, unsigned id) {
-  HRSRC r = FindResourceA(m.handle, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2) /* RT_BITMAP */);
-  if (!r) return std::nullopt;
-  auto* h = static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(m.handle, r)));
-  return BitmapInfo{int(h->biWidth), int(h->biHeight), int(h->biBitCount)};
-}
-
 // Whether a 32-bit word of the module's writable memory holds `value`.
 bool holds(const host::Module& m, const void* value) {
   const std::vector<uint8_t> bytes = test::writable_memory(m);
@@ -107,7 +96,7 @@ TEST_F(Egt, BitmapsHaveTheirIdsSizesAndDepths) {
       {0x100, 200, 200, 24}, {0x1100, 120, 20, 8}};
   for (auto b : bitmaps) {
     SCOPED_TRACE(b.id);
-    auto info = bitmap_info(*m, b.id);
+    auto info = test::bitmap_info(*m, b.id);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->width, b.width);
     EXPECT_EQ(info->height, b.height);

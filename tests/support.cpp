@@ -45,6 +45,26 @@ void reset_sound_counts() {
     SetEnvironmentVariableA(c, nullptr);
 }
 
+std::optional<BitmapInfo> bitmap_info(const host::Module& m, uint32_t id) {
+  HRSRC r = FindResourceA(m.handle, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2) /* RT_BITMAP */);
+  if (!r) return std::nullopt;
+  auto* data = static_cast<const char*>(LockResource(LoadResource(m.handle, r)));
+  auto* h = reinterpret_cast<const BITMAPINFOHEADER*>(data);
+  return BitmapInfo{int(h->biWidth), std::abs(int(h->biHeight)), int(h->biBitCount),
+                    std::string(data, SizeofResource(m.handle, r))};
+}
+
+static BOOL CALLBACK count_one(HMODULE, LPCSTR, LPSTR, LONG_PTR count) {
+  ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
+int bitmap_count(const host::Module& m) {
+  int count = 0;
+  EnumResourceNamesA(m.handle, MAKEINTRESOURCEA(2), count_one, reinterpret_cast<LONG_PTR>(&count));
+  return count;
+}
+
 std::vector<uint8_t> writable_memory(const host::Module& module) {
   auto* base = reinterpret_cast<const uint8_t*>(module.handle);
   auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,14 @@ bool sound_loaded();
 int release_all_sound_references();
 long sound_count(const char* counter);  // GAUGESOUND_TERMINATE_CALLS and the like
 void reset_sound_counts();
+
+// A bitmap resource of a loaded module: its size and depth from its header, and its bytes.
+struct BitmapInfo {
+  int width, height, bits;  // height as rows, whichever way they run
+  std::string bytes;        // the whole resource
+};
+std::optional<BitmapInfo> bitmap_info(const host::Module& module, uint32_t id);
+int bitmap_count(const host::Module& module);
 
 // The bytes of every writable section of a loaded module.
 std::vector<uint8_t> writable_memory(const host::Module& module);
