@@ -9,6 +9,10 @@
 
 #include "host/core/pixel_ops.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace core {
 
 namespace {
@@ -92,70 +96,171 @@ Rect footprint(const Affine& a, int w, int h, int canvas_w, int canvas_h) {
           clamp(std::ceil(hi[0]) + 1, canvas_w), clamp(std::ceil(hi[1]) + 1, canvas_h)};
 }
 
-// A picture's premultiplied pixels for smooth sampling, each widened to four 16-bit lanes
-// (0x00AA00GG00BB00RR) so that one 64-bit multiply weighs a whole pixel. Same layout as
-// Picture::padded.
-using Texels = std::vector<uint64_t>;
-constexpr uint64_t kWide = 0x00FF00FF00FF00FFull;
-
-Texels widen(const Picture& pic, Light light) {
-  const Pixel* p = pic.padded(light);
-  Texels t(size_t(pic.stride()) * (pic.height() + 2));
-  for (size_t i = 0; i < t.size(); ++i) t[i] = (p[i] | uint64_t(p[i]) << 24) & kWide;
-  return t;
-}
-
-// Bilinear sampling of a picture through an inverse map, in fixed point: for canvas pixel
-// (x, y) the taps are at S = S0 + x * Sx + y * Sy (and T likewise) in padded index space.
+// Bilinear sampling of a picture's premultiplied pixels through an inverse map, in fixed
+// point: for canvas pixel (x, y) the taps are at S = S0 + x * Sx + y * Sy (and T likewise) in
+// padded index space, stepped along each row by adding Sx and Tx. Each channel is blended
+// across with 8-bit weights and rounded, then down, and rounded again.
 class Sampler {
  public:
-  Sampler(const Texels& texels, const Picture& pic, const Affine& a)
-      : base_(texels.data()), stride_(pic.stride()) {
+  Sampler(const Picture& pic, Light light, const Affine& a)
+      : base_(pic.padded(light)), stride_(pic.stride()) {
+    // The bounding box of the picture's drawn pixels: samples without a tap in it are
+    // transparent and need no work.
+    int x0 = pic.width(), x1 = 0, y0 = pic.height(), y1 = 0;
+    for (int y = 0; y < pic.height(); ++y) {
+      const auto runs = pic.runs(y);
+      if (runs.empty()) continue;
+      x0 = std::min(x0, runs.front().x0), x1 = std::max(x1, runs.back().x1);
+      y0 = std::min(y0, y), y1 = y + 1;
+    }
     // Padded index space: taps floor(S) and floor(S) + 1 with S = source + 0.5, sampled at
     // the canvas pixel's centre.
     const double s0 = a.m[0][0] * 0.5 + a.m[0][1] * 0.5 + a.t[0] + 0.5;
     const double t0 = a.m[1][0] * 0.5 + a.m[1][1] * 0.5 + a.t[1] + 0.5;
     constexpr double kFar = 1e6;  // beyond this nothing of the picture can reach the canvas
-    valid_ = std::abs(s0) < kFar && std::abs(t0) < kFar;
+    // Positions are kept in 16.16 fixed point in 32 bits and tap rows are multiplied by the
+    // stride in 16-bit lanes, which limits turned pictures to kMaxSide (bitmaps are smaller).
+    constexpr int kMaxSide = 16384;
+    valid_ = std::abs(s0) < kFar && std::abs(t0) < kFar && x0 < x1 && pic.width() <= kMaxSide &&
+             pic.height() <= kMaxSide;
     if (!valid_) return;
     s0_ = std::llround(s0 * kOne), t0_ = std::llround(t0 * kOne);
     sx_ = std::llround(a.m[0][0] * kOne), sy_ = std::llround(a.m[0][1] * kOne);
     tx_ = std::llround(a.m[1][0] * kOne), ty_ = std::llround(a.m[1][1] * kOne);
-    s_max_ = ((int64_t(pic.width()) + 1) << kFrac) - 1;
-    t_max_ = ((int64_t(pic.height()) + 1) << kFrac) - 1;
+    // A tap on drawn columns [x0, x1) (padded x0 + 1 to x1) when floor(S) is in [x0, x1].
+    s_min_ = int64_t(x0) << kFrac, s_max_ = ((int64_t(x1) + 1) << kFrac) - 1;
+    t_min_ = int64_t(y0) << kFrac, t_max_ = ((int64_t(y1) + 1) << kFrac) - 1;
   }
 
-  // Narrows [lo, hi] to the x of row y whose taps all lie inside the padded picture.
+  // Narrows [lo, hi] to the x of row y with a tap on the drawn part of the picture (and all
+  // taps inside the padded picture).
   void clip(int64_t y, int64_t& lo, int64_t& hi) const {
     if (!valid_) {
       hi = lo - 1;
       return;
     }
-    clip_linear(s0_ + y * sy_, sx_, 0, s_max_, lo, hi);
-    clip_linear(t0_ + y * ty_, tx_, 0, t_max_, lo, hi);
+    clip_linear(s0_ + y * sy_, sx_, s_min_, s_max_, lo, hi);
+    clip_linear(t0_ + y * ty_, tx_, t_min_, t_max_, lo, hi);
   }
 
-  // n samples of row y from x on, all inside the clipped range.
-  void sample(int64_t y, int64_t x, int n, Pixel* out) const {
-    auto s = int32_t(s0_ + y * sy_ + x * sx_), t = int32_t(t0_ + y * ty_ + x * tx_);
+  // n samples of row y from x on, all inside the clipped range (so S and T are never
+  // negative). True when all of them are opaque.
+  bool sample(int64_t y, int64_t x, int n, Pixel* out) const {
+    const auto s = int32_t(s0_ + y * sy_ + x * sx_), t = int32_t(t0_ + y * ty_ + x * tx_);
     const auto ds = int32_t(sx_), dt = int32_t(tx_);
-    const int stride = stride_;
-    for (int i = 0; i < n; ++i, s += ds, t += dt) {
-      const uint64_t* p = base_ + (t >> kFrac) * stride + (s >> kFrac);
-      const uint64_t fx = (s >> (kFrac - 8)) & 0xFF, fy = (t >> (kFrac - 8)) & 0xFF;
-      constexpr uint64_t half = 0x0080008000800080ull;
-      const uint64_t top = ((p[0] * (256 - fx) + p[1] * fx + half) >> 8) & kWide;
-      const uint64_t bottom = ((p[stride] * (256 - fx) + p[stride + 1] * fx + half) >> 8) & kWide;
-      const uint64_t v = ((top * (256 - fy) + bottom * fy + half) >> 8) & kWide;
-      out[i] = uint32_t(v) | uint32_t(v >> 24);
-    }
+#ifdef __SSE2__
+    return sample_sse2(s, t, ds, dt, n, out);
+#else
+    return sample_scalar(s, t, ds, dt, n, out);
+#endif
   }
 
  private:
-  const uint64_t* base_;
+#ifdef __SSE2__
+  // (a * (256 - w) + b * w + 128) >> 8 on 16-bit lanes, w in 0..256; with a and b at most 255
+  // the sum stays below 2^16.
+  static __m128i blend(__m128i a, __m128i b, __m128i w) {
+    const __m128i wc = _mm_sub_epi16(_mm_set1_epi16(256), w);
+    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a, wc), _mm_mullo_epi16(b, w));
+    return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
+  }
+
+  // Samples a and b (pointers to their upper left taps) in 16-bit lanes, a's four channels
+  // then b's: the upper taps of both blended across, the lower ones likewise, then the two
+  // results blended down. `wx` and `wy` hold a's weights in the low four lanes, b's in the high.
+  static __m128i pair(const Pixel* a, const Pixel* b, int stride, __m128i wx, __m128i wy) {
+    auto taps = [](const Pixel* p) {
+      return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    };
+    // Each row's taps as a left, b left, a right, b right; then lefts and rights widened.
+    const __m128i upper = _mm_unpacklo_epi32(taps(a), taps(b));
+    const __m128i lower = _mm_unpacklo_epi32(taps(a + stride), taps(b + stride));
+    const __m128i zero = _mm_setzero_si128();
+    auto across = [&](__m128i q) {
+      return blend(_mm_unpacklo_epi8(q, zero), _mm_unpackhi_epi8(q, zero), wx);
+    };
+    return blend(across(upper), across(lower), wy);
+  }
+
+  // Four samples at the positions in the lanes of `s` and `t`, as four pixels. `mul` holds
+  // 1 and the stride in the 16-bit halves of each lane.
+  static __m128i four(const Pixel* base, int stride, __m128i mul, __m128i s, __m128i t) {
+    // Tap indices t_int * stride + s_int from one multiply-add of 16-bit halves: the integer
+    // parts of s and t side by side in each lane, times 1 and the stride.
+    alignas(16) uint32_t at[4];
+    const __m128i hi = _mm_set1_epi32(int32_t(0xFFFF0000u));
+    const __m128i sides = _mm_or_si128(_mm_srli_epi32(s, kFrac), _mm_and_si128(t, hi));
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_madd_epi16(sides, mul));
+    // 8-bit fractions fx0..fx3 fy0..fy3 in 16-bit lanes, then each spread over four lanes.
+    const __m128i k255 = _mm_set1_epi32(0xFF);
+    const __m128i f = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(s, kFrac - 8), k255),
+                                      _mm_and_si128(_mm_srli_epi32(t, kFrac - 8), k255));
+    const __m128i fx = _mm_unpacklo_epi16(f, f), fy = _mm_unpackhi_epi16(f, f);
+    constexpr int k01 = _MM_SHUFFLE(1, 1, 0, 0), k23 = _MM_SHUFFLE(3, 3, 2, 2);
+    const __m128i v01 = pair(base + at[0], base + at[1], stride, _mm_shuffle_epi32(fx, k01),
+                             _mm_shuffle_epi32(fy, k01));
+    const __m128i v23 = pair(base + at[2], base + at[3], stride, _mm_shuffle_epi32(fx, k23),
+                             _mm_shuffle_epi32(fy, k23));
+    return _mm_packus_epi16(v01, v23);
+  }
+
+  bool sample_sse2(int32_t s, int32_t t, int32_t ds, int32_t dt, int n, Pixel* out) const {
+    const Pixel* base = base_;  // locals: the stores to `out` could otherwise alias them
+    const int stride = stride_;
+    const __m128i mul = _mm_set1_epi32(int32_t(uint32_t(stride) << 16 | 1));
+    __m128i vs = _mm_setr_epi32(s, s + ds, s + 2 * ds, s + 3 * ds);
+    __m128i vt = _mm_setr_epi32(t, t + dt, t + 2 * dt, t + 3 * dt);
+    const __m128i step_s = _mm_set1_epi32(4 * ds), step_t = _mm_set1_epi32(4 * dt);
+    __m128i all = _mm_set1_epi32(-1);  // the AND of every result, for the opacity test
+    int i = 0;
+    for (; i + 4 <= n; i += 4, vs = _mm_add_epi32(vs, step_s), vt = _mm_add_epi32(vt, step_t)) {
+      const __m128i px = four(base, stride, mul, vs, vt);
+      all = _mm_and_si128(all, px);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), px);
+    }
+    if (const int rest = n - i) {
+      // The last one to three samples, the spare lanes repeating the last of them.
+      const int32_t k1 = std::min(1, rest - 1), k2 = std::min(2, rest - 1);
+      s += i * ds, t += i * dt;
+      const __m128i px = four(base, stride, mul,
+                              _mm_setr_epi32(s, s + k1 * ds, s + k2 * ds, s + k2 * ds),
+                              _mm_setr_epi32(t, t + k1 * dt, t + k2 * dt, t + k2 * dt));
+      all = _mm_and_si128(all, px);
+      alignas(16) Pixel last[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(last), px);
+      std::memcpy(out + i, last, size_t(rest) * sizeof(Pixel));
+    }
+    // All opaque when the AND of the four lanes has alpha 255.
+    all = _mm_and_si128(all, _mm_srli_si128(all, 8));
+    all = _mm_and_si128(all, _mm_srli_si128(all, 4));
+    return uint32_t(_mm_cvtsi128_si32(all)) >= 0xFF000000u;
+  }
+#else
+  // The same arithmetic on a pixel's channels widened to the 16-bit lanes of a 64-bit word.
+  bool sample_scalar(int32_t s, int32_t t, int32_t ds, int32_t dt, int n, Pixel* out) const {
+    constexpr uint64_t lanes = 0x00FF00FF00FF00FFull, half = 0x0080008000800080ull;
+    auto wide = [](Pixel p) { return (p | uint64_t(p) << 24) & lanes; };
+    auto blend = [](uint64_t a, uint64_t b, uint64_t w) {
+      return ((a * (256 - w) + b * w + half) >> 8) & lanes;
+    };
+    const int stride = stride_;
+    Pixel all = 0xFFFFFFFFu;
+    for (int i = 0; i < n; ++i, s += ds, t += dt) {
+      const Pixel* p = base_ + (t >> kFrac) * stride + (s >> kFrac);
+      const uint64_t fx = (s >> (kFrac - 8)) & 0xFF, fy = (t >> (kFrac - 8)) & 0xFF;
+      const uint64_t v = blend(blend(wide(p[0]), wide(p[1]), fx),
+                               blend(wide(p[stride]), wide(p[stride + 1]), fx), fy);
+      all &= out[i] = uint32_t(v) | uint32_t(v >> 24);
+    }
+    return all >= 0xFF000000u;
+  }
+#endif
+
+  const Pixel* base_;
   int stride_;
   bool valid_ = false;
-  int64_t s0_ = 0, t0_ = 0, sx_ = 0, sy_ = 0, tx_ = 0, ty_ = 0, s_max_ = 0, t_max_ = 0;
+  int64_t s0_ = 0, t0_ = 0, sx_ = 0, sy_ = 0, tx_ = 0, ty_ = 0;
+  int64_t s_min_ = 0, s_max_ = 0, t_min_ = 0, t_max_ = 0;
 };
 
 // Adds a run to a layer, joined to the one before when both are opaque and touch, so that
@@ -336,8 +441,10 @@ void build_turned(const Sampler& sampler, const Picture& pic, const Affine& map,
     sampler.clip(y, lo, hi);
     if (lo > hi) continue;
     const int x0 = int(lo - layer.x0), x1 = int(hi + 1 - layer.x0);
-    sampler.sample(y, lo, x1 - x0, &layer.pixels[size_t(row) * layer.width + x0]);
-    add_runs(layer, row, x0, x1);
+    if (sampler.sample(y, lo, x1 - x0, &layer.pixels[size_t(row) * layer.width + x0]))
+      add_run(layer, {row, x0, x1, true});
+    else
+      add_runs(layer, row, x0, x1);
   }
 }
 
@@ -366,8 +473,10 @@ void build_masked(const Sampler& sampler, const Picture& mask, const MaskRuns& m
       if (a > b) continue;
       const int x0 = int(a - layer.x0), x1 = int(b + 1 - layer.x0);
       if (run.window) {
-        sampler.sample(y, a, x1 - x0, out + x0);
-        add_runs(layer, row, x0, x1);
+        if (sampler.sample(y, a, x1 - x0, out + x0))
+          add_run(layer, {row, x0, x1, true});
+        else
+          add_runs(layer, row, x0, x1);
       } else {
         std::memcpy(out + x0, paint + (a - mx), size_t(x1 - x0) * sizeof(Pixel));
         add_run(layer, {row, x0, x1, true});
@@ -410,8 +519,10 @@ double needle_angle(std::span<const CalibrationRow> rows, Point pivot, double va
   // The neighbours of the value without sorting: the highest row at or below it and the lowest
   // row above it (the first stored row among equal values).
   const CalibrationRow *lowest = nullptr, *highest = nullptr, *below = nullptr, *above = nullptr;
+  int valued = 0;
   for (const auto& r : rows) {
     if (std::isnan(r.value)) continue;
+    ++valued;
     if (!lowest || r.value < lowest->value) lowest = &r;
     if (!highest || r.value > highest->value) highest = &r;
     if (r.value <= value && (!below || r.value > below->value)) below = &r;
@@ -425,9 +536,16 @@ double needle_angle(std::span<const CalibrationRow> rows, Point pivot, double va
   if (!above) return angle(highest);
   const double a0 = angle(below), a1 = angle(above);
   if (below->value == value) return a0;
-  double turn = a1 - a0;  // the shorter way round, in (-pi, pi]
-  if (turn > std::numbers::pi) turn -= 2 * std::numbers::pi;
-  if (turn <= -std::numbers::pi) turn += 2 * std::numbers::pi;
+  double turn = a1 - a0;
+  if (valued == 2) {
+    // Two rows alone say nothing of the way between them: such a dial turns clockwise as the
+    // value rises, however far, as a fuel dial does from its lower left over the top.
+    if (turn < 0) turn += 2 * std::numbers::pi;
+  } else {
+    // Between neighbouring rows of a longer table, the shorter way round, in (-pi, pi].
+    if (turn > std::numbers::pi) turn -= 2 * std::numbers::pi;
+    if (turn <= -std::numbers::pi) turn += 2 * std::numbers::pi;
+  }
   const double a = a0 + turn * (value - below->value) / (above->value - below->value);
   return a > std::numbers::pi ? a - 2 * std::numbers::pi
                               : a <= -std::numbers::pi ? a + 2 * std::numbers::pi : a;
@@ -452,10 +570,9 @@ struct Renderer::State {
     return entry.second;
   }
 
-  // What turned pictures and masks need besides their pixels, made when first needed.
+  // What masks need besides their pixels, made when first needed.
   struct Prepared {
     std::shared_ptr<const Picture> picture;
-    std::optional<Texels> texels[3];
     std::optional<MaskRuns> mask_runs;
   };
   std::map<const Picture*, Prepared> prepared;
@@ -464,11 +581,6 @@ struct Renderer::State {
     auto& entry = prepared[p.get()];
     entry.picture = p;
     return entry;
-  }
-  const Texels& texels(const std::shared_ptr<const Picture>& p, Light light) {
-    auto& t = prepare(p).texels[int(light)];
-    if (!t) t = widen(*p, light);
-    return *t;
   }
   const MaskRuns& mask_runs(const std::shared_ptr<const Picture>& p) {
     auto& m = prepare(p).mask_runs;
@@ -544,7 +656,7 @@ void Renderer::render(const Scene& scene, Image& out) {
       const Affine map = e.kind == Kind::Needle
                              ? needle_map(e.offset, e.position, key.p[0])
                              : sprite_map(*pic, e.offset, key.p[0], key.p[1], key.p[2]);
-      const Sampler sampler(st.texels(pic, light), *pic, map);
+      const Sampler sampler(*pic, light, map);
       if (mask)
         build_masked(sampler, *mask, st.mask_runs(mask), light, e.position, out, slot.layer);
       else

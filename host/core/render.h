@@ -104,8 +104,9 @@ struct Scene {
 
 // The screen direction (radians, see above) in which a needle pivoted at `pivot` points for
 // `value`: the rows taken in order of value, clamped to the lowest and the highest row, linear
-// in value between neighbouring rows along the shorter arc. NaN for a NaN value or a table
-// without rows.
+// in value between neighbouring rows along the shorter arc; a table of only two rows turns
+// clockwise from the lower to the higher row, however far that is. NaN for a NaN value or a
+// table without rows.
 double needle_angle(std::span<const CalibrationRow> rows, Point pivot, double value);
 
 // The light an element is drawn in.

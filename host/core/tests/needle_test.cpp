@@ -47,6 +47,16 @@ TEST(NeedleAngle, TakesTheShorterArcThroughUp) {
   EXPECT_LT(angle_gap(needle_angle(rows, {0, 10}, 2.5), -112.5 * kDeg), 1e-9);
 }
 
+TEST(NeedleAngle, TwoRowsTurnClockwiseHoweverFar) {
+  // A dial from its lower left over the top to its lower right: the rows are 300 degrees apart
+  // clockwise, 60 the other way; the needle goes over the top.
+  const std::vector<CalibrationRow> rows = {{94, 251, 0}, {211, 253, 53486}};
+  const Point pivot{150, 152};
+  EXPECT_LT(angle_gap(needle_angle(rows, pivot, 53486.0 / 2), -90 * kDeg), 1.5 * kDeg);
+  EXPECT_LT(angle_gap(needle_angle(rows, pivot, 53486.0 / 6), 170 * kDeg), 1.5 * kDeg);  // left
+  EXPECT_LT(angle_gap(needle_angle(rows, pivot, 53486.0 * 5 / 6), 10 * kDeg), 1.5 * kDeg);  // right
+}
+
 TEST(NeedleAngle, IsNaNWithoutValueOrRows) {
   EXPECT_TRUE(std::isnan(needle_angle(kRows, kPivot, NAN)));
   EXPECT_TRUE(std::isnan(needle_angle({}, kPivot, 1)));
