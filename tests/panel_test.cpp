@@ -76,4 +76,40 @@ TEST(Panel, TheMouseReachesTheGaugeUnderItAtItsOwnPixels) {
   EXPECT_EQ(run.bench.events.size(), 2u);
 }
 
+TEST(Panel, AReloadRestartsOneModulesGaugesFromItsNewFileAndRetriesLinesThatFailed) {
+  test::make_sound_present(false);
+  host::Workbench bench;
+  bench.variables.load_cruise();
+  std::string dir = test::build_dir() + "\\tests\\panel-reload";
+  CreateDirectoryA(dir.c_str(), nullptr);
+  CopyFileA(test::test_gauge_path("kinds").c_str(), (dir + "\\kinds.gau").c_str(), FALSE);
+  CopyFileA(test::gauge_path("ZB_Quen_Throt").c_str(), (dir + "\\ZB_Quen_Throt.gau").c_str(), FALSE);
+  DeleteFileA((dir + "\\later.gau").c_str());
+  core::PanelConfig config = core::parse_panel_config(
+      "[Window00]\ngauge00=kinds, 0, 0\ngauge01=ZB_Quen_Throt, 100, 0\ngauge02=later, 0, 100\n", "panel.cfg");
+  host::Panel panel(bench, config.windows[0], "panel.cfg", dir, dir);
+  auto& items = panel.items();
+  ASSERT_NE(items[0].instance, nullptr);
+  ASSERT_EQ(items[2].instance, nullptr);
+  host::GaugeInstance* throttle = items[1].instance;
+  bench.variables.set(1001, 42);
+
+  panel.reload("kinds", test::test_gauge_path("kinds_reduced"));
+  ASSERT_NE(items[0].instance, nullptr);
+  EXPECT_STREQ(items[0].instance->header->name, "kinds_reduced");
+  EXPECT_EQ(items[0].instance->phase, host::Phase::Initialized);
+  EXPECT_EQ(items[1].instance, throttle);  // the other module's gauge runs on
+  EXPECT_EQ(bench.instances().size(), 2u);  // the old instance is gone
+  panel.frame();
+  EXPECT_EQ(items[0].instance->elements[1].results[0], 42);  // on the same variables
+
+  // The missing module's file appears: its line runs.
+  CopyFileA(test::test_gauge_path("kinds").c_str(), (dir + "\\later.gau").c_str(), FALSE);
+  panel.reload("later");
+  ASSERT_NE(items[2].instance, nullptr);
+  EXPECT_EQ(items[2].problem, "");
+  EXPECT_EQ(items[2].rect.width, 100);
+  EXPECT_TRUE(panel.problems().empty());
+}
+
 }  // namespace

@@ -5,7 +5,8 @@ set -euo pipefail
 pkgs=(cmake ninja-build make g++ pkg-config
       g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
       wine wine32:i386 libcairo2-dev fonts-dejavu-core libstb-dev
-      googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev)
+      googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+      xvfb)
 
 missing=()
 for p in "${pkgs[@]}"; do

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/panel_config.h"
 #include "host/win32/workbench.h"
 
 namespace cli {
@@ -27,6 +28,9 @@ struct Options {
   int width = 0;                    // --width N: pictures resized to this width
   bool response = true;
   bool night = false;
+  std::string play;                 // --play SCENARIO
+  std::string screenshot;           // --screenshot FILE
+  int frames = 18;                  // --frames N: frames before the screenshot
 };
 
 Options parse(int argc, char** argv);  // the arguments after the command
@@ -34,6 +38,10 @@ int integer(const std::string& text, const char* what);
 void expect(const Options& o, size_t count, const char* command);
 // The default flight state, then the state files and assignments in order.
 void set_variables(const Options& o, host::Workbench& bench);
+std::string folder_of(const std::string& path);  // "." for a bare file name
+// The window that --window names, or the file's first.
+const core::PanelWindow& choose_window(const core::PanelConfig& config, const Options& o,
+                                       const std::string& path);
 
 int info(const Options& o);
 int vars(const Options& o);
@@ -43,5 +51,6 @@ int drag(const Options& o);
 int hold(const Options& o);
 int panel(const Options& o);
 int play(const Options& o);
+int view(const Options& o);
 
 }  // namespace cli

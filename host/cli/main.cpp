@@ -16,6 +16,8 @@ commands:
   panel PANEL.cfg -o OUT.png        draw a panel window as the simulator lays it out
   play SCENARIO [-o OUT]            run a timeline; print the key events sent, and with -o
                                     write OUT.png (animated) and OUT.txt (the key events)
+  view MODULE.gau | PANEL.cfg       a live window: fly the gauges with the mouse, edit the
+                                    variables, watch the key events (keys: see its menu)
   click MODULE.gau X Y              left-button click at gauge pixel (X, Y)
   drag MODULE.gau X1 Y1 X2 Y2       press at (X1, Y1), move to (X2, Y2), release
   hold MODULE.gau X Y SECONDS       press at (X, Y) and hold the button
@@ -33,6 +35,9 @@ options:
   --gauges DIR          panel: where the modules are (default: gauges beside the panel file)
   --window NAME         panel: the window section or title (default: the first window)
   --width N             panel, play: pictures resized to N pixels wide
+  --play SCENARIO       view: play a scenario in the window
+  --screenshot FILE     view: write the window to FILE.png after --frames N frames (default 18)
+                        and close it
 
 click, drag and hold print the key events that the gauge sends, one per line.
 exit status: 0 success, 1 faulty module or gauge, 2 usage error)";
@@ -45,7 +50,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"info", cli::info},   {"vars", cli::vars}, {"render", cli::render},
     {"click", cli::click}, {"drag", cli::drag}, {"hold", cli::hold},
-    {"panel", cli::panel}, {"play", cli::play},
+    {"panel", cli::panel}, {"play", cli::play}, {"view", cli::view},
 };
 
 }  // namespace

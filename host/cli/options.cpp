@@ -31,10 +31,14 @@ Options parse(int argc, char** argv) {
     else if (a == "--scale") o.scale = integer(value(), "scale");
     else if (a == "--width") o.width = integer(value(), "width");
     else if (a == "-o" || a == "--output") o.output = value();
+    else if (a == "--play") o.play = value();
+    else if (a == "--screenshot") o.screenshot = value();
+    else if (a == "--frames") o.frames = integer(value(), "frame count");
     else if (a.size() > 1 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9')) throw UsageError("unknown option " + a);
     else o.positional.push_back(a);
   }
   if (o.steps < 1) throw UsageError("--steps must be at least 1");
+  if (o.frames < 1) throw UsageError("--frames must be at least 1");
   if (o.scale < 1 || o.scale > 16) throw UsageError("--scale must be 1 to 16");
   if (o.width < 0 || o.width > 8192) throw UsageError("--width must be 1 to 8192");
   return o;
@@ -43,6 +47,20 @@ Options parse(int argc, char** argv) {
 void expect(const Options& o, size_t count, const char* command) {
   if (o.positional.size() != count)
     throw UsageError(std::string(command) + " takes " + std::to_string(count) + " arguments");
+}
+
+std::string folder_of(const std::string& path) {
+  auto slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+const core::PanelWindow& choose_window(const core::PanelConfig& config, const Options& o,
+                                       const std::string& path) {
+  if (config.windows.empty()) throw core::InputError(path + ": no [WindowNN] section");
+  if (o.window.empty()) return config.windows.front();
+  for (const auto& w : config.windows)
+    if (w.section == o.window || w.title == o.window) return w;
+  throw UsageError("no window \"" + o.window + "\" in " + path);
 }
 
 void set_variables(const Options& o, host::Workbench& bench) {

@@ -15,20 +15,6 @@ namespace cli {
 
 namespace {
 
-std::string folder_of(const std::string& path) {
-  auto slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
-const core::PanelWindow& choose_window(const core::PanelConfig& config, const Options& o,
-                                       const std::string& path) {
-  if (config.windows.empty()) throw core::InputError(path + ": no [WindowNN] section");
-  if (o.window.empty()) return config.windows.front();
-  for (const auto& w : config.windows)
-    if (w.section == o.window || w.title == o.window) return w;
-  throw UsageError("no window \"" + o.window + "\" in " + path);
-}
-
 core::Image sized(core::Image image, const Options& o) {
   if (o.width > 0 && image.width > 0)
     image = core::resize(image, o.width, std::max(1, int(std::lround(double(image.height) * o.width / image.width))));

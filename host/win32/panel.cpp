@@ -45,34 +45,13 @@ core::Image read_background(const std::string& path, std::string& problem) {
 
 Panel::Panel(Workbench& bench, const core::PanelWindow& window, const std::string& config_name,
              const std::string& panel_dir, const std::string& gauges_dir)
-    : bench_(bench), config_name_(config_name) {
+    : bench_(bench), config_name_(config_name), gauges_dir_(gauges_dir) {
   if (!window.background.empty())
     background_ = read_background(panel_dir + "\\" + window.background, background_problem_);
   for (const auto& line : window.gauges) {
     PanelItem item;
     item.line = line;
-    try {
-      Module*& m = modules_[lower(line.module)];
-      if (!m) {
-        try {
-          m = &bench.load(gauges_dir + "\\" + line.module + ".gau");
-        } catch (...) {
-          modules_.erase(lower(line.module));
-          throw;
-        }
-      }
-      GaugeInstance& g = bench.create(*m, line.gauge);
-      auto root = pictures_.get(*m, g.header->root[0]->bitmap_id,
-                                g.header->root[0]->image_flags & gauge::image_flags::kTransparent,
-                                "element 1 (StaticImage)");
-      item.natural_width = root->width();
-      item.natural_height = root->height();
-      item.instance = &g;
-      bench.start(g);
-    } catch (const std::exception& e) {
-      item.problem = e.what();
-    }
-    item.rect = core::place(line, item.natural_width, item.natural_height);
+    start(item, gauges_dir + "\\" + line.module + ".gau");
     items_.push_back(std::move(item));
   }
   width_ = window.width.value_or(background_.width);
@@ -85,6 +64,49 @@ Panel::Panel(Workbench& bench, const core::PanelWindow& window, const std::strin
     }
   }
   if (height_ == 0 && width_ > 0) height_ = width_ * 3 / 4;
+}
+
+void Panel::start(PanelItem& item, const std::string& path) {
+  const core::PanelGauge& line = item.line;
+  try {
+    Module*& m = modules_[lower(line.module)];
+    if (!m) {
+      try {
+        m = &bench_.load(path);
+      } catch (...) {
+        modules_.erase(lower(line.module));
+        throw;
+      }
+    }
+    GaugeInstance& g = bench_.create(*m, line.gauge);
+    auto root = pictures_.get(*m, g.header->root[0]->bitmap_id,
+                              g.header->root[0]->image_flags & gauge::image_flags::kTransparent,
+                              "element 1 (StaticImage)");
+    item.natural_width = root->width();
+    item.natural_height = root->height();
+    item.instance = &g;
+    bench_.start(g);
+  } catch (const std::exception& e) {
+    item.problem = e.what();
+  }
+  item.rect = core::place(line, item.natural_width, item.natural_height);
+}
+
+void Panel::reload(const std::string& module, const std::string& path) {
+  std::string key = lower(module);
+  if (pressed_ && lower(pressed_->line.module) == key) pressed_ = nullptr;
+  if (auto it = modules_.find(key); it != modules_.end()) {
+    pictures_.forget(*it->second);
+    bench_.unload(*it->second);  // kills its gauges and forgets them
+    modules_.erase(it);
+  }
+  for (auto& i : items_) {
+    if (lower(i.line.module) != key) continue;
+    PanelItem fresh;  // and a fresh renderer: the new module's pictures are others
+    fresh.line = i.line;
+    i = std::move(fresh);
+    start(i, path.empty() ? gauges_dir_ + "\\" + i.line.module + ".gau" : path);
+  }
 }
 
 Panel::~Panel() {

@@ -49,12 +49,20 @@ class Panel {
   void move(int x, int y);
   void release();
   PanelItem* item_at(int x, int y);
+  // The gauge pixel of the item under panel pixel (x, y).
+  void gauge_point(const PanelItem& item, int x, int y, int& gx, int& gy) const;
+
+  // Hot reload: kills the gauges of the named module, unloads it, loads `path` in its place (its
+  // file in the gauges folder when empty) and starts its gauges again on the same variables.
+  // Lines whose module could not be had before get another chance.
+  void reload(const std::string& module, const std::string& path = "");
 
  private:
-  void gauge_point(const PanelItem& item, int x, int y, int& gx, int& gy) const;
+  void start(PanelItem& item, const std::string& path);  // the line's module loaded from `path`
 
   Workbench& bench_;
   std::string config_name_;
+  std::string gauges_dir_;
   std::vector<PanelItem> items_;
   std::map<std::string, Module*> modules_;
   PictureCache pictures_;

@@ -85,16 +85,19 @@ void Timeline::run_frame(long i) {
   panel_.frame();
 }
 
+core::PanelWindow single_gauge_window(const std::string& module_path, const std::string& gauge) {
+  core::PanelWindow single;
+  core::PanelGauge line;
+  line.key = "gauge";
+  line.module = file_stem(module_path);
+  line.gauge = gauge;
+  single.gauges.push_back(line);
+  return single;
+}
+
 core::PanelWindow scenario_window(const core::Scenario& sc, const std::string& target,
                                   core::PanelConfig& config) {
-  if (!sc.panel) {
-    core::PanelWindow single;
-    core::PanelGauge line;
-    line.key = "gauge";
-    line.module = file_stem(target);
-    single.gauges.push_back(line);
-    return single;
-  }
+  if (!sc.panel) return single_gauge_window(target);
   config = core::load_panel_config(target);
   if (config.windows.empty()) throw core::InputError(target + ": no [WindowNN] section");
   if (sc.window.empty()) return config.windows.front();

@@ -37,6 +37,10 @@ class Timeline {
   size_t next_ = 0;
 };
 
+// A window holding one gauge of a module file (its first when `gauge` is empty), as the
+// module's own gauges folder provides it.
+core::PanelWindow single_gauge_window(const std::string& module_path, const std::string& gauge = "");
+
 // The panel a scenario runs on: its panel file's window, or a window holding its one gauge.
 core::PanelWindow scenario_window(const core::Scenario& scenario, const std::string& target,
                                   core::PanelConfig& config);

@@ -82,6 +82,8 @@ void Workbench::unload(Module& m) {
     if (it->phase == Phase::Installed || it->phase == Phase::Initialized) kill(*it);
     it = instances_.erase(it);
   }
+  // A named variable that a faulted gauge never withdrew would point into the unloaded image.
+  std::erase_if(named_, [&](const auto& n) { return m.image.contains(n.second.cell, 1); });
   // The deinit routine's failure has nothing left to fault; the module goes either way.
   if (m.handle && m.linkage->deinit)
     call_module(reinterpret_cast<const void*>(m.linkage->deinit), {}, Returns::Nothing);

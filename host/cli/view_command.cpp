@@ -1,0 +1,50 @@
+// The live window on a module or a panel file.
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+
+#include "host/cli/cli.h"
+#include "host/core/png.h"
+#include "host/win32/timeline.h"
+#include "host/win32/view/session.h"
+#include "host/win32/view/window.h"
+
+namespace cli {
+
+namespace {
+
+bool is_module(const std::string& path) {
+  std::string tail = path.size() >= 4 ? path.substr(path.size() - 4) : "";
+  std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return tail == ".gau";
+}
+
+}  // namespace
+
+int view(const Options& o) {
+  expect(o, 1, "view");
+  const std::string& path = o.positional[0];
+  view::Setup setup;
+  setup.config_name = path;
+  setup.panel_dir = folder_of(path);
+  if (is_module(path)) {
+    setup.window = host::single_gauge_window(path, o.gauge);
+    setup.gauges_dir = folder_of(path);
+  } else {
+    core::PanelConfig config = core::load_panel_config(path);
+    setup.window = choose_window(config, o, path);
+    setup.gauges_dir = o.gauges_dir.empty() ? folder_of(path) + "\\gauges" : o.gauges_dir;
+  }
+  setup.default_state = [o](host::Workbench& bench) { set_variables(o, bench); };
+
+  view::Session session(setup);
+  view::Window window(session, o.night ? core::Lighting::Night : core::Lighting::Day);
+  if (!o.play.empty()) session.play(o.play);
+  window.run(o.screenshot.empty() ? 0 : o.frames);
+  if (!o.screenshot.empty() && !window.closed()) core::write_png(o.screenshot, view::capture(window.handle()));
+  auto problems = session.problems();
+  for (const auto& p : problems) std::cerr << "gaugebench: " << p << "\n";
+  return problems.empty() ? 0 : 1;
+}
+
+}  // namespace cli

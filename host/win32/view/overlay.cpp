@@ -1,0 +1,159 @@
+#include "host/win32/view/overlay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/core/render.h"
+
+namespace view {
+
+namespace {
+
+constexpr COLORREF kPivotColour = RGB(255, 64, 255);
+constexpr COLORREF kSpokeColour = RGB(0, 200, 255);
+constexpr COLORREF kNowColour = RGB(60, 255, 90);
+// The points and values of a gauge's first, second and third needle: needles that share a
+// pivot (a main needle and a marker) stay apart.
+constexpr COLORREF kPointColours[] = {RGB(255, 230, 0), RGB(255, 150, 40), RGB(150, 200, 255)};
+constexpr COLORREF kFaultColour = RGB(235, 40, 40);
+constexpr int kNoSizeBox = 96;  // the mark of a gauge that never had a size
+
+struct Pen {
+  HDC dc;
+  HGDIOBJ old;
+  HPEN pen;
+  Pen(HDC d, int style, int width, COLORREF colour)
+      : dc(d), pen(CreatePen(style, width, colour)) { old = SelectObject(dc, pen); }
+  ~Pen() { SelectObject(dc, old); DeleteObject(pen); }
+};
+
+// Gauge pixel (x, y) of an item, in picture pixels: the centre of the gauge pixel.
+POINT picture_point(const host::PanelItem& item, double x, double y, double zoom) {
+  double px = item.rect.x + (x + 0.5) * item.rect.width / item.natural_width;
+  double py = item.rect.y + (y + 0.5) * item.rect.height / item.natural_height;
+  return {LONG(std::lround(px * zoom)), LONG(std::lround(py * zoom))};
+}
+
+void circle(HDC dc, POINT c, int r) { Ellipse(dc, c.x - r, c.y - r, c.x + r + 1, c.y + r + 1); }
+
+void label(HDC dc, POINT at, const char* text, COLORREF colour, bool centred) {
+  SIZE size;
+  int n = int(std::strlen(text));
+  GetTextExtentPoint32A(dc, text, n, &size);
+  int x = centred ? at.x - size.cx / 2 : at.x, y = centred ? at.y - size.cy / 2 : at.y;
+  SetTextColor(dc, colour);
+  SetBkColor(dc, RGB(16, 16, 20));
+  SetBkMode(dc, OPAQUE);
+  TextOutA(dc, x, y, text, n);
+}
+
+void draw_needle(HDC dc, const host::PanelItem& item, const host::ElementState& state, int index, double zoom) {
+  COLORREF colour = kPointColours[index % std::size(kPointColours)];
+  auto* needle = reinterpret_cast<const gauge::Needle*>(state.element);
+  core::Point pivot{needle->header.position.x, needle->header.position.y};
+  std::vector<core::CalibrationRow> rows;
+  for (uint32_t r = 0; r < needle->rows; ++r)
+    rows.push_back({needle->table[r].x, needle->table[r].y, needle->table[r].value});
+  POINT p = picture_point(item, pivot.x, pivot.y, zoom);
+  double reach = 0;
+  {
+    Pen spoke(dc, PS_DOT, 1, kSpokeColour);
+    SetBkMode(dc, TRANSPARENT);
+    for (const auto& row : rows) {
+      POINT q = picture_point(item, row.x, row.y, zoom);
+      MoveToEx(dc, p.x, p.y, nullptr);
+      LineTo(dc, q.x, q.y);
+      reach = std::max(reach, std::hypot(row.x - pivot.x, row.y - pivot.y));
+    }
+  }
+  double angle = core::needle_angle(rows, pivot, state.results[0]);
+  if (std::isfinite(angle) && reach > 0) {
+    Pen now(dc, PS_SOLID, 2, kNowColour);
+    POINT end = picture_point(item, pivot.x + std::cos(angle) * reach * 1.1,
+                              pivot.y + std::sin(angle) * reach * 1.1, zoom);
+    MoveToEx(dc, p.x, p.y, nullptr);
+    LineTo(dc, end.x, end.y);
+  }
+  HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  {
+    Pen point(dc, PS_SOLID, 2, colour);
+    for (const auto& row : rows) circle(dc, picture_point(item, row.x, row.y, zoom), 3);
+  }
+  {
+    Pen pen(dc, PS_SOLID, 2, kPivotColour);
+    circle(dc, p, 5);
+    MoveToEx(dc, p.x - 8, p.y, nullptr);
+    LineTo(dc, p.x + 9, p.y);
+    MoveToEx(dc, p.x, p.y - 8, nullptr);
+    LineTo(dc, p.x, p.y + 9);
+  }
+  SelectObject(dc, old_brush);
+  // Each value just beyond its point, away from the pivot; a further needle's further out.
+  double beyond = 1 + index;
+  for (const auto& row : rows) {
+    POINT q = picture_point(item, row.x, row.y, zoom);
+    double dx = q.x - p.x, dy = q.y - p.y, d = std::hypot(dx, dy);
+    if (d > 0) dx /= d, dy /= d;
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", row.value);
+    label(dc, {LONG(q.x + dx * 14 * beyond), LONG(q.y + dy * 11 * beyond)}, text, colour, true);
+  }
+}
+
+}  // namespace
+
+RECT item_box(const host::PanelItem& item, double zoom) {
+  const auto& r = item.rect;
+  int w = r.width > 0 ? r.width : item.line.width.value_or(kNoSizeBox);
+  int h = r.height > 0 ? r.height : item.line.height.value_or(w);
+  auto at = [&](double v) { return LONG(std::lround(v * zoom)); };
+  return {at(r.x), at(r.y), at(r.x + w), at(r.y + h)};
+}
+
+void draw_calibration(HDC dc, host::Panel& panel, double zoom, HFONT font) {
+  HGDIOBJ old_font = SelectObject(dc, font);
+  for (const auto& item : panel.items()) {
+    if (!item.instance || item.instance->faulted() || item.natural_width <= 0 || item.natural_height <= 0) continue;
+    int index = 0;
+    for (const auto& state : item.instance->elements)
+      if (state.element->kind == gauge::ElementKind::Needle) draw_needle(dc, item, state, index++, zoom);
+  }
+  SelectObject(dc, old_font);
+}
+
+void draw_faults(HDC dc, const Session& session, host::Panel& panel, double zoom, HFONT font) {
+  HGDIOBJ old_font = SelectObject(dc, font);
+  HBRUSH hatch = CreateHatchBrush(HS_BDIAGONAL, kFaultColour);
+  for (const auto& item : panel.items()) {
+    if (session.problem(item).empty()) continue;
+    RECT box = item_box(item, zoom);
+    SetBkMode(dc, TRANSPARENT);
+    FillRect(dc, &box, hatch);
+    HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    {
+      Pen frame(dc, PS_SOLID | PS_INSIDEFRAME, 3, kFaultColour);
+      Rectangle(dc, box.left, box.top, box.right, box.bottom);
+    }
+    SelectObject(dc, old_brush);
+    // The line's key and what is wrong, inside the mark; the error itself is on the status
+    // line, in the log and in the tooltip.
+    SetTextColor(dc, RGB(255, 255, 255));
+    SetBkColor(dc, kFaultColour);
+    SetBkMode(dc, OPAQUE);
+    RECT inside{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3};
+    TEXTMETRICA metrics;
+    GetTextMetricsA(dc, &metrics);
+    const std::string lines[] = {item.line.key, item.instance ? "faulted" : "not running"};
+    for (int i = 0; i < 2; ++i)
+      ExtTextOutA(dc, inside.left, inside.top + i * metrics.tmHeight, ETO_CLIPPED, &inside, lines[i].c_str(),
+                  UINT(lines[i].size()), nullptr);
+  }
+  DeleteObject(hatch);
+  SelectObject(dc, old_font);
+}
+
+}  // namespace view

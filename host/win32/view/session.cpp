@@ -1,0 +1,233 @@
+#include "host/win32/view/session.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "host/win32/scene.h"
+
+namespace view {
+
+namespace {
+
+bool same_name(const std::string& a, const std::string& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+bool write_time(const std::string& path, FILETIME& time) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+  time = data.ftLastWriteTime;
+  return true;
+}
+
+bool same_time(const FILETIME& a, const FILETIME& b) { return CompareFileTime(&a, &b) == 0; }
+
+// Buttons held by the window's mouse or by a scenario.
+void release_buttons(host::Workbench& bench, host::Panel& panel) {
+  panel.release();
+  for (auto& item : panel.items())
+    if (item.instance && item.instance->mouse.held()) bench.release(*item.instance);
+}
+
+}  // namespace
+
+WorkingCopies::WorkingCopies() {
+  char temp[MAX_PATH];
+  DWORD n = GetTempPathA(sizeof temp, temp);
+  std::string base = n > 0 && n < sizeof temp ? std::string(temp, n) : ".\\";
+  if (base.back() != '\\' && base.back() != '/') base += '\\';
+  for (unsigned i = 0;; ++i) {
+    root_ = base + "gaugebench-view-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(i);
+    if (CreateDirectoryA(root_.c_str(), nullptr)) break;
+    if (GetLastError() != ERROR_ALREADY_EXISTS || i > 1000)
+      throw std::runtime_error(root_ + ": cannot make a folder for the modules' working copies");
+  }
+}
+
+WorkingCopies::~WorkingCopies() {
+  std::error_code ignored;
+  std::filesystem::remove_all(root_, ignored);
+}
+
+std::string WorkingCopies::next_folder() {
+  std::string folder = root_ + "\\" + std::to_string(folders_++);
+  CreateDirectoryA(folder.c_str(), nullptr);
+  return folder;
+}
+
+std::string WorkingCopies::original(std::string text, const std::string& original_dir) const {
+  for (size_t at = text.find(root_); at != std::string::npos; at = text.find(root_, at)) {
+    size_t end = at + root_.size();
+    if (end < text.size() && text[end] == '\\') ++end;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    text.replace(at, end - at, original_dir);
+    at += original_dir.size();
+  }
+  return text;
+}
+
+Session::Session(Setup setup) : setup_(std::move(setup)) {
+  setup_.default_state(bench_);
+  std::string folder = copies_.next_folder();
+  for (const auto& line : setup_.window.gauges) {
+    if (watch(line.module)) continue;
+    Watch w{line.module, setup_.gauges_dir + "\\" + line.module + ".gau"};
+    if (write_time(w.source, w.loaded))
+      CopyFileA(w.source.c_str(), (folder + "\\" + line.module + ".gau").c_str(), FALSE);
+    w.seen = w.loaded;
+    watches_.push_back(w);
+  }
+  panel_ = std::make_unique<host::Panel>(bench_, setup_.window, setup_.config_name, setup_.panel_dir, folder);
+  if (panel_->width() <= 0 || panel_->height() <= 0)
+    throw core::InputError(setup_.config_name + ": the window has no size and no gauge to take it from");
+  for (auto& item : panel_->items())
+    if (item.instance) host::settle(bench_, *item.instance);
+}
+
+Session::~Session() = default;
+
+std::string Session::title() const {
+  const std::string& window = setup_.window.title;
+  return setup_.config_name + (window.empty() ? "" : " (" + window + ")");
+}
+
+Session::Watch* Session::watch(const std::string& module) {
+  for (auto& w : watches_)
+    if (same_name(w.module, module)) return &w;
+  return nullptr;
+}
+
+void Session::frame() {
+  if (timeline_) {
+    while (play_frame_ < timeline_->frames() &&
+           double(play_frame_) * timeline_->frame_interval() <= play_time_ + 1e-9)
+      timeline_->run_frame(play_frame_++);
+    play_time_ += host::Workbench::kFrameInterval;
+    if (play_frame_ >= timeline_->frames()) {
+      timeline_.reset();
+      scenario_.reset();
+      notice = "the scenario has ended";
+    }
+    return;
+  }
+  bench_.advance(host::Workbench::kFrameInterval);
+  panel_->frame();
+}
+
+void Session::stop() {
+  if (!timeline_) return;
+  release_buttons(bench_, *panel_);
+  timeline_.reset();
+  scenario_.reset();
+}
+
+void Session::reset() {
+  stop();
+  release_buttons(bench_, *panel_);
+  bench_.variables.clear();
+  setup_.default_state(bench_);
+  notice = "the default flight state";
+}
+
+void Session::play(const std::string& path) {
+  auto scenario = std::make_unique<core::Scenario>(core::load_scenario(path));
+  auto timeline = std::make_unique<host::Timeline>(bench_, *panel_, *scenario, path);
+  reset();
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  for (const auto& f : scenario->states) core::load_state_file((folder / f).string(), bench_.variables);
+  scenario_ = std::move(scenario);
+  timeline_ = std::move(timeline);
+  play_frame_ = 0;
+  play_time_ = 0;
+  notice = "playing " + path;
+}
+
+void Session::reload(const std::string& module) {
+  Watch* w = watch(module);
+  if (!w) return;
+  FILETIME time;
+  if (!write_time(w->source, time)) {
+    notice = w->source + " is not there; the loaded module keeps running";
+    return;
+  }
+  std::string copy = copies_.next_folder() + "\\" + w->module + ".gau";
+  if (!CopyFileA(w->source.c_str(), copy.c_str(), FALSE)) {
+    notice = w->source + " cannot be read yet; trying again";
+    w->seen = {};
+    return;
+  }
+  bool was_playing = playing();
+  stop();  // the timeline holds the old gauges
+  panel_->reload(w->module, copy);
+  looked_up_.clear();
+  w->loaded = w->seen = time;
+  for (auto& item : panel_->items())
+    if (item.instance && same_name(item.line.module, w->module)) host::settle(bench_, *item.instance);
+  notice = "reloaded " + w->source + (was_playing ? "; the scenario was stopped" : "");
+}
+
+void Session::reload_all() {
+  for (size_t i = 0; i < watches_.size(); ++i) reload(watches_[i].module);
+}
+
+std::vector<std::string> Session::poll_files() {
+  std::vector<std::string> changed;
+  for (auto& w : watches_) {
+    FILETIME now;
+    if (!write_time(w.source, now) || same_time(now, w.loaded)) continue;
+    if (same_time(now, w.seen)) changed.push_back(w.module);
+    w.seen = now;
+  }
+  for (const auto& m : changed) reload(m);
+  return changed;
+}
+
+std::vector<uint32_t> Session::tokens_read() {
+  looked_up_.insert(bench_.lookups.begin(), bench_.lookups.end());
+  bench_.lookups.clear();
+  std::set<uint32_t> tokens = looked_up_;
+  for (const auto& item : panel_->items()) {
+    if (!item.instance) continue;
+    for (const auto& s : item.instance->elements) {
+      switch (s.element->kind) {
+        case gauge::ElementKind::Needle:
+          tokens.insert(reinterpret_cast<const gauge::Needle*>(s.element)->var.token);
+          break;
+        case gauge::ElementKind::Icon:
+          tokens.insert(reinterpret_cast<const gauge::Icon*>(s.element)->var.token);
+          break;
+        case gauge::ElementKind::Slider: {
+          auto* sl = reinterpret_cast<const gauge::Slider*>(s.element);
+          tokens.insert({sl->horizontal.var.token, sl->vertical.var.token});
+          break;
+        }
+        case gauge::ElementKind::Sprite: {
+          auto* sp = reinterpret_cast<const gauge::Sprite*>(s.element);
+          tokens.insert({sp->horizontal.var.token, sp->vertical.var.token, sp->rotation.var.token});
+          break;
+        }
+        default:
+          break;
+      }
+    }
+  }
+  tokens.erase(0);
+  return {tokens.begin(), tokens.end()};
+}
+
+std::string Session::problem(const host::PanelItem& item) const {
+  std::string why = item.problem;
+  if (why.empty() && item.instance && item.instance->faulted()) why = item.instance->fault;
+  return copies_.original(why, setup_.gauges_dir);
+}
+
+std::vector<std::string> Session::problems() const {
+  std::vector<std::string> out;
+  for (const auto& p : panel_->problems()) out.push_back(copies_.original(p, setup_.gauges_dir));
+  return out;
+}
+
+}  // namespace view

@@ -1,0 +1,108 @@
+// What the live window shows, apart from the window: a panel running on a workbench, a scenario
+// playing on it, and the module files watched for rebuilds.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/core/panel_config.h"
+#include "host/core/scenario.h"
+#include "host/win32/panel.h"
+#include "host/win32/timeline.h"
+#include "host/win32/workbench.h"
+
+namespace view {
+
+struct Setup {
+  core::PanelWindow window;  // the gauges to show
+  std::string config_name;   // the panel or module file, for messages
+  std::string panel_dir;     // where the window's background is
+  std::string gauges_dir;    // where its modules are
+  // The default flight state: the variables at the start and after a reset.
+  std::function<void(host::Workbench&)> default_state = [](host::Workbench& b) { b.variables.load_cruise(); };
+};
+
+// The modules are loaded from copies in a folder of their own, so that their files stay free to
+// be rebuilt while the window runs (Windows keeps a loaded module's file locked). Each reload
+// copies into a new subfolder.
+class WorkingCopies {
+ public:
+  WorkingCopies();
+  ~WorkingCopies();  // the folder and every copy in it removed
+  WorkingCopies(const WorkingCopies&) = delete;
+  WorkingCopies& operator=(const WorkingCopies&) = delete;
+
+  std::string next_folder();  // a new, empty subfolder
+  // The user's path for a path that lies in a copy's folder, `original_dir` its folder.
+  std::string original(std::string text, const std::string& original_dir) const;
+
+ private:
+  std::string root_;
+  int folders_ = 0;
+};
+
+class Session {
+ public:
+  // Throws core::InputError when the window has nothing to show.
+  explicit Session(Setup setup);
+  ~Session();
+
+  host::Workbench& bench() { return bench_; }
+  host::Panel& panel() { return *panel_; }
+  std::string title() const;  // the file and the window shown
+
+  // One frame at the panel rate: the scenario's frames due when one plays, else the clock and
+  // the held buttons' repeats moved on and one frame of every gauge.
+  void frame();
+  // The default flight state again; the button released and the scenario stopped.
+  void reset();
+
+  // Plays a scenario on the shown panel from the default flight state and its own state files.
+  // Throws core::InputError for a bad file or a mouse step on a gauge that is not shown.
+  void play(const std::string& path);
+  void stop();
+  bool playing() const { return timeline_ != nullptr; }
+  double play_time() const { return play_time_; }
+  double play_end() const { return scenario_ ? scenario_->end : 0; }
+
+  // Reloads every shown module whose file changed and then stayed as it is for one more call,
+  // so that a file being written is not taken half done. Call it about once a second.
+  // Returns the modules reloaded.
+  std::vector<std::string> poll_files();
+  void reload(const std::string& module);  // now, from its file
+  void reload_all();
+
+  // The tokens the shown gauges read: their elements' bindings and their lookups.
+  std::vector<uint32_t> tokens_read();
+  // Why an item does not run, with the user's paths; empty when it runs.
+  std::string problem(const host::PanelItem& item) const;
+  std::vector<std::string> problems() const;
+
+  std::string notice;  // the last thing that happened, for the status line
+
+ private:
+  struct Watch {
+    std::string module;  // as the window names it
+    std::string source;  // its file in the gauges folder
+    FILETIME loaded{}, seen{};
+  };
+  Watch* watch(const std::string& module);
+
+  Setup setup_;
+  WorkingCopies copies_;  // outlives the workbench, which holds the copies loaded
+  host::Workbench bench_;
+  std::unique_ptr<host::Panel> panel_;
+  std::vector<Watch> watches_;
+  std::set<uint32_t> looked_up_;
+  std::unique_ptr<core::Scenario> scenario_;
+  std::unique_ptr<host::Timeline> timeline_;
+  long play_frame_ = 0;
+  double play_time_ = 0;
+};
+
+}  // namespace view

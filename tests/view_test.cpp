@@ -1,0 +1,366 @@
+// The live window of gaugebench view, driven in this process: what it shows, the mouse reaching
+// the gauges, the side panel's edits, and hot reload of a rebuilt module. The window tests need
+// a display (under Wine an X display; the test's command starts a virtual one) and skip without.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+
+#include "host/win32/view/session.h"
+#include "host/win32/view/side_panel.h"
+#include "host/win32/view/window.h"
+#include "tests/support.h"
+
+namespace {
+
+bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string folder(const std::string& name) {
+  std::string dir = test::build_dir() + "\\tests\\view-" + name;
+  CreateDirectoryA(dir.c_str(), nullptr);
+  return dir;
+}
+
+bool can_open_windows() {
+  HWND h = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  if (h) DestroyWindow(h);
+  return h != nullptr;
+}
+
+#define NEED_DISPLAY()                                                                      \
+  if (!can_open_windows())                                                                  \
+  GTEST_SKIP() << "no display to open a window on: set DISPLAY, or install Xvfb "           \
+                  "(tools/install-deps.sh) so that the test's command starts a virtual one"
+
+// Every change of a file is seen, however coarse the file system's clock.
+void touch(const std::string& path, int minutes_ago) {
+  SYSTEMTIME now;
+  GetSystemTime(&now);
+  FILETIME t;
+  SystemTimeToFileTime(&now, &t);
+  ULARGE_INTEGER v{{t.dwLowDateTime, t.dwHighDateTime}};
+  v.QuadPart -= ULONGLONG(minutes_ago) * 60 * 10000000;
+  t = {v.LowPart, v.HighPart};
+  HANDLE f = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  SetFileTime(f, nullptr, nullptr, &t);
+  CloseHandle(f);
+}
+
+// The throttle at its own size, the test gauge of every element kind, a module that cannot run
+// (it has no bitmaps), and the autopilot where this tree has built it.
+constexpr core::PanelRect kThrottle{0, 0, 303, 436}, kKinds{320, 0, 100, 100}, kAutopilot{320, 200, 200, 200};
+
+bool autopilot_built() { return exists(test::gauge_path("ZB_Quen_APv2")); }
+
+view::Setup panel_setup() {
+  std::string dir = folder("panel"), gauges = dir + "\\gauges";
+  CreateDirectoryA(gauges.c_str(), nullptr);
+  std::string text = "[Window00]\n"
+                     "gauge00=ZB_Quen_Throt!ZB_Quen_Throt, 0, 0\n"
+                     "gauge01=kinds!kinds, 320, 0\n"
+                     "gauge02=faulty!faulty, 320, 120, 60, 60\n";
+  for (const char* m : {"ZB_Quen_Throt", "ZB_Quen_APv2"})
+    CopyFileA(test::gauge_path(m).c_str(), (gauges + "\\" + m + ".gau").c_str(), FALSE);
+  for (const char* m : {"kinds", "faulty"})
+    CopyFileA(test::test_gauge_path(m).c_str(), (gauges + "\\" + m + ".gau").c_str(), FALSE);
+  if (autopilot_built()) text += "gauge03=ZB_Quen_APv2!ZB_Quen_APv2, 320, 200\n";
+  core::PanelConfig config = core::parse_panel_config(text, "panel.cfg");
+  view::Setup setup;
+  setup.window = config.windows[0];
+  setup.config_name = "panel.cfg";
+  setup.panel_dir = dir;
+  setup.gauges_dir = gauges;
+  return setup;
+}
+
+struct Live {
+  std::unique_ptr<view::Session> session;
+  std::unique_ptr<view::Window> window;
+
+  Live() {
+    test::make_sound_present(false);
+    session = std::make_unique<view::Session>(panel_setup());
+    window = std::make_unique<view::Window>(*session);
+    window->zoom(0);
+  }
+  host::Workbench& bench() { return session->bench(); }
+
+  // A frame, painted, and the panel cut out of the canvas as it is on the screen.
+  core::Image shot() {
+    window->pump();
+    window->step();
+    RedrawWindow(window->canvas(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    core::Image canvas = view::capture(window->canvas());
+    POINT o = window->canvas_point(0, 0);
+    core::Image panel(session->panel().width(), session->panel().height());
+    for (int y = 0; y < panel.height; ++y)
+      for (int x = 0; x < panel.width; ++x)
+        if (o.x + x < canvas.width && o.y + y < canvas.height) panel.at(x, y) = canvas.at(o.x + x, o.y + y);
+    return panel;
+  }
+  // The left button at a panel pixel, as the system posts it.
+  void mouse(UINT message, int x, int y) {
+    POINT p = window->canvas_point(x, y);
+    PostMessageA(window->canvas(), message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  }
+  std::vector<core::KeyEvent> events_of(const std::string& module) {
+    std::vector<core::KeyEvent> out;
+    for (const auto& e : bench().events)
+      if (e.module == module) out.push_back(e);
+    return out;
+  }
+};
+
+BOOL CALLBACK find_tooltip(HWND h, LPARAM found) {
+  char name[64] = "";
+  GetClassNameA(h, name, sizeof name);
+  if (lstrcmpiA(name, TOOLTIPS_CLASSA) == 0) *reinterpret_cast<HWND*>(found) = h;
+  return TRUE;
+}
+
+int differences(const core::Image& a, const core::Image& b, core::PanelRect r) {
+  int n = 0;
+  for (int y = r.y; y < r.y + r.height; ++y)
+    for (int x = r.x; x < r.x + r.width; ++x) n += (a.at(x, y) & 0xffffff) != (b.at(x, y) & 0xffffff);
+  return n;
+}
+
+double brightness(const core::Image& image, core::PanelRect r) {
+  double sum = 0;
+  for (int y = r.y; y < r.y + r.height; ++y)
+    for (int x = r.x; x < r.x + r.width; ++x) {
+      core::Pixel p = image.at(x, y);
+      sum += core::red(p) + core::green(p) + core::blue(p);
+    }
+  return sum / (3.0 * r.width * r.height);
+}
+
+TEST(View, ShowsThePanelAsTheWorkbenchDrawsItAndMarksTheGaugeThatCannotRun) {
+  NEED_DISPLAY();
+  Live live;
+  core::Image shown = live.shot();
+  core::Image drawn = live.session->panel().render(core::Lighting::Day);
+  EXPECT_EQ(differences(shown, drawn, kThrottle), 0);
+  EXPECT_EQ(differences(shown, drawn, kKinds), 0);
+  if (autopilot_built()) EXPECT_EQ(differences(shown, drawn, kAutopilot), 0);
+
+  // The module without bitmaps: its place hatched in red, its error on the status line with the
+  // user's path, not the working copy's.
+  int red = 0;
+  for (int y = 120; y < 180; ++y)
+    for (int x = 320; x < 380; ++x) red += (shown.at(x, y) & 0xffffff) == core::pack(235, 40, 40, 0);
+  EXPECT_GT(red, 200);
+  HWND status = FindWindowExA(live.window->handle(), nullptr, STATUSCLASSNAMEA, nullptr);
+  char text[512] = "";
+  SendMessageA(status, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(text));
+  std::string notice = text;
+  EXPECT_NE(notice.find("gauge02: "), std::string::npos) << notice;
+  EXPECT_NE(notice.find("view-panel\\gauges\\faulty.gau: element 1 (StaticImage): bitmap 0x100: no such bitmap"),
+            std::string::npos) << notice;
+
+  // The side panel lists what the gauges read, by catalogue name or by token.
+  HWND list = GetDlgItem(live.window->handle(), view::kVariableList);
+  for (const char* name : {"throttle1_position", "throttle4_position", "token 1001", "token 1007"}) {
+    LVFINDINFOA find{LVFI_STRING, name};
+    EXPECT_GE(SendMessageA(list, LVM_FINDITEMA, WPARAM(-1), reinterpret_cast<LPARAM>(&find)), 0) << name;
+  }
+}
+
+TEST(View, ThePointerGetsTheCursorAndTheTooltipOfTheAreaUnderIt) {
+  NEED_DISPLAY();
+  Live live;
+  live.shot();
+  HWND canvas = live.window->canvas();
+  HWND status = FindWindowExA(live.window->handle(), nullptr, STATUSCLASSNAMEA, nullptr);
+  HCURSOR hand = LoadCursor(nullptr, IDC_HAND), up = LoadCursor(nullptr, IDC_UPARROW),
+          arrow = LoadCursor(nullptr, IDC_ARROW);
+  // The test gauge's areas: a hand at (10, 10, 20, 20), an up arrow at (20, 20, 20, 20) under it,
+  // a down arrow at (50, 0, 30, 30).
+  struct Case {
+    int x, y;
+    HCURSOR cursor;  // null: the down arrow, which Windows does not have
+    const char* where;
+  } cases[] = {{15, 15, hand, "kinds (15, 15): Every kind"},
+               {25, 25, hand, "kinds (25, 25): Every kind"},  // the first area in list order
+               {35, 35, up, "kinds (35, 35): Every kind"},
+               {60, 10, nullptr, "kinds (60, 10): Every kind"},
+               {5, 95, arrow, "kinds (5, 95): Every kind"}};
+  for (const auto& c : cases) {
+    POINT p = live.window->canvas_point(kKinds.x + c.x, kKinds.y + c.y);
+    SendMessageA(canvas, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+    SendMessageA(canvas, WM_SETCURSOR, WPARAM(canvas), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    HCURSOR now = GetCursor();
+    if (c.cursor) EXPECT_EQ(now, c.cursor) << c.where;
+    else EXPECT_TRUE(now && now != hand && now != up && now != arrow) << c.where;
+    char text[256] = "";
+    SendMessageA(status, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, c.where);
+  }
+  // The tooltip control over the canvas has the gauge's text.
+  HWND tip = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), find_tooltip, reinterpret_cast<LPARAM>(&tip));
+  ASSERT_NE(tip, nullptr);
+  char text[256] = "";
+  TOOLINFOA tool{};
+  tool.cbSize = TTTOOLINFOA_V2_SIZE;
+  tool.hwnd = live.window->handle();
+  tool.uId = reinterpret_cast<UINT_PTR>(canvas);
+  tool.lpszText = text;
+  SendMessageA(tip, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
+  EXPECT_STREQ(text, "Every kind");
+}
+
+TEST(View, DraggingAThrottleLeverSendsTheDragEventsAndMovesTheLever) {
+  NEED_DISPLAY();
+  Live live;
+  core::Image before = live.shot();
+  // Moves that the system makes of its own find the pointer where the drag ends.
+  POINT end = live.window->canvas_point(80, 117);
+  ClientToScreen(live.window->canvas(), &end);
+  SetCursorPos(end.x, end.y);
+  // Lever 1's drag area starts at gauge row 97: 100 rows down is idle, 20 rows down 8000.
+  live.mouse(WM_LBUTTONDOWN, 80, 197);
+  live.mouse(WM_MOUSEMOVE, 80, 157);
+  live.mouse(WM_MOUSEMOVE, 80, 117);
+  live.mouse(WM_LBUTTONUP, 80, 117);
+  live.window->pump();
+  auto events = live.events_of("ZB_Quen_Throt");
+  ASSERT_GE(events.size(), 3u);
+  for (const auto& e : events) EXPECT_EQ(e.id, 65820u);
+  EXPECT_EQ(events.front().value, 0u);
+  EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const auto& e) { return e.value == 4000; }));
+  EXPECT_EQ(events.back().value, 8000u);
+  EXPECT_EQ(live.bench().variables.get(128), 8000);
+
+  core::Image after = live.shot();
+  EXPECT_GT(differences(before, after, {65, 60, 43, 300}), 500);  // lever 1 went down
+  EXPECT_EQ(differences(before, after, {110, 60, 43, 300}), 0);   // lever 2 stayed
+  EXPECT_EQ(differences(after, live.session->panel().render(core::Lighting::Day), kThrottle), 0);
+}
+
+TEST(View, ClickingAnAutopilotButtonLightsIt) {
+  NEED_DISPLAY();
+  if (!autopilot_built())
+    GTEST_SKIP() << "the autopilot module ZB_Quen_APv2.gau is not built in this tree "
+                    "(build its target to run this test)";
+  Live live;
+  live.bench().variables.set(106, 0);  // heading mode off
+  core::Image before = live.shot();
+  // HDG: its click area (46, 43, 17, 21) on the autopilot's gauge.
+  live.mouse(WM_LBUTTONDOWN, kAutopilot.x + 54, kAutopilot.y + 53);
+  live.mouse(WM_LBUTTONUP, kAutopilot.x + 54, kAutopilot.y + 53);
+  core::Image after = live.shot();
+  EXPECT_EQ(live.events_of("ZB_Quen_APv2").size(), 1u);
+  EXPECT_EQ(live.bench().variables.get(106), 1);
+  core::PanelRect button{kAutopilot.x + 40, kAutopilot.y + 40, 30, 31};
+  EXPECT_GT(brightness(after, button), brightness(before, button) + 5);
+  EXPECT_EQ(differences(after, live.session->panel().render(core::Lighting::Day), kAutopilot), 0);
+}
+
+TEST(View, AValueTypedInTheSidePanelMovesItsNeedle) {
+  NEED_DISPLAY();
+  Live live;
+  core::Image before = live.shot();  // token 1001 unset: the test gauge's needle points up
+  HWND window = live.window->handle();
+  HWND list = GetDlgItem(window, view::kVariableList), box = GetDlgItem(window, view::kValueBox);
+  LVFINDINFOA find{LVFI_STRING, "token 1001"};
+  int row = int(SendMessageA(list, LVM_FINDITEMA, WPARAM(-1), reinterpret_cast<LPARAM>(&find)));
+  ASSERT_GE(row, 0);
+  LVITEMA selected{};
+  selected.stateMask = selected.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageA(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&selected));
+  char text[32] = "";
+  GetWindowTextA(box, text, sizeof text);
+  EXPECT_STREQ(text, "0");  // the selected variable's value, ready to be changed
+  SetWindowTextA(box, "100");
+  PostMessageA(box, WM_KEYDOWN, VK_RETURN, 0);
+  core::Image after = live.shot();
+  EXPECT_EQ(live.bench().variables.get(1001), 100);
+  // The needle turned from up (row 100's point is below the pivot at (50, 50)) to down.
+  EXPECT_GT(differences(before, after, {kKinds.x + 44, 12, 12, 30}), 20);
+  EXPECT_GT(differences(before, after, {kKinds.x + 44, 58, 12, 30}), 20);
+  EXPECT_EQ(differences(after, live.session->panel().render(core::Lighting::Day), kKinds), 0);
+
+  SetWindowTextA(box, "fast");  // not a number: nothing changes
+  PostMessageA(box, WM_KEYDOWN, VK_RETURN, 0);
+  live.window->pump();
+  EXPECT_EQ(live.bench().variables.get(1001), 100);
+}
+
+TEST(ViewSession, ARebuiltModuleIsReloadedOnTheSameVariablesWhileItsFileStaysFree) {
+  test::make_sound_present(false);
+  std::string dir = folder("reload"), source = dir + "\\kinds.gau";
+  ASSERT_TRUE(CopyFileA(test::test_gauge_path("kinds").c_str(), source.c_str(), FALSE));
+  touch(source, 30);
+  view::Setup setup;
+  setup.window = host::single_gauge_window(source);
+  setup.config_name = source;
+  setup.panel_dir = setup.gauges_dir = dir;
+  view::Session s(setup);
+  s.bench().variables.set(1001, 42);
+  host::PanelItem& item = s.panel().items()[0];
+  ASSERT_NE(item.instance, nullptr);
+  EXPECT_STREQ(item.instance->header->name, "kinds");
+  EXPECT_TRUE(s.poll_files().empty());
+
+  // A build writes the module's file while the window runs: a file of its own, another gauge.
+  auto rebuild = [&](const std::string& from, int minutes_ago) {
+    ASSERT_TRUE(CopyFileA(from.c_str(), source.c_str(), FALSE));
+    touch(source, minutes_ago);
+  };
+  rebuild(test::test_gauge_path("kinds_reduced"), 20);
+  EXPECT_TRUE(s.poll_files().empty());  // changed, but not yet seen to stay as it is
+  EXPECT_EQ(s.poll_files(), std::vector<std::string>{"kinds"});
+  ASSERT_NE(item.instance, nullptr);
+  EXPECT_STREQ(item.instance->header->name, "kinds_reduced");
+  EXPECT_EQ(item.instance->phase, host::Phase::Initialized);
+  s.frame();
+  EXPECT_EQ(item.instance->elements[1].results[0], 42);  // the needle on the same variable
+  EXPECT_TRUE(s.poll_files().empty());
+
+  // A broken build shows its error with the module's own path; the next good one runs again.
+  std::ofstream(source, std::ios::binary | std::ios::trunc) << "not a module";
+  touch(source, 10);
+  s.poll_files();
+  s.poll_files();
+  EXPECT_EQ(item.instance, nullptr);
+  EXPECT_NE(s.problem(item).find(source), std::string::npos) << s.problem(item);
+  rebuild(test::test_gauge_path("kinds"), 5);
+  s.poll_files();
+  s.poll_files();
+  ASSERT_NE(item.instance, nullptr);
+  EXPECT_STREQ(item.instance->header->name, "kinds");
+  EXPECT_EQ(s.problem(item), "");
+}
+
+TEST(View, TheCommandWritesAScreenshotOfTheWindow) {
+  NEED_DISPLAY();
+  std::string png = folder("command") + "\\throttle.png";
+  DeleteFileA(png.c_str());
+  std::string command = "\"" + test::build_dir() + "\\gaugebench.exe\" view \"" + test::gauge_path("ZB_Quen_Throt") +
+                        "\" --set throttle2_position=0 --screenshot \"" + png + "\" --frames 3";
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+  DWORD status = 99;
+  GetExitCodeProcess(pi.hProcess, &status);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  EXPECT_EQ(status, 0u);
+  // A PNG as large as the window: the throttle and the side panel beside it.
+  std::ifstream in(png, std::ios::binary);
+  unsigned char head[24] = {};
+  in.read(reinterpret_cast<char*>(head), sizeof head);
+  ASSERT_EQ(std::string(reinterpret_cast<char*>(head), 8), "\x89PNG\r\n\x1a\n");
+  auto word = [&](int at) { return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
+  EXPECT_GT(word(16), 303 + view::SidePanel::kWidth);
+  EXPECT_GE(word(20), 436);
+}
+
+}  // namespace
