@@ -15,8 +15,12 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <numbers>
 #include <span>
 #include <string_view>
+#include <vector>
+
+#include "host/core/render.h"
 
 namespace art {
 
@@ -93,6 +97,17 @@ void radial_tick(cairo_t* cr, double cx, double cy, double angle_deg, double r_i
 // because the host turns them about the pivot with +x along the needle's angle.
 void needle(cairo_t* cr, double px, double py, double length, double tail, double width,
             Colour c = colour::marking);
+
+// The screen direction in degrees (0 right, clockwise) in which the workbench turns a needle
+// pivoted at (px, py) for `value`, from the needle's calibration table (rows with x, y and
+// value, in stored order). Marks drawn in this direction lie under the needle for their value,
+// because the host's own rule places it.
+template <typename Rows>
+double needle_direction(const Rows& rows, int px, int py, double value) {
+  std::vector<core::CalibrationRow> table;
+  for (const auto& r : rows) table.push_back({int(r.x), int(r.y), double(r.value)});
+  return core::needle_angle(table, {px, py}, value) * 180 / std::numbers::pi;
+}
 
 // ---- Text ---------------------------------------------------------------------------------
 

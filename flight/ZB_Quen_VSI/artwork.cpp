@@ -26,21 +26,9 @@ constexpr bool ascending(const Mark (&marks)[11]) {
 }
 static_assert(ascending(kNeedleMarks), "the dial reads the main needle's rows in stored order");
 
-double direction(const Mark& m) {
-  return std::atan2(double(m.y - kPivotY), double(m.x - kPivotX)) / kDeg;
-}
-
-// Screen direction of a dial reading in feet per minute: between the two rows around it, the
-// shorter way round, as the host interpolates the needle.
+// Screen direction of a dial reading in feet per minute: where the host turns the needle.
 double reading_angle(double feet_per_minute) {
-  const double v = feet_per_minute + kNeedleOffset;
-  int i = 0;
-  while (i < 9 && v > kNeedleMarks[i + 1].value) ++i;
-  const Mark &a = kNeedleMarks[i], &b = kNeedleMarks[i + 1];
-  double turn = direction(b) - direction(a);
-  if (turn > 180) turn -= 360;
-  if (turn <= -180) turn += 360;
-  return direction(a) + turn * (v - a.value) / (b.value - a.value);
+  return art::needle_direction(kNeedleMarks, kPivotX, kPivotY, feet_per_minute + kNeedleOffset);
 }
 
 constexpr double kBezelOuter = 70, kDialEdge = 62;

@@ -18,20 +18,10 @@ constexpr double kDeg = std::numbers::pi / 180;
 // Pixel centres: an integer point of the records is the centre of that pixel.
 constexpr double kCx = kCentreX + 0.5, kCy = kCentreY + 0.5;
 
-double row_direction(const Row& r) {
-  return std::atan2(r.y - kCentreY, r.x - kCentreX) / kDeg;
-}
-
-// The screen direction (degrees, 0 right, clockwise) of the needle for a bearing in [0, 359]:
-// linear in the bearing between the neighbouring rows, the shorter way round.
+// The screen direction (degrees, 0 right, clockwise) of the needle for a bearing: where the host
+// turns it.
 double needle_direction(double bearing) {
-  std::size_t i = 0;
-  while (i + 2 < std::size(kTable) && kTable[i + 1].value <= bearing) ++i;
-  const Row &a = kTable[i], &b = kTable[i + 1];
-  double turn = row_direction(b) - row_direction(a);
-  if (turn > 180) turn -= 360;
-  if (turn <= -180) turn += 360;
-  return row_direction(a) + turn * (bearing - a.value) / (b.value - a.value);
+  return art::needle_direction(kTable, kCentreX, kCentreY, bearing);
 }
 
 constexpr double kBezelOuter = 143, kBezelInner = 128;
