@@ -62,10 +62,7 @@ constexpr int kFirstButton = 2;  // kIcons[2..9] are the mode buttons
 
 TEST_F(Autopilot, RecordsAreThePanel) {
   const GaugeHeader* h = g->header;
-  EXPECT_STREQ(h->name, "ZB_Quen_APv2");
-  EXPECT_EQ(h->version, 800u);
-  EXPECT_EQ(h->width_mm, 100u);
-  EXPECT_EQ(h->height_mm, 0u);
+  test::expect_header(*g, "ZB_Quen_APv2", 11);
   ASSERT_EQ(g->elements.size(), 11u);
   const ElementHeader* face = g->elements[0].element;
   EXPECT_EQ(face->kind, ElementKind::StaticImage);

@@ -49,10 +49,7 @@ class FuelValves : public testing::Test {
 
 TEST_F(FuelValves, RecordsAreTheValveStrip) {
   const GaugeHeader* h = g->header;
-  EXPECT_STREQ(h->name, "ZB_Quen_FuelValves");
-  EXPECT_EQ(h->version, 800u);
-  EXPECT_EQ(h->width_mm, 100u);
-  EXPECT_EQ(h->height_mm, 0u);
+  test::expect_header(*g, "ZB_Quen_FuelValves", 5);
   ASSERT_EQ(g->elements.size(), 5u);
   const ElementHeader* face = g->elements[0].element;
   EXPECT_EQ(face->kind, ElementKind::StaticImage);

@@ -107,10 +107,7 @@ constexpr ExpectedNeedle kNeedles[] = {
 
 TEST_F(Rmi, RecordsAreTheIndicator) {
   const GaugeHeader* h = g->header;
-  EXPECT_STREQ(h->name, "ZB_Quen_RMI");
-  EXPECT_EQ(h->version, 800u);
-  EXPECT_EQ(h->width_mm, 100u);
-  EXPECT_EQ(h->height_mm, 0u);
+  test::expect_header(*g, "ZB_Quen_RMI", 5);
   ASSERT_EQ(g->elements.size(), 5u);
   for (size_t i = 0; i < g->elements.size(); ++i) {
     const ElementHeader* e = g->elements[i].element;

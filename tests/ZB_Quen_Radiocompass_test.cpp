@@ -34,10 +34,7 @@ class RadioCompass : public testing::Test {
 
 TEST_F(RadioCompass, RecordsAreTheDialAndItsNeedle) {
   const GaugeHeader* h = g->header;
-  EXPECT_STREQ(h->name, "ZB_Quen_Radiocompass");
-  EXPECT_EQ(h->version, 800u);
-  EXPECT_EQ(h->width_mm, 100u);
-  EXPECT_EQ(h->height_mm, 0u);
+  test::expect_header(*g, "ZB_Quen_Radiocompass", 2);
   ASSERT_EQ(g->elements.size(), 2u);
   const ElementHeader* face = g->elements[0].element;
   EXPECT_EQ(face->kind, ElementKind::StaticImage);

@@ -39,10 +39,7 @@ constexpr Lever kLevers[] = {
 
 TEST_F(Throttle, RecordsAreTheQuadrant) {
   const GaugeHeader* h = g->header;
-  EXPECT_STREQ(h->name, "ZB_Quen_Throt");
-  EXPECT_EQ(h->version, 800u);
-  EXPECT_EQ(h->width_mm, 100u);
-  EXPECT_EQ(h->height_mm, 0u);
+  test::expect_header(*g, "ZB_Quen_Throt", 5);
   ASSERT_EQ(g->elements.size(), 5u);
   EXPECT_EQ(g->elements[0].element->kind, ElementKind::StaticImage);
   EXPECT_EQ(g->elements[0].element->bitmap_id, 0x100u);

@@ -73,6 +73,37 @@ TEST(ModuleFiles, HoldTheGaugeOfTheirOwnName) {
   }
 }
 
+// What every gauge of the panel shares in its records: the header's fixed fields, a background
+// StaticImage at (0, 0) as the root, every element at flags 0x83 with a failure list of its
+// own holding only the end record, and a mouse-area list that opens with the whole-gauge Parent
+// and closes with EndParent and EndOfList.
+TEST(ModuleFiles, ShareTheRecordsEveryGaugeHas) {
+  test::make_sound_present(false);
+  for (const auto& path : shipped_modules()) {
+    SCOPED_TRACE(path.string());
+    host::Workbench bench;
+    auto& g = bench.create(bench.load(path.string()));
+    test::expect_header(g, path.stem().string().c_str(), g.elements.size());
+    const gauge::ElementHeader* root = g.elements[0].element;
+    EXPECT_EQ(root->kind, gauge::ElementKind::StaticImage);
+    EXPECT_EQ((std::pair(root->position.x, root->position.y)), std::pair(0, 0));
+    std::set<const void*> failure_lists;
+    for (const auto& s : g.elements) {
+      EXPECT_EQ(s.element->image_flags, 0x83u);
+      EXPECT_EQ(s.element->gauge, g.header);
+      EXPECT_EQ(s.element->failures[0].key, 0u);
+      EXPECT_TRUE(failure_lists.insert(s.element->failures).second);
+    }
+    const gauge::MouseArea* a = g.header->mouse_areas;
+    EXPECT_EQ(a[0].kind, gauge::MouseAreaKind::Parent);
+    EXPECT_EQ((std::tuple(a[0].box.width, a[0].box.height, a[0].cursor, a[0].flags)), std::tuple(0, 0, -1, 0u));
+    size_t n = 0;
+    while (a[n].kind != gauge::MouseAreaKind::EndOfList) ++n;
+    ASSERT_GE(n, 2u);
+    EXPECT_EQ(a[n - 1].kind, gauge::MouseAreaKind::EndParent);
+  }
+}
+
 std::string version_string(const std::vector<char>& info, const char* name) {
   char* value = nullptr;
   UINT size = 0;

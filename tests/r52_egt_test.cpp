@@ -50,10 +50,7 @@ class Egt : public testing::Test {
 
 TEST_F(Egt, RecordsAreTheGauge) {
   const GaugeHeader* h = g->header;
-  EXPECT_STREQ(h->name, "r52_egt");
-  EXPECT_EQ(h->version, 800u);
-  EXPECT_EQ(h->width_mm, 100u);
-  EXPECT_EQ(h->height_mm, 0u);
+  test::expect_header(*g, "r52_egt", 2);
   ASSERT_EQ(g->elements.size(), 2u);
   const ElementHeader* face = g->elements[0].element;
   EXPECT_EQ(face->kind, ElementKind::StaticImage);

@@ -45,6 +45,14 @@ void reset_sound_counts() {
     SetEnvironmentVariableA(c, nullptr);
 }
 
+void expect_header(const host::GaugeInstance& g, const char* name, size_t elements) {
+  EXPECT_STREQ(g.header->name, name);
+  EXPECT_EQ(g.header->version, 800u);
+  EXPECT_EQ(g.header->width_mm, 100u);
+  EXPECT_EQ(g.header->height_mm, 0u);
+  EXPECT_EQ(g.elements.size(), elements);
+}
+
 std::optional<BitmapInfo> bitmap_info(const host::Module& m, uint32_t id) {
   HRSRC r = FindResourceA(m.handle, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2) /* RT_BITMAP */);
   if (!r) return std::nullopt;

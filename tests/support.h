@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,6 +34,10 @@ struct BitmapInfo {
 };
 std::optional<BitmapInfo> bitmap_info(const host::Module& module, uint32_t id);
 int bitmap_count(const host::Module& module);
+
+// What every gauge header of the panel holds: version 800, 100 x 0 mm, its name; and the size
+// of its element chain.
+void expect_header(const host::GaugeInstance& gauge, const char* name, size_t elements);
 
 // The bytes of every writable section of a loaded module.
 std::vector<uint8_t> writable_memory(const host::Module& module);
