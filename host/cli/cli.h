@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/core/panel_config.h"
+#include "host/core/paths.h"
 #include "host/win32/workbench.h"
 
 namespace cli {
@@ -38,7 +39,7 @@ int integer(const std::string& text, const char* what);
 void expect(const Options& o, size_t count, const char* command);
 // The default flight state, then the state files and assignments in order.
 void set_variables(const Options& o, host::Workbench& bench);
-std::string folder_of(const std::string& path);  // "." for a bare file name
+using core::folder_of;
 // The window that --window names, or the file's first.
 const core::PanelWindow& choose_window(const core::PanelConfig& config, const Options& o,
                                        const std::string& path);

@@ -49,11 +49,6 @@ void expect(const Options& o, size_t count, const char* command) {
     throw UsageError(std::string(command) + " takes " + std::to_string(count) + " arguments");
 }
 
-std::string folder_of(const std::string& path) {
-  auto slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
 const core::PanelWindow& choose_window(const core::PanelConfig& config, const Options& o,
                                        const std::string& path) {
   if (config.windows.empty()) throw core::InputError(path + ": no [WindowNN] section");
