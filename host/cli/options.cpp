@@ -51,11 +51,7 @@ void expect(const Options& o, size_t count, const char* command) {
 
 const core::PanelWindow& choose_window(const core::PanelConfig& config, const Options& o,
                                        const std::string& path) {
-  if (config.windows.empty()) throw core::InputError(path + ": no [WindowNN] section");
-  if (o.window.empty()) return config.windows.front();
-  for (const auto& w : config.windows)
-    if (w.section == o.window || w.title == o.window) return w;
-  throw UsageError("no window \"" + o.window + "\" in " + path);
+  return core::find_window(config, o.window, path);
 }
 
 void set_variables(const Options& o, host::Workbench& bench) {

@@ -1,5 +1,7 @@
 // The commands on a whole panel file.
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -23,6 +25,43 @@ core::Image sized(core::Image image, const Options& o) {
 
 core::Lighting lighting(const Options& o) { return o.night ? core::Lighting::Night : core::Lighting::Day; }
 
+// Prints the problems of lines outside any window; true when one of them is an error.
+bool report_file_problems(const core::PanelConfig& config, const std::string& name, const std::string& prefix = "") {
+  bool failed = false;
+  for (const auto& p : config.problems) {
+    std::cerr << "gaugebench: " << prefix << core::format_problem(name, p) << "\n";
+    failed = failed || !p.warning;
+  }
+  return failed;
+}
+
+// One line per gauge line: where it is drawn and at what part of its own size.
+//   gauge05  ZB_Quen_FlapsInd!ZB_Quen_FlapsInd  at 870, 176  size 126 x 135  43 % of 294 x 315
+void list_gauges(const host::Panel& panel, std::ostream& out) {
+  for (const auto& i : panel.items()) {
+    const auto& r = i.rect;
+    char line[256];
+    std::snprintf(line, sizeof line, "%-8s %s!%s  at %d, %d  size %d x %d", i.line.key.c_str(),
+                  i.line.module.c_str(), i.instance ? i.instance->header->name : i.line.gauge.c_str(), r.x, r.y,
+                  r.width, r.height);
+    out << line;
+    if (i.instance && i.natural_width > 0 && i.natural_height > 0)
+      out << "  " << std::lround(100.0 * std::min(double(r.width) / i.natural_width, double(r.height) / i.natural_height))
+          << " % of " << i.natural_width << " x " << i.natural_height;
+    else
+      out << "  not drawn";
+    if (!i.line.parameters.empty()) out << "  parameters " << core::quote(i.line.parameters);
+    out << "\n";
+  }
+}
+
+// "takeoff.png" and "takeoff" both name the pair takeoff.png and takeoff.txt.
+std::string output_base(const std::string& output) {
+  std::string tail = output.size() >= 4 ? output.substr(output.size() - 4) : "";
+  for (char& c : tail) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return tail == ".png" ? output.substr(0, output.size() - 4) : output;
+}
+
 }  // namespace
 
 int panel(const Options& o) {
@@ -30,51 +69,84 @@ int panel(const Options& o) {
   if (o.output.empty()) throw UsageError("panel needs -o OUT.png");
   const std::string& path = o.positional[0];
   core::PanelConfig config = core::load_panel_config(path);
+  bool failed = report_file_problems(config, path);
   const core::PanelWindow& window = choose_window(config, o, path);
   host::Workbench bench;
   set_variables(o, bench);
   std::string dir = folder_of(path);
-  host::Panel panel(bench, window, path, dir, o.gauges_dir.empty() ? dir + "\\gauges" : o.gauges_dir);
+  host::Panel panel(bench, window, path, dir, o.gauges_dir.empty() ? core::join_path(dir, "gauges") : o.gauges_dir);
   for (int i = 0; i < 3; ++i) panel.frame();
-  if (panel.width() <= 0 || panel.height() <= 0)
+  for (const auto& w : panel.warnings()) std::cerr << "gaugebench: " << w << "\n";
+  auto report = [&] {
+    auto problems = panel.problems();
+    for (const auto& p : problems) std::cerr << "gaugebench: " << p << "\n";
+    return !problems.empty();
+  };
+  if (panel.width() <= 0 || panel.height() <= 0) {
+    report();
     throw core::InputError(path + ": " + window.section + " has no size and no gauge to take it from");
+  }
   core::write_png(o.output, sized(panel.render(lighting(o)), o));
-  auto problems = panel.problems();
-  for (const auto& p : problems) std::cerr << "gaugebench: " << p << "\n";
-  return problems.empty() ? 0 : 1;
+  list_gauges(panel, std::cout);
+  failed = report() || failed;
+  return failed ? 1 : 0;
 }
 
 int play(const Options& o) {
   expect(o, 1, "play");
   const std::string& path = o.positional[0];
   core::Scenario sc = core::load_scenario(path);
-  std::string dir = folder_of(path);
   host::Workbench bench;
   set_variables(o, bench);
-  for (const auto& f : sc.states) core::load_state_file(dir + "\\" + f, bench.variables);
+  for (const auto& f : sc.states) core::load_state_file(core::scenario_file(path, f), bench.variables);
 
-  std::string target = dir + "\\" + sc.target;
+  // Whatever is wrong with the file the target line names is told with that line.
+  std::string target = core::scenario_file(path, sc.target);
+  std::string where = path + ":" + std::to_string(sc.target_line) + ": ";
   core::PanelConfig config;
-  core::PanelWindow window = host::scenario_window(sc, target, config);
+  core::PanelWindow window;
+  try {
+    window = host::scenario_window(sc, target, config);
+  } catch (const core::InputError& e) {
+    throw core::InputError(where + e.what());
+  }
+  bool failed = report_file_problems(config, target, where);
   std::string gauges = !o.gauges_dir.empty() ? o.gauges_dir
-                       : sc.panel            ? folder_of(target) + "\\gauges"
+                       : sc.panel            ? core::join_path(folder_of(target), "gauges")
                                              : folder_of(target);
   host::Panel panel(bench, window, target, folder_of(target), gauges);
-  for (const auto& p : panel.problems()) throw host::ModuleError(p);
+  for (const auto& w : panel.warnings()) std::cerr << "gaugebench: " << where << w << "\n";
+  for (const auto& p : panel.problems()) {
+    std::cerr << "gaugebench: " << where << p << "\n";
+    failed = true;
+  }
+  if (failed) return 1;  // a timeline on a panel with gauges missing would show nothing true
   host::Timeline timeline(bench, panel, sc, path);
 
+  // A long scenario tells how far it is every few seconds; standard output is the key events.
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kProgressEvery = std::chrono::seconds(3);
+  auto next_progress = Clock::now() + kProgressEvery;
   std::unique_ptr<core::AnimationWriter> animation;
   if (!o.output.empty()) animation = std::make_unique<core::AnimationWriter>();
   for (long i = 0; i < timeline.frames(); ++i) {
     timeline.run_frame(i);
     if (animation) animation->add(sized(panel.render(lighting(o)), o), timeline.frame_interval());
+    if (Clock::now() >= next_progress) {
+      char line[160];
+      std::snprintf(line, sizeof line, "%.1f of %.1f s played (frame %ld of %ld)",
+                    double(i) * timeline.frame_interval(), sc.end, i + 1, timeline.frames());
+      std::cerr << "gaugebench: " << path << ": " << line << std::endl;
+      next_progress = Clock::now() + kProgressEvery;
+    }
   }
 
   std::ofstream log;
   if (animation) {
-    animation->write(o.output + ".png");
-    log.open(o.output + ".txt", std::ios::binary);
-    if (!log) throw std::runtime_error(o.output + ".txt: cannot write the key events");
+    std::string base = output_base(o.output);
+    animation->write(base + ".png");
+    log.open(base + ".txt", std::ios::binary);
+    if (!log) throw std::runtime_error(base + ".txt: cannot write the key events");
   }
   for (const auto& e : bench.events) {
     std::string line = core::format_event(e);

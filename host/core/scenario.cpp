@@ -1,9 +1,11 @@
 #include "host/core/scenario.h"
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
+#include "host/core/paths.h"
 #include "host/core/variables.h"
 
 namespace core {
@@ -11,6 +13,13 @@ namespace core {
 namespace {
 
 constexpr double kMaxTime = 3600;  // an hour of panel time is plenty for a scenario
+
+std::string lower_extension(const std::string& path) {
+  size_t dot = path.find_last_of("./\\");
+  std::string out = dot == std::string::npos || path[dot] != '.' ? "" : path.substr(dot);
+  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
 
 struct Line {
   std::vector<std::string> words;
@@ -26,8 +35,34 @@ struct Line {
   double number(const char* what) {
     std::string w = word(what);
     auto v = parse_number(w);
-    if (!v || !std::isfinite(*v)) fail(std::string("malformed ") + what + " \"" + w + "\"");
+    if (!v) fail(std::string("malformed ") + what + " " + quote(w));
+    if (!std::isfinite(*v)) fail(std::string(what) + " must be finite, not " + quote(w));
     return *v;
+  }
+  // A variable's value: nan and the infinities are values like any other.
+  double value(std::string w) {
+    auto v = parse_number(w);
+    if (!v) fail("malformed value " + quote(w));
+    return *v;
+  }
+  // "NAME VALUE" or "NAME=VALUE", as on the command line and in state files.
+  void assignment(ScenarioStep& s) {
+    std::string w = word("a variable");
+    std::string value_text;
+    if (size_t eq = w.find('='); eq != std::string::npos) {
+      value_text = w.substr(eq + 1);
+      w.resize(eq);
+    } else if (!done() && words[next].starts_with('=')) {
+      value_text = words[next++].substr(1);
+    }
+    if (value_text.empty()) value_text = word("value");
+    s.token = token(w);
+    s.to = value(value_text);
+  }
+  uint32_t token(const std::string& w) const {
+    auto token = parse_variable(w);
+    if (!token) fail("unknown variable " + quote(w));
+    return *token;
   }
   double time(const char* what) {
     double t = number(what);
@@ -36,21 +71,16 @@ struct Line {
   }
   int coordinate() {
     double v = number("coordinate");
-    if (v != std::floor(v) || std::fabs(v) > 100000) fail("malformed coordinate \"" + words[next - 1] + "\"");
+    if (v != std::floor(v) || std::fabs(v) > 100000) fail("malformed coordinate " + quote(words[next - 1]));
     return int(v);
   }
-  uint32_t variable() {
-    std::string w = word("a variable");
-    auto token = parse_variable(w);
-    if (!token) fail("unknown variable \"" + w + "\"");
-    return *token;
-  }
+  uint32_t variable() { return token(word("a variable")); }
   void keyword(const char* k) {
     std::string w = word(k);
-    if (w != k) fail(std::string("expected \"") + k + "\", got \"" + w + "\"");
+    if (w != k) fail(std::string("expected \"") + k + "\", got " + quote(w));
   }
   void finish() const {
-    if (!done()) fail("unexpected \"" + words[next] + "\"");
+    if (!done()) fail("unexpected " + quote(words[next]));
   }
 };
 
@@ -98,6 +128,12 @@ Scenario parse_scenario(std::string_view text, const std::string& name) {
       if (has_target) l.fail("the scenario already has its target");
       sc.panel = command == "panel";
       sc.target = l.word("a file");
+      sc.target_line = number;
+      bool module = lower_extension(sc.target) == ".gau";
+      if (sc.panel && module)
+        l.fail("a panel line names a panel file, not the module " + quote(sc.target) + " (use \"gauge FILE.gau\")");
+      if (!sc.panel && !module)
+        l.fail("a gauge line names a module (.gau), not " + quote(sc.target) + " (use \"panel FILE\" for a panel file)");
       if (sc.panel && !l.done()) sc.window = l.word("a window");
       has_target = true;
     } else if (command == "rate") {
@@ -107,24 +143,23 @@ Scenario parse_scenario(std::string_view text, const std::string& name) {
       sc.states.push_back(l.word("a file"));
     } else if (command == "set") {
       ScenarioStep s{number, ScenarioStep::Kind::Set};
-      s.token = l.variable();
-      s.to = l.number("value");
+      l.assignment(s);
       sc.steps.push_back(s);
     } else if (command == "at") {
-      ScenarioStep s{number};
+      ScenarioStep s{.line = number};
       s.time = l.time("time");
       if (s.time < last_time) l.fail("time " + l.words[1] + " is before the line above");
       last_time = s.time;
       std::string action = l.word("an action");
       if (action == "set") {
         s.kind = ScenarioStep::Kind::Set;
-        s.token = l.variable();
-        s.to = l.number("value");
+        l.assignment(s);
       } else if (action == "ramp") {
         s.kind = ScenarioStep::Kind::Ramp;
+        // The values between the ends of a ramp to nan or an infinity would all be that: a set.
         s.token = l.variable();
-        s.from = l.number("value");
-        s.to = l.number("value");
+        s.from = l.number("ramp value");
+        s.to = l.number("ramp value");
         l.keyword("until");
         s.until = l.time("time");
         if (s.until < s.time) l.fail("a ramp must end after it starts");
@@ -134,7 +169,7 @@ Scenario parse_scenario(std::string_view text, const std::string& name) {
                                     : ScenarioStep::Kind::Drag;
         mouse_step(l, s, action == "drag");
       } else {
-        l.fail("unknown action \"" + action + "\"");
+        l.fail("unknown action " + quote(action));
       }
       last_action = std::max(last_action, std::max(s.time, s.until));
       sc.steps.push_back(s);
@@ -142,7 +177,7 @@ Scenario parse_scenario(std::string_view text, const std::string& name) {
       sc.end = l.time("time");
       has_end = true;
     } else {
-      l.fail("unknown command \"" + command + "\"");
+      l.fail("unknown command " + quote(command));
     }
     l.finish();
   }
@@ -158,6 +193,10 @@ Scenario load_scenario(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return parse_scenario(text.str(), path);
+}
+
+std::string scenario_file(const std::string& scenario_path, const std::string& file) {
+  return join_path(folder_of(scenario_path), file);
 }
 
 double ramp_value(const ScenarioStep& r, double t) {

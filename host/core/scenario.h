@@ -5,15 +5,16 @@
 //   panel ../panel.cfg              the target: "panel FILE [WINDOW]" or "gauge FILE.gau"
 //   rate 18                         frames per second (default 18, the simulator's panel rate)
 //   state cruise.state              variables from a state file, before the first frame
-//   set flaps_position 4096         a variable before the first frame
-//   at 1.5 set gear_extension 0     a variable at a time
+//   set flaps_position 4096         a variable before the first frame (or NAME=VALUE)
+//   at 1.5 set gear_extension 0     a variable at a time; nan and inf are values too
 //   at 2 ramp throttle1_position 0 16384 until 6    a linear change between two times
 //   at 3 click ZB_Quen_APv2 50 50   a left-button click at gauge pixels of a module's gauge
 //   at 4 hold ZB_Quen_RMI 126 115 for 2             the button held for a while
 //   at 5 drag ZB_Quen_Throt 80 330 80 100 for 1.5   a drag along a path of two or more points
 //   end 12                          the time of the last frame (default: a second after the last action)
 //
-// Times are seconds, in order; "#" starts a comment; paths are relative to the scenario file.
+// Times are seconds, in order; "#" starts a comment; paths are relative to the scenario file
+// unless absolute. A gauge line names a module (.gau), a panel line anything else.
 // On a single gauge the module name of mouse actions may be left out.
 #pragma once
 
@@ -37,7 +38,8 @@ struct ScenarioStep {
 };
 
 struct Scenario {
-  std::string target;       // file of the panel or gauge, relative to the scenario
+  std::string target;       // file of the panel or gauge, relative to the scenario or absolute
+  int target_line = 0;      // the line naming it, for messages about that file
   bool panel = false;
   std::string window;       // panel: the window section or title; empty: the first
   double rate = 18;
@@ -47,9 +49,13 @@ struct Scenario {
 };
 
 // Throws InputError "NAME:LINE: ..." for unknown commands, variables, malformed numbers and
-// times out of order.
+// times out of order. Times, rates, durations and a ramp's ends are finite; a set value may be
+// nan or an infinity, as a simulator may hand a gauge.
 Scenario parse_scenario(std::string_view text, const std::string& name);
 Scenario load_scenario(const std::string& path);
+// The file a scenario at `scenario_path` names (its target, a state file): beside it, or
+// where an absolute path says.
+std::string scenario_file(const std::string& scenario_path, const std::string& file);
 
 // The value of a ramp at time t: `from` until it starts, `to` after it ends, linear between.
 double ramp_value(const ScenarioStep& ramp, double t);

@@ -7,6 +7,8 @@
 
 #include "host/core/compose.h"
 #include "host/core/dib.h"
+#include "host/core/paths.h"
+#include "host/core/variables.h"
 
 namespace host {
 
@@ -45,25 +47,34 @@ core::Image read_background(const std::string& path, std::string& problem) {
 
 Panel::Panel(Workbench& bench, const core::PanelWindow& window, const std::string& config_name,
              const std::string& panel_dir, const std::string& gauges_dir)
-    : bench_(bench), config_name_(config_name), gauges_dir_(gauges_dir) {
-  if (!window.background.empty())
-    background_ = read_background(panel_dir + "\\" + window.background, background_problem_);
+    : bench_(bench), config_name_(config_name), gauges_dir_(gauges_dir), notes_(window.problems) {
+  if (!window.background.empty()) {
+    std::string problem;
+    background_ = read_background(core::join_path(panel_dir, window.background), problem);
+    if (!problem.empty()) notes_.push_back({window.background_line, "background: " + problem});
+  }
   for (const auto& line : window.gauges) {
     PanelItem item;
     item.line = line;
-    start(item, gauges_dir + "\\" + line.module + ".gau");
+    start(item, module_path(line.module));
     items_.push_back(std::move(item));
   }
   width_ = window.width.value_or(background_.width);
   height_ = window.height.value_or(background_.height);
   if (width_ == 0 || height_ == 0) {
+    // Positions and sizes are range checked, so these sums stay small; a panel is cut at the
+    // largest size a line may give.
     for (const auto& i : items_) {
       if (!i.instance) continue;
-      width_ = std::max(width_, i.rect.x + i.rect.width);
-      height_ = std::max(height_, i.rect.y + i.rect.height);
+      width_ = std::min(core::kMaxSize, std::max(width_, i.rect.x + i.rect.width));
+      height_ = std::min(core::kMaxSize, std::max(height_, i.rect.y + i.rect.height));
     }
   }
   if (height_ == 0 && width_ > 0) height_ = width_ * 3 / 4;
+}
+
+std::string Panel::module_path(const std::string& module) const {
+  return core::join_path(gauges_dir_, module + ".gau");
 }
 
 void Panel::start(PanelItem& item, const std::string& path) {
@@ -72,11 +83,20 @@ void Panel::start(PanelItem& item, const std::string& path) {
     Module*& m = modules_[lower(line.module)];
     if (!m) {
       try {
+        if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+          throw ModuleError("no module " + core::file_stem(path) + ".gau in " + core::folder_of(path) +
+                            " (use --gauges DIR for another folder)");
         m = &bench_.load(path);
       } catch (...) {
         modules_.erase(lower(line.module));
         throw;
       }
+    }
+    if (!line.gauge.empty() && !m->gauge(line.gauge)) {
+      std::string names;
+      for (const auto* h : m->gauges) names += std::string(names.empty() ? "" : ", ") + h->name;
+      throw ModuleError("no gauge named " + core::quote(line.gauge) + " in " + m->name + ".gau; it holds " +
+                        names);
     }
     GaugeInstance& g = bench_.create(*m, line.gauge);
     auto root = pictures_.get(*m, g.header->root[0]->bitmap_id,
@@ -105,7 +125,7 @@ void Panel::reload(const std::string& module, const std::string& path) {
     PanelItem fresh;  // and a fresh renderer: the new module's pictures are others
     fresh.line = i.line;
     i = std::move(fresh);
-    start(i, path.empty() ? gauges_dir_ + "\\" + i.line.module + ".gau" : path);
+    start(i, path.empty() ? module_path(i.line.module) : path);
   }
 }
 
@@ -120,31 +140,52 @@ void Panel::frame() {
 }
 
 core::Image Panel::render(core::Lighting lighting) {
-  core::Image canvas(width_, height_, kPanelColour);
+  core::Image canvas;
+  try {
+    canvas = core::Image(width_, height_, kPanelColour);
+  } catch (const std::bad_alloc&) {
+    throw core::InputError(config_name_ + ": the panel's " + std::to_string(width_) + " x " +
+                           std::to_string(height_) + " pixels are more than can be drawn");
+  }
   if (background_.width > 0) core::draw_over(canvas, background_, 0, 0, width_, height_);
   for (auto& i : items_) {
     if (!i.instance || i.instance->faulted()) continue;
-    core::Image gauge;
     try {
+      core::Image gauge;
       i.renderer->render(make_scene(*i.instance, pictures_, lighting), gauge);
+      core::draw_over(canvas, gauge, i.rect.x, i.rect.y, i.rect.width, i.rect.height);
+    } catch (const std::bad_alloc&) {
+      i.problem = "too large to draw at " + std::to_string(i.rect.width) + " x " + std::to_string(i.rect.height);
+      i.instance->fault = i.problem;
     } catch (const std::exception& e) {
       i.problem = e.what();
       i.instance->fault = e.what();
-      continue;
     }
-    core::draw_over(canvas, gauge, i.rect.x, i.rect.y, i.rect.width, i.rect.height);
   }
   return canvas;
 }
 
 std::vector<std::string> Panel::problems() const {
-  std::vector<std::string> out;
-  if (!background_problem_.empty()) out.push_back(config_name_ + ": background: " + background_problem_);
+  std::vector<core::PanelProblem> all;
+  for (const auto& n : notes_)
+    if (!n.warning) all.push_back(n);
   for (const auto& i : items_) {
     std::string why = !i.problem.empty() ? i.problem : i.instance && i.instance->faulted() ? i.instance->fault : "";
-    if (!why.empty())
-      out.push_back(config_name_ + ":" + std::to_string(i.line.line) + ": " + i.line.key + ": " + why);
+    if (why.empty()) continue;
+    std::string key = i.line.key;
+    if (!i.line.parameters.empty()) key += " (parameters " + core::quote(i.line.parameters) + ")";
+    all.push_back({i.line.line, key + ": " + why});
   }
+  std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.line < b.line; });
+  std::vector<std::string> out;
+  for (const auto& p : all) out.push_back(core::format_problem(config_name_, p));
+  return out;
+}
+
+std::vector<std::string> Panel::warnings() const {
+  std::vector<std::string> out;
+  for (const auto& n : notes_)
+    if (n.warning) out.push_back(core::format_problem(config_name_, n));
   return out;
 }
 

@@ -39,9 +39,13 @@ class Panel {
   int width() const { return width_; }
   int height() const { return height_; }
 
-  // One line per problem: "panel.cfg:12: gauge00: ...".
+  // One line per problem, in line order: those of the window's lines in the panel file, the
+  // background's, and those of the gauges ("panel.cfg:12: gauge00: ...").
   std::vector<std::string> problems() const;
+  // The window's warnings ("panel.cfg:7: warning: ..."): lines ignored, the panel drawn anyway.
+  std::vector<std::string> warnings() const;
   std::vector<PanelItem>& items() { return items_; }
+  const std::vector<PanelItem>& items() const { return items_; }
 
   // The left button at panel pixels: the topmost gauge under the press gets it, at its own
   // pixels; moves and the release go to the gauge that was pressed.
@@ -59,6 +63,7 @@ class Panel {
 
  private:
   void start(PanelItem& item, const std::string& path);  // the line's module loaded from `path`
+  std::string module_path(const std::string& module) const;  // its file in the gauges folder
 
   Workbench& bench_;
   std::string config_name_;
@@ -67,7 +72,7 @@ class Panel {
   std::map<std::string, Module*> modules_;
   PictureCache pictures_;
   core::Image background_;
-  std::string background_problem_;
+  std::vector<core::PanelProblem> notes_;  // of the window's lines and its background
   int width_ = 0, height_ = 0;
   PanelItem* pressed_ = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "host/core/paths.h"
+
 namespace host {
 
 namespace {
@@ -23,12 +25,6 @@ GaugeInstance& step_gauge(Panel& panel, const core::ScenarioStep& s, const std::
   if (s.module.empty() && running > 1) throw core::InputError(where + "name the module of the gauge");
   if (!found) throw core::InputError(where + "no gauge of module \"" + s.module + "\" on the panel");
   return *found;
-}
-
-std::string file_stem(const std::string& path) {
-  auto slash = path.find_last_of("/\\");
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return name.substr(0, name.find_last_of('.'));
 }
 
 }  // namespace
@@ -89,7 +85,7 @@ core::PanelWindow single_gauge_window(const std::string& module_path, const std:
   core::PanelWindow single;
   core::PanelGauge line;
   line.key = "gauge";
-  line.module = file_stem(module_path);
+  line.module = core::file_stem(module_path);
   line.gauge = gauge;
   single.gauges.push_back(line);
   return single;
@@ -99,11 +95,7 @@ core::PanelWindow scenario_window(const core::Scenario& sc, const std::string& t
                                   core::PanelConfig& config) {
   if (!sc.panel) return single_gauge_window(target);
   config = core::load_panel_config(target);
-  if (config.windows.empty()) throw core::InputError(target + ": no [WindowNN] section");
-  if (sc.window.empty()) return config.windows.front();
-  for (const auto& w : config.windows)
-    if (w.section == sc.window || w.title == sc.window) return w;
-  throw core::InputError(target + ": no window \"" + sc.window + "\"");
+  return core::find_window(config, sc.window, target);
 }
 
 }  // namespace host

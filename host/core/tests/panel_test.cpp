@@ -49,26 +49,106 @@ TEST(PanelConfig, ReadsWindowsAndGaugeLinesAndIgnoresTheRest) {
   EXPECT_FALSE(c.windows[1].gauges[0].width);
 }
 
-TEST(PanelConfig, MalformedLinesAreErrorsWithTheirNumber) {
-  const struct { const char* text; const char* message; } cases[] = {
-      {"[Window00]\ngauge00=A!B, 1\n", "p.cfg:2: gauge00: expected MODULE!GAUGE, x, y"},
-      {"[Window00]\n\ngauge07=A!B, 1, two\n", "p.cfg:3: gauge07: malformed number \"two\""},
-      {"[Window00]\ngauge00=!B, 1, 2\n", "p.cfg:2: gauge00: no module named"},
-      {"[Window00]\ngauge00=A, 1, 2, 0, 5\n", "p.cfg:2: gauge00: width and height must be"},
-      {"[Window00]\ngauge00=A, 1, 2, 3, 4, 5, 6\n", "p.cfg:2: gauge00: too many fields"},
-      {"[Window00\n", "p.cfg:1: section name without its closing ]"},
-      {"[Window00]\nsize_mm=wide\n", "p.cfg:2: size_mm: expected WIDTH"},
+// Every problem of a file, as the panel command prints them: errors and warnings by line.
+std::vector<std::string> problems(const core::PanelConfig& c) {
+  std::vector<std::string> out;
+  for (const auto& p : c.problems) out.push_back(core::format_problem(c.name, p));
+  for (const auto& w : c.windows)
+    for (const auto& p : w.problems) out.push_back(core::format_problem(c.name, p));
+  return out;
+}
+
+TEST(PanelConfig, EveryBadLineIsReportedWithItsNumberAndTheGoodLinesKept) {
+  const struct {
+    const char* text;
+    const char* message;
+    size_t gauges;  // the good lines kept in the first window
+  } cases[] = {
+      {"[Window00]\ngauge00=A!B, 1\n", "p.cfg:2: gauge00: expected MODULE!GAUGE, x, y", 0},
+      {"[Window00]\n\ngauge07=A!B, 1, two\ngauge08=A, 1, 2\n", "p.cfg:3: gauge07: malformed y \"two\"", 1},
+      {"[Window00]\ngauge00=!B, 1, 2\n", "p.cfg:2: gauge00: no module named", 0},
+      {"[Window00]\ngauge00=A, 1, 2, 0, 5\n", "p.cfg:2: gauge00: width must be 1 to 16384, not \"0\"", 0},
+      {"[Window00]\ngauge00=A, 1, 2, 3, 16385\n", "p.cfg:2: gauge00: height must be 1 to 16384", 0},
+      {"[Window00]\ngauge00=A, 1, -2147483648, 3, 4\n", "p.cfg:2: gauge00: y must be -16384 to 16384, not \"-2147483648\"", 0},
+      {"[Window00]\ngauge00=A, 99999999999999999999, 0\n", "p.cfg:2: gauge00: x must be -16384 to 16384", 0},
+      {"[Window00]\ngauge00=A, 16385, 0\ngauge01=A, -16384, 16384\n", "p.cfg:2: gauge00: x must be", 1},
+      {"[Window00\ngauge00=A, 1, 2\n", "p.cfg:1: section name without its closing ]", 0},
+      {"[Window00]\nsize_mm=wide\n", "p.cfg:2: size_mm: expected WIDTH", 0},
+      {"[Window00]\nsize_mm=1024, 768, 5\n", "p.cfg:2: size_mm: expected WIDTH", 0},
+      {"[Window00]\nguage06=A, 1, 2\ngauge07=A, 1, 2\n", "p.cfg:2: warning: unknown key \"guage06\" in [Window00], ignored", 1},
+      {"[Window00]\ngauge00 A, 1, 2\n", "p.cfg:2: warning: not a KEY=VALUE line", 0},
   };
   for (auto c : cases) {
-    try {
-      core::parse_panel_config(c.text, "p.cfg");
-      ADD_FAILURE() << "no error for " << c.text;
-    } catch (const core::InputError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-    }
+    core::PanelConfig config = core::parse_panel_config(c.text, "p.cfg");
+    auto found = problems(config);
+    ASSERT_EQ(found.size(), 1u) << c.text;
+    EXPECT_NE(found[0].find(c.message), std::string::npos) << found[0];
+    EXPECT_EQ(config.windows.empty() ? 0 : config.windows[0].gauges.size(), c.gauges) << c.text;
   }
+  // All of them, not only the first; keys the simulator knows are not warned about.
+  auto all = problems(core::parse_panel_config(
+      "[Window00]\nposition=7\nvisible=1\nident=MAIN\nwindow_size_ratio=1.0\nFile_1024=a.bmp\n"
+      "gauge00=A, x, 1\ngauge01=A, 1, 2\nguage02=A, 1, 2\ngauge03=A\n",
+      "p.cfg"));
+  EXPECT_EQ(all, (std::vector<std::string>{"p.cfg:7: gauge00: malformed x \"x\"",
+                                           "p.cfg:9: warning: unknown key \"guage02\" in [Window00], ignored",
+                                           "p.cfg:10: gauge03: expected MODULE!GAUGE, x, y[, width[, height[, parameters]]]"}));
   // Gauge lines outside a window section are someone else's business.
-  EXPECT_TRUE(core::parse_panel_config("[Other]\ngauge00=whatever\n", "p.cfg").windows.empty());
+  auto other = core::parse_panel_config("[Other]\ngauge00=whatever\nguage=x\n", "p.cfg");
+  EXPECT_TRUE(other.windows.empty());
+  EXPECT_TRUE(problems(other).empty());
+  // A long bad text is cut in the message.
+  auto long_line = problems(core::parse_panel_config("[Window00]\ngauge00=A, 1, " + std::string(500, '9') + "x\n", "p.cfg"));
+  ASSERT_EQ(long_line.size(), 1u);
+  EXPECT_LT(long_line[0].size(), 140u) << long_line[0];
+}
+
+TEST(PanelConfig, AGaugeLineKeepsItsParameterStringCommasIncluded) {
+  const struct { const char* line; const char* parameters; int height; } cases[] = {
+      {"gauge00=Module!Gauge, 10, 10, 150, 150, some text", "some text", 150},
+      {"gauge00=Module!Gauge, 10, 10, 150, 151,a, b ,c", "a, b ,c", 151},
+      {"gauge00=Module!Gauge, 10, 10, 150, 152,", "", 152},
+      {"gauge00=Module!Gauge, 10, 10, 150, 153", "", 153},
+  };
+  for (auto c : cases) {
+    auto config = core::parse_panel_config(std::string("[Window00]\n") + c.line + "\n", "p.cfg");
+    ASSERT_EQ(config.windows[0].gauges.size(), 1u) << c.line;
+    const auto& g = config.windows[0].gauges[0];
+    EXPECT_EQ(g.parameters, c.parameters) << c.line;
+    EXPECT_EQ(g.height, c.height) << c.line;
+    EXPECT_TRUE(config.windows[0].problems.empty()) << c.line;
+  }
+}
+
+TEST(PanelConfig, TheResolutionSpecificBackgroundWinsOverThePlainOne) {
+  const struct { const char* lines; const char* background; int line; } cases[] = {
+      {"file=plain.bmp\nfile_1024=wide.bmp\n", "wide.bmp", 3},
+      {"FILE_1024=wide.bmp\nfile=plain.bmp\n", "wide.bmp", 2},
+      {"file=plain.bmp\n", "plain.bmp", 2},
+      {"file_1024=wide.bmp\n", "wide.bmp", 2},
+      {"file_1280=big.bmp\n", "", 0},
+  };
+  for (auto c : cases) {
+    auto w = core::parse_panel_config(std::string("[Window00]\n") + c.lines, "p.cfg").windows[0];
+    EXPECT_EQ(w.background, c.background) << c.lines;
+    EXPECT_EQ(w.background_line, c.line) << c.lines;
+  }
+}
+
+TEST(PanelConfig, WindowsAreFoundBySectionOrTitleRegardlessOfCase) {
+  core::PanelConfig c = core::parse_panel_config(kPanel, "panel.cfg");
+  const struct { const char* name; const char* section; } cases[] = {
+      {"", "Window00"}, {"Window00", "Window00"}, {"WINDOW01", "window01"},
+      {"main PANEL", "Window00"}, {"throttle", "window01"},
+  };
+  for (auto k : cases) EXPECT_EQ(core::find_window(c, k.name, "panel.cfg").section, k.section) << k.name;
+  try {
+    core::find_window(c, "overhead", "panel.cfg");
+    ADD_FAILURE() << "no error";
+  } catch (const core::InputError& e) {
+    EXPECT_STREQ(e.what(), "panel.cfg: no window \"overhead\"; the file has Window00 (Main panel), window01 (Throttle)");
+  }
+  EXPECT_THROW(core::find_window(core::parse_panel_config("[Other]\n", "p.cfg"), "", "p.cfg"), core::InputError);
 }
 
 TEST(PanelConfig, PlacementKeepsProportionsWhenTheHeightIsLeftOut) {
@@ -82,6 +162,11 @@ TEST(PanelConfig, PlacementKeepsProportionsWhenTheHeightIsLeftOut) {
   EXPECT_EQ(r.height, 217);  // 151 * 436 / 303 = 217.3
   g.height = 100;
   EXPECT_EQ(core::place(g, 303, 436).height, 100);
+  // A derived height stays within the sizes a line may give, whatever the gauge's own shape.
+  g.width = 16384;
+  g.height.reset();
+  EXPECT_EQ(core::place(g, 1, 30000).height, core::kMaxSize);
+  EXPECT_EQ(core::place(g, 30000, 1).height, 1);
 }
 
 TEST(Compose, LaysScaledImagesOverTheTargetAndCutsAtItsEdges) {
