@@ -1,6 +1,8 @@
 // Scenario files: their steps, their errors by line, and the motion of ramps and drags.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "host/core/scenario.h"
 #include "host/core/variables.h"
 
@@ -64,6 +66,21 @@ TEST(Scenario, BadInputIsAnErrorWithItsLine) {
       {"at 1 set pitch 1\n", "t: no \"panel FILE\" or \"gauge FILE\" line"},
       {"gauge a.gau\ngauge b.gau\n", "t:2: the scenario already has its target"},
       {"gauge a.gau\nat 5 click 1 1\nend 3\n", "t: the end comes before the last action"},
+      // A gauge line names a module, a panel line a panel file.
+      {"\ngauge panel.cfg\n", "t:2: a gauge line names a module (.gau), not \"panel.cfg\""},
+      {"gauge /x/ZB_Quen_Throt\n", "t:1: a gauge line names a module (.gau)"},
+      {"panel ZB_Quen_Throt.GAU\n", "t:1: a panel line names a panel file, not the module \"ZB_Quen_Throt.GAU\""},
+      // Values may be nan or infinite; times, rates, durations and a ramp's ends may not.
+      {"gauge a.gau\nat inf set pitch 1\n", "t:2: time must be finite, not \"inf\""},
+      {"gauge a.gau\nrate nan\n", "t:2: rate must be finite"},
+      {"gauge a.gau\nat 1 hold 1 1 for inf\n", "t:2: duration must be finite"},
+      {"gauge a.gau\nat 1 ramp pitch 0 nan until 2\n", "t:2: ramp value must be finite, not \"nan\""},
+      {"gauge a.gau\nat 1 ramp pitch -inf 0 until 2\n", "t:2: ramp value must be finite"},
+      {"gauge a.gau\nat 1 ramp pitch 0 1 until inf\n", "t:2: time must be finite"},
+      {"gauge a.gau\nset pitch=\n", "t:2: expected value"},
+      {"gauge a.gau\nset =3\n", "t:2: unknown variable \"\""},
+      {"gauge a.gau\nset pitch=one\n", "t:2: malformed value \"one\""},
+      {"gauge a.gau\nset pitch=1 2\n", "t:2: unexpected \"2\""},
   };
   for (auto c : cases) {
     try {
@@ -73,6 +90,62 @@ TEST(Scenario, BadInputIsAnErrorWithItsLine) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }
+}
+
+TEST(Scenario, SetTakesNameValueAsWellAsNameEqualsValueAndNanOrInfinities) {
+  const struct { const char* line; double value; } cases[] = {
+      {"set pitch 5", 5},       {"set pitch=5", 5},           {"set pitch =5", 5},
+      {"set pitch= 5", 5},      {"set pitch = 5", 5},         {"at 1 set pitch=-2.5", -2.5},
+      {"at 1 set 78=7", 7},    {"set pitch inf", INFINITY},  {"at 2 set pitch=-inf", -INFINITY},
+      {"set pitch nan", NAN},   {"at 1 set pitch=NaN", NAN},
+  };
+  for (auto c : cases) {
+    auto s = core::parse_scenario(std::string("gauge a.gau\n") + c.line + "\n", "t");
+    ASSERT_EQ(s.steps.size(), 1u) << c.line;
+    EXPECT_EQ(s.steps[0].kind, Kind::Set) << c.line;
+    EXPECT_EQ(s.steps[0].token, 78u) << c.line;
+    if (std::isnan(c.value))
+      EXPECT_TRUE(std::isnan(s.steps[0].to)) << c.line;
+    else
+      EXPECT_EQ(s.steps[0].to, c.value) << c.line;
+  }
+}
+
+TEST(Scenario, TheTargetMayBeAbsoluteAndKeepsItsLine) {
+  const struct { const char* line; const char* scenario; const char* file; } cases[] = {
+      {"panel ../panel.cfg", "dist/scenarios/t.scenario", "dist/scenarios/../panel.cfg"},
+      {"panel /srv/panels/panel.cfg", "dist/scenarios/t.scenario", "/srv/panels/panel.cfg"},
+      {"panel C:\\Sim\\Aircraft\\panel\\panel.cfg", "dist\\t.scenario", "C:\\Sim\\Aircraft\\panel\\panel.cfg"},
+      {"gauge C:/gauges/ZB_Quen_Throt.gau", "t.scenario", "C:/gauges/ZB_Quen_Throt.gau"},
+      {"gauge ZB_Quen_Throt.gau", "t.scenario", "./ZB_Quen_Throt.gau"},
+  };
+  for (auto c : cases) {
+    auto s = core::parse_scenario(std::string("# a comment\n\n") + c.line + "\n", c.scenario);
+    EXPECT_EQ(s.target_line, 3) << c.line;
+    EXPECT_EQ(core::scenario_file(c.scenario, s.target), c.file) << c.line;
+  }
+}
+
+// README's example, as printed there.
+constexpr char kReadmeExample[] = R"(# a take-off
+panel ../panel.cfg                               # or: gauge FILE.gau
+rate 18                                          # frames per second (default 18, the panel rate)
+set flaps_position 8192                          # before the first frame; also NAME=VALUE
+at 1.5 set gear_extension=0                      # a value at a time (nan and inf are values too)
+at 2 ramp throttle1_position 0 10000 until 6     # a ramp between two times
+at 3 click ZB_Quen_APv2 54 53                    # a click at the gauge's own pixels
+at 4 hold ZB_Quen_RMI 126 117 for 2              # the button held
+at 5 drag ZB_Quen_Throt 80 330 80 97 for 1.5     # a drag along a path of two or more points
+end 12                                           # the last frame's time
+)";
+
+TEST(Scenario, ReadmesExampleIsAValidScenario) {
+  auto s = core::parse_scenario(kReadmeExample, "README.md");
+  EXPECT_EQ(s.target, "../panel.cfg");
+  EXPECT_EQ(s.steps.size(), 6u);
+  EXPECT_EQ(s.end, 12);
+  EXPECT_EQ(s.steps[1].kind, Kind::Set);
+  EXPECT_EQ(s.steps[5].path.size(), 2u);
 }
 
 TEST(Scenario, RampsAndDragsMoveAtConstantSpeed) {
