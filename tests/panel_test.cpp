@@ -2,6 +2,8 @@
 // reported by line, the mouse reaching the gauge under it at the gauge's own pixels.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "host/core/compose.h"
 #include "host/win32/panel.h"
 #include "tests/support.h"
@@ -44,9 +46,15 @@ TEST(Panel, PlacesAndScalesGaugesAndReportsMissingOnesByLine) {
   auto problems = run.panel->problems();
   ASSERT_EQ(problems.size(), 2u);
   EXPECT_NE(problems[0].find("panel.cfg:4: gauge02: "), std::string::npos) << problems[0];
-  EXPECT_NE(problems[0].find("NoSuch.gau: cannot open the file"), std::string::npos) << problems[0];
+  // The folder it was looked for in, with one kind of separator, and where else to look.
+  EXPECT_NE(problems[0].find("no module NoSuch.gau in " + test::build_dir() + "\\test-gauges (use --gauges DIR "
+                             "for another folder)"),
+            std::string::npos)
+      << problems[0];
   EXPECT_NE(problems[1].find("panel.cfg:5: gauge03: "), std::string::npos) << problems[1];
-  EXPECT_NE(problems[1].find("no gauge named \"Elsewhere\""), std::string::npos) << problems[1];
+  EXPECT_NE(problems[1].find("no gauge named \"Elsewhere\" in ZB_Quen_Throt.gau; it holds ZB_Quen_Throt"),
+            std::string::npos)
+      << problems[1];
   // Two lines of one module share one load of it, as in the simulator.
   EXPECT_EQ(items[0].instance->module, items[1].instance->module);
 
@@ -110,6 +118,154 @@ TEST(Panel, AReloadRestartsOneModulesGaugesFromItsNewFileAndRetriesLinesThatFail
   EXPECT_EQ(items[2].problem, "");
   EXPECT_EQ(items[2].rect.width, 100);
   EXPECT_TRUE(panel.problems().empty());
+}
+
+TEST(Panel, BadLinesAreReportedInLineOrderAndTheRestOfThePanelIsDrawn) {
+  test::make_sound_present(false);
+  host::Workbench bench;
+  bench.variables.load_cruise();
+  std::string dir = test::build_dir() + "\\gauges";
+  core::PanelConfig config = core::parse_panel_config(
+      "[Window00]\n"
+      "size_mm=400, 300\n"
+      "gauge00=ZB_Quen_Throt!ZB_Quen_Throt, 0, -2147483648, 10, 10\n"
+      "guage01=ZB_Quen_Throt, 0, 0\n"
+      "gauge02=ZB_Quen_Throt!ZB_Quen_Throt, 0, 0, 151, 218, text, for, another, host\n"
+      "gauge03=NoSuch, 1, 2, 3, 4, a parameter\n"
+      "gauge04=ZB_Quen_Throt, two, 0\n"
+      "gauge05=ZB_Quen_Throt, -16384, 16384, 16384, 1\n"
+      "file=nosuch.bmp\n",
+      "panel.cfg");
+  host::Panel panel(bench, config.windows[0], "panel.cfg", dir, dir);
+  panel.frame();
+  auto problems = panel.problems();
+  ASSERT_EQ(problems.size(), 4u);
+  EXPECT_EQ(problems[0], "panel.cfg:3: gauge00: y must be -16384 to 16384, not \"-2147483648\"");
+  EXPECT_NE(problems[1].find("panel.cfg:6: gauge03 (parameters \"a parameter\"): no module NoSuch.gau"),
+            std::string::npos)
+      << problems[1];
+  EXPECT_EQ(problems[2], "panel.cfg:7: gauge04: malformed x \"two\"");
+  EXPECT_NE(problems[3].find("panel.cfg:9: background: "), std::string::npos) << problems[3];
+  EXPECT_NE(problems[3].find("nosuch.bmp: not a readable bitmap file"), std::string::npos) << problems[3];
+  EXPECT_EQ(panel.warnings(),
+            std::vector<std::string>{"panel.cfg:4: warning: unknown key \"guage01\" in [Window00], ignored"});
+
+  auto& items = panel.items();
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].line.parameters, "text, for, another, host");
+  ASSERT_NE(items[0].instance, nullptr);
+  // The good line is drawn as if the bad ones were not there; the one far outside is cut off.
+  core::Image image = panel.render(core::Lighting::Day);
+  EXPECT_EQ((std::tuple(image.width, image.height)), std::tuple(400, 300));
+  host::PictureCache pictures;
+  core::Image throttle = core::render(host::make_scene(*items[0].instance, pictures, core::Lighting::Day));
+  core::Image alone(400, 300, image.at(399, 299));
+  core::draw_over(alone, throttle, 0, 0, 151, 218);
+  EXPECT_EQ(image.pixels, alone.pixels);
+}
+
+// The workbench as a command, for what it prints and its exit status.
+struct Outcome {
+  DWORD status;
+  std::string output;  // standard output and error together
+};
+
+Outcome gaugebench(const std::string& arguments) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE read = nullptr, write = nullptr;
+  CreatePipe(&read, &write, &sa, 0);
+  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = si.hStdError = write;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION pi{};
+  std::string command = "\"" + test::build_dir() + "\\gaugebench.exe\" " + arguments;
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
+    return {~0u, "cannot start gaugebench"};
+  CloseHandle(write);
+  Outcome run{};
+  char buffer[4096];
+  DWORD n = 0;
+  while (ReadFile(read, buffer, sizeof buffer, &n, nullptr) && n) run.output.append(buffer, n);
+  WaitForSingleObject(pi.hProcess, 60000);
+  GetExitCodeProcess(pi.hProcess, &run.status);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  CloseHandle(read);
+  return run;
+}
+
+// A file in a folder of these tests, with "gauges" beside it holding the throttle module.
+std::string write_panel_file(const std::string& name, const std::string& text) {
+  std::string dir = test::build_dir() + "\\tests\\panel-files";
+  CreateDirectoryA(dir.c_str(), nullptr);
+  CreateDirectoryA((dir + "\\gauges").c_str(), nullptr);
+  CopyFileA(test::gauge_path("ZB_Quen_Throt").c_str(), (dir + "\\gauges\\ZB_Quen_Throt.gau").c_str(), FALSE);
+  std::string path = dir + "\\" + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(PanelCommand, DrawsWhatItCanListsTheGaugesAndReportsEveryBadLine) {
+  std::string cfg = write_panel_file("hand.cfg",
+                                     "[Window Titles]\nWindow00=Main Panel\n[Window00]\n"
+                                     "gauge00=ZB_Quen_Throt!ZB_Quen_Throt, 0, -2147483648, 151\n"
+                                     "gauge01=ZB_Quen_Throt!ZB_Quen_Throt, 0, 0, 151, 218, a, b\n"
+                                     "gauge02=ZB_X!ZB_X, 200, 0, 50, 50\n"
+                                     "guage03=ZB_Quen_Throt, 0, 0\n");
+  std::string png = test::build_dir() + "\\tests\\panel-files\\hand.png";
+  DeleteFileA(png.c_str());
+  const struct { const char* options; DWORD status; std::vector<std::string> texts; } cases[] = {
+      {"", 1,
+       {"hand.cfg:4: gauge00: y must be -16384 to 16384, not \"-2147483648\"",
+        "hand.cfg:6: gauge02: no module ZB_X.gau in " + test::build_dir() +
+            "\\tests\\panel-files\\gauges (use --gauges DIR for another folder)",
+        "hand.cfg:7: warning: unknown key \"guage03\" in [Window00], ignored",
+        "gauge01  ZB_Quen_Throt!ZB_Quen_Throt  at 0, 0  size 151 x 218  50 % of 303 x 436  parameters \"a, b\"",
+        "gauge02  ZB_X!ZB_X  at 200, 0  size 50 x 50  not drawn"}},
+      {" --window \"main panel\"", 1, {"hand.cfg:4: gauge00: y must be"}},
+      {" --window overhead", 2, {"hand.cfg: no window \"overhead\"; the file has Window00 (Main Panel)"}},
+  };
+  for (const auto& c : cases) {
+    Outcome r = gaugebench("panel \"" + cfg + "\"" + c.options + " -o \"" + png + "\"");
+    EXPECT_EQ(r.status, c.status) << c.options << "\n" << r.output;
+    for (const auto& text : c.texts) EXPECT_NE(r.output.find(text), std::string::npos) << text << "\n" << r.output;
+    if (c.status == 1) EXPECT_EQ(read_file(png).substr(1, 3), "PNG");
+    DeleteFileA(png.c_str());
+  }
+}
+
+TEST(PlayCommand, TellsTheScenarioLineOfItsTargetsErrorsAndWritesOutPngAndTxt) {
+  std::string panel = write_panel_file("play.cfg", "[Window00]\ngauge00=ZB_Quen_Throt, 0, 0\n");
+  std::string gauge = test::build_dir() + "\\tests\\panel-files\\gauges\\ZB_Quen_Throt.gau";
+  const struct { std::string text; DWORD status; std::string message; } cases[] = {
+      // An absolute target, in either form.
+      {"# throttle\ngauge " + gauge + "\nat 0.1 click 80 97\n", 0, "value 10000"},
+      {"panel " + panel + "\nat 0.1 click ZB_Quen_Throt 80 97\n", 0, "value 10000"},
+      {"\n\npanel nosuch.cfg\n", 2, "t.scenario:3: "},
+      {"panel play.cfg Overhead\n", 2, "t.scenario:1: " + panel + ": no window \"Overhead\"; the file has Window00"},
+      {"gauge play.cfg\n", 2, "t.scenario:1: a gauge line names a module (.gau), not \"play.cfg\""},
+      {"gauge gauges/nosuch.gau\n", 1, "t.scenario:1: "},
+  };
+  std::string out = test::build_dir() + "\\tests\\panel-files\\played";
+  for (const auto& c : cases) {
+    std::string scenario = write_panel_file("t.scenario", c.text);
+    DeleteFileA((out + ".png").c_str());
+    DeleteFileA((out + ".txt").c_str());
+    Outcome r = gaugebench("play \"" + scenario + "\" -o \"" + out + ".png\"");
+    EXPECT_EQ(r.status, c.status) << c.text << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << c.text << "\n" << r.output;
+    if (c.status != 0) continue;
+    EXPECT_NE(read_file(out + ".png").find("acTL"), std::string::npos);  // not played.png.png
+    EXPECT_NE(read_file(out + ".txt").find("value 10000"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -196,7 +196,8 @@ Scenario load_scenario(const std::string& path) {
 }
 
 std::string scenario_file(const std::string& scenario_path, const std::string& file) {
-  return join_path(folder_of(scenario_path), file);
+  std::string folder = folder_of(scenario_path);
+  return folder == "." ? file : join_path(folder, file);
 }
 
 double ramp_value(const ScenarioStep& r, double t) {

@@ -117,7 +117,7 @@ TEST(Scenario, TheTargetMayBeAbsoluteAndKeepsItsLine) {
       {"panel /srv/panels/panel.cfg", "dist/scenarios/t.scenario", "/srv/panels/panel.cfg"},
       {"panel C:\\Sim\\Aircraft\\panel\\panel.cfg", "dist\\t.scenario", "C:\\Sim\\Aircraft\\panel\\panel.cfg"},
       {"gauge C:/gauges/ZB_Quen_Throt.gau", "t.scenario", "C:/gauges/ZB_Quen_Throt.gau"},
-      {"gauge ZB_Quen_Throt.gau", "t.scenario", "./ZB_Quen_Throt.gau"},
+      {"gauge ZB_Quen_Throt.gau", "t.scenario", "ZB_Quen_Throt.gau"},
   };
   for (auto c : cases) {
     auto s = core::parse_scenario(std::string("# a comment\n\n") + c.line + "\n", c.scenario);
