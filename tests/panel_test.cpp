@@ -144,7 +144,7 @@ TEST(Panel, BadLinesAreReportedInLineOrderAndTheRestOfThePanelIsDrawn) {
   EXPECT_NE(problems[1].find("panel.cfg:6: gauge03 (parameters \"a parameter\"): no module NoSuch.gau"),
             std::string::npos)
       << problems[1];
-  EXPECT_EQ(problems[2], "panel.cfg:7: gauge04: malformed x \"two\"");
+  EXPECT_EQ(problems[2], "panel.cfg:7: gauge04: malformed number \"two\" for x");
   EXPECT_NE(problems[3].find("panel.cfg:9: background: "), std::string::npos) << problems[3];
   EXPECT_NE(problems[3].find("nosuch.bmp: not a readable bitmap file"), std::string::npos) << problems[3];
   EXPECT_EQ(panel.warnings(),

@@ -26,7 +26,8 @@ core::Image sized(core::Image image, const Options& o) {
 core::Lighting lighting(const Options& o) { return o.night ? core::Lighting::Night : core::Lighting::Day; }
 
 // Prints the problems of lines outside any window; true when one of them is an error.
-bool report_file_problems(const core::PanelConfig& config, const std::string& name, const std::string& prefix = "") {
+bool report_file_problems(const core::PanelConfig& config, const std::string& name,
+                          const std::string& prefix = "") {
   bool failed = false;
   for (const auto& p : config.problems) {
     std::cerr << "gaugebench: " << prefix << core::format_problem(name, p) << "\n";
@@ -42,11 +43,14 @@ void list_gauges(const host::Panel& panel, std::ostream& out) {
     const auto& r = i.rect;
     char line[256];
     std::snprintf(line, sizeof line, "%-8s %s!%s  at %d, %d  size %d x %d", i.line.key.c_str(),
-                  i.line.module.c_str(), i.instance ? i.instance->header->name : i.line.gauge.c_str(), r.x, r.y,
-                  r.width, r.height);
+                  i.line.module.c_str(),
+                  i.instance ? i.instance->header->name : i.line.gauge.c_str(), r.x, r.y, r.width,
+                  r.height);
     out << line;
     if (i.instance && i.natural_width > 0 && i.natural_height > 0)
-      out << "  " << std::lround(100.0 * std::min(double(r.width) / i.natural_width, double(r.height) / i.natural_height))
+      out << "  "
+          << std::lround(100.0 * std::min(double(r.width) / i.natural_width,
+                                          double(r.height) / i.natural_height))
           << " % of " << i.natural_width << " x " << i.natural_height;
     else
       out << "  not drawn";
@@ -74,7 +78,8 @@ int panel(const Options& o) {
   host::Workbench bench;
   set_variables(o, bench);
   std::string dir = folder_of(path);
-  host::Panel panel(bench, window, path, dir, o.gauges_dir.empty() ? core::join_path(dir, "gauges") : o.gauges_dir);
+  host::Panel panel(bench, window, path, dir,
+                    o.gauges_dir.empty() ? core::join_path(dir, "gauges") : o.gauges_dir);
   for (int i = 0; i < 3; ++i) panel.frame();
   for (const auto& w : panel.warnings()) std::cerr << "gaugebench: " << w << "\n";
   auto report = [&] {
@@ -84,7 +89,8 @@ int panel(const Options& o) {
   };
   if (panel.width() <= 0 || panel.height() <= 0) {
     report();
-    throw core::InputError(path + ": " + window.section + " has no size and no gauge to take it from");
+    throw core::InputError(path + ": " + window.section +
+                           " has no size and no gauge to take it from");
   }
   core::write_png(o.output, sized(panel.render(lighting(o)), o));
   list_gauges(panel, std::cout);
@@ -98,7 +104,8 @@ int play(const Options& o) {
   core::Scenario sc = core::load_scenario(path);
   host::Workbench bench;
   set_variables(o, bench);
-  for (const auto& f : sc.states) core::load_state_file(core::scenario_file(path, f), bench.variables);
+  for (const auto& f : sc.states)
+    core::load_state_file(core::scenario_file(path, f), bench.variables);
 
   // Whatever is wrong with the file the target line names is told with that line.
   std::string target = core::scenario_file(path, sc.target);

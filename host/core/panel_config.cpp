@@ -18,11 +18,10 @@ namespace {
 // The keys of a window section the simulator knows besides the gauge lines; only some of them
 // matter to the workbench, the others are accepted without a word.
 constexpr std::array kWindowKeys = {
-    "file",          "file_1024",        "file_1280", "file_1600",    "size_mm",
-    "pixel_size",    "position",         "visible",   "ident",        "window_size_ratio",
-    "window_pos",    "window_size",      "zorder",    "type",         "background_color",
-    "nomenu",        "sizeable",         "child_3d",  "render_3d_window", "alpha_blend",
-    "transparent",   "no_luminous",      "hidden",    "nodefault",
+    "file", "file_1024", "file_1280", "file_1600", "size_mm", "pixel_size", "position",
+    "visible", "ident", "window_size_ratio", "window_pos", "window_size", "zorder", "type",
+    "background_color", "nomenu", "sizeable", "child_3d", "render_3d_window", "alpha_blend",
+    "transparent", "no_luminous", "hidden", "nodefault",
 };
 
 std::string_view trim(std::string_view s) {
@@ -54,19 +53,22 @@ std::vector<std::string_view> split(std::string_view s, char sep, size_t limit =
 }
 
 bool all_digits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
+  return !s.empty() &&
+         std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
 // A whole number within lo..hi; the message says what is wrong with it.
 std::optional<int> bounded(std::string_view s, const char* what, int lo, int hi, std::string& why) {
   long long v = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (s.empty() || end != s.data() + s.size() || (ec != std::errc() && ec != std::errc::result_out_of_range)) {
-    why = std::string("malformed ") + what + " " + quote(s);
+  if (s.empty() || end != s.data() + s.size() ||
+      (ec != std::errc() && ec != std::errc::result_out_of_range)) {
+    why = "malformed number " + quote(s) + " for " + what;
     return std::nullopt;
   }
   if (ec != std::errc() || v < lo || v > hi) {
-    why = std::string(what) + " must be " + std::to_string(lo) + " to " + std::to_string(hi) + ", not " + quote(s);
+    why = std::string(what) + " must be " + std::to_string(lo) + " to " + std::to_string(hi) +
+          ", not " + quote(s);
     return std::nullopt;
   }
   return int(v);
@@ -107,7 +109,8 @@ PanelGauge parse_gauge(std::string_view key, std::string_view value, int line, s
 }
 
 bool is_numbered(std::string_view key, std::string_view prefix) {
-  return key.size() > prefix.size() && key.starts_with(prefix) && all_digits(key.substr(prefix.size()));
+  return key.size() > prefix.size() && key.starts_with(prefix) &&
+         all_digits(key.substr(prefix.size()));
 }
 
 }  // namespace
@@ -180,7 +183,8 @@ PanelConfig parse_panel_config(std::string_view text, const std::string& name) {
     } else if (key == "file" || key == "file_1024") {
       backgrounds.back()[key == "file" ? 0 : 1] = {std::string(value), number};
     } else if (std::find(kWindowKeys.begin(), kWindowKeys.end(), key) == kWindowKeys.end()) {
-      problem(number, "unknown key " + quote(written) + " in [" + window->section + "], ignored", true);
+      problem(number, "unknown key " + quote(written) + " in [" + window->section + "], ignored",
+              true);
     }
   }
   for (size_t i = 0; i < config.windows.size(); ++i) {
@@ -204,7 +208,8 @@ PanelConfig load_panel_config(const std::string& path) {
 }
 
 std::string format_problem(const std::string& name, const PanelProblem& p) {
-  return name + (p.line > 0 ? ":" + std::to_string(p.line) : "") + ": " + (p.warning ? "warning: " : "") + p.text;
+  return name + (p.line > 0 ? ":" + std::to_string(p.line) : "") + ": " +
+         (p.warning ? "warning: " : "") + p.text;
 }
 
 std::string window_list(const PanelConfig& config) {
@@ -216,7 +221,8 @@ std::string window_list(const PanelConfig& config) {
   return out;
 }
 
-const PanelWindow& find_window(const PanelConfig& config, std::string_view name, const std::string& file) {
+const PanelWindow& find_window(const PanelConfig& config, std::string_view name,
+                               const std::string& file) {
   if (config.windows.empty()) throw InputError(file + ": no [WindowNN] section");
   if (name.empty()) return config.windows.front();
   std::string wanted = lower(name);
@@ -227,9 +233,10 @@ const PanelWindow& find_window(const PanelConfig& config, std::string_view name,
 
 PanelRect place(const PanelGauge& g, int natural_width, int natural_height) {
   int w = std::clamp(g.width.value_or(natural_width), 1, kMaxSize);
-  int h = g.height ? *g.height
-                   : int(std::clamp(std::round(double(w) * natural_height / std::max(1, natural_width)),
-                                    1.0, double(kMaxSize)));
+  int h = g.height
+              ? *g.height
+              : int(std::clamp(std::round(double(w) * natural_height / std::max(1, natural_width)),
+                               1.0, double(kMaxSize)));
   return {g.x, g.y, w, h};
 }
 

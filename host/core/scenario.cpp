@@ -131,9 +131,11 @@ Scenario parse_scenario(std::string_view text, const std::string& name) {
       sc.target_line = number;
       bool module = lower_extension(sc.target) == ".gau";
       if (sc.panel && module)
-        l.fail("a panel line names a panel file, not the module " + quote(sc.target) + " (use \"gauge FILE.gau\")");
+        l.fail("a panel line names a panel file, not the module " + quote(sc.target) +
+               " (use \"gauge FILE.gau\")");
       if (!sc.panel && !module)
-        l.fail("a gauge line names a module (.gau), not " + quote(sc.target) + " (use \"panel FILE\" for a panel file)");
+        l.fail("a gauge line names a module (.gau), not " + quote(sc.target) +
+               " (use \"panel FILE\" for a panel file)");
       if (sc.panel && !l.done()) sc.window = l.word("a window");
       has_target = true;
     } else if (command == "rate") {

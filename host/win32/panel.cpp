@@ -84,8 +84,8 @@ void Panel::start(PanelItem& item, const std::string& path) {
     if (!m) {
       try {
         if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
-          throw ModuleError("no module " + core::file_stem(path) + ".gau in " + core::folder_of(path) +
-                            " (use --gauges DIR for another folder)");
+          throw ModuleError("no module " + core::file_stem(path) + ".gau in " +
+                            core::folder_of(path) + " (use --gauges DIR for another folder)");
         m = &bench_.load(path);
       } catch (...) {
         modules_.erase(lower(line.module));
@@ -95,8 +95,8 @@ void Panel::start(PanelItem& item, const std::string& path) {
     if (!line.gauge.empty() && !m->gauge(line.gauge)) {
       std::string names;
       for (const auto* h : m->gauges) names += std::string(names.empty() ? "" : ", ") + h->name;
-      throw ModuleError("no gauge named " + core::quote(line.gauge) + " in " + m->name + ".gau; it holds " +
-                        names);
+      throw ModuleError("no gauge named " + core::quote(line.gauge) + " in " + m->name +
+                        ".gau; it holds " + names);
     }
     GaugeInstance& g = bench_.create(*m, line.gauge);
     auto root = pictures_.get(*m, g.header->root[0]->bitmap_id,
@@ -155,7 +155,8 @@ core::Image Panel::render(core::Lighting lighting) {
       i.renderer->render(make_scene(*i.instance, pictures_, lighting), gauge);
       core::draw_over(canvas, gauge, i.rect.x, i.rect.y, i.rect.width, i.rect.height);
     } catch (const std::bad_alloc&) {
-      i.problem = "too large to draw at " + std::to_string(i.rect.width) + " x " + std::to_string(i.rect.height);
+      i.problem = "too large to draw at " + std::to_string(i.rect.width) + " x " +
+                  std::to_string(i.rect.height);
       i.instance->fault = i.problem;
     } catch (const std::exception& e) {
       i.problem = e.what();
@@ -170,7 +171,9 @@ std::vector<std::string> Panel::problems() const {
   for (const auto& n : notes_)
     if (!n.warning) all.push_back(n);
   for (const auto& i : items_) {
-    std::string why = !i.problem.empty() ? i.problem : i.instance && i.instance->faulted() ? i.instance->fault : "";
+    std::string why = !i.problem.empty()                    ? i.problem
+                      : i.instance && i.instance->faulted() ? i.instance->fault
+                                                            : "";
     if (why.empty()) continue;
     std::string key = i.line.key;
     if (!i.line.parameters.empty()) key += " (parameters " + core::quote(i.line.parameters) + ")";

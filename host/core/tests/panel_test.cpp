@@ -65,7 +65,7 @@ TEST(PanelConfig, EveryBadLineIsReportedWithItsNumberAndTheGoodLinesKept) {
     size_t gauges;  // the good lines kept in the first window
   } cases[] = {
       {"[Window00]\ngauge00=A!B, 1\n", "p.cfg:2: gauge00: expected MODULE!GAUGE, x, y", 0},
-      {"[Window00]\n\ngauge07=A!B, 1, two\ngauge08=A, 1, 2\n", "p.cfg:3: gauge07: malformed y \"two\"", 1},
+      {"[Window00]\n\ngauge07=A!B, 1, two\ngauge08=A, 1, 2\n", "p.cfg:3: gauge07: malformed number \"two\" for y", 1},
       {"[Window00]\ngauge00=!B, 1, 2\n", "p.cfg:2: gauge00: no module named", 0},
       {"[Window00]\ngauge00=A, 1, 2, 0, 5\n", "p.cfg:2: gauge00: width must be 1 to 16384, not \"0\"", 0},
       {"[Window00]\ngauge00=A, 1, 2, 3, 16385\n", "p.cfg:2: gauge00: height must be 1 to 16384", 0},
@@ -90,7 +90,7 @@ TEST(PanelConfig, EveryBadLineIsReportedWithItsNumberAndTheGoodLinesKept) {
       "[Window00]\nposition=7\nvisible=1\nident=MAIN\nwindow_size_ratio=1.0\nFile_1024=a.bmp\n"
       "gauge00=A, x, 1\ngauge01=A, 1, 2\nguage02=A, 1, 2\ngauge03=A\n",
       "p.cfg"));
-  EXPECT_EQ(all, (std::vector<std::string>{"p.cfg:7: gauge00: malformed x \"x\"",
+  EXPECT_EQ(all, (std::vector<std::string>{"p.cfg:7: gauge00: malformed number \"x\" for x",
                                            "p.cfg:9: warning: unknown key \"guage02\" in [Window00], ignored",
                                            "p.cfg:10: gauge03: expected MODULE!GAUGE, x, y[, width[, height[, parameters]]]"}));
   // Gauge lines outside a window section are someone else's business.
