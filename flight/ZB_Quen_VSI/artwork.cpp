@@ -86,9 +86,9 @@ void rim_scale(cairo_t* cr) {
   for (const Mark& m : kMarkerMarks) {
     const bool half = int(m.value) % 1000 != 0;
     art::radial_tick(cr, kCx, kCy, marker_angle(m.value), kRimInner, half ? kRimShort : kRimLong,
-                     half ? 1.0 : 1.4, ink);
+                     half ? 1.2 : 1.4, ink);
   }
-  art::radial_tick(cr, kCx, kCy, marker_angle(-5000), kRimInner, kRimShort, 0.9, ink);
+  art::radial_tick(cr, kCx, kCy, marker_angle(-5000), kRimInner, kRimShort, 1.2, ink);
   for (int side : {1, -1})
     for (int k = 1; k <= 4; ++k) {
       const double a = marker_angle(side * k * 1000) * kDeg;
