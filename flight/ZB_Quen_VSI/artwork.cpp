@@ -104,10 +104,10 @@ void draw_face(cairo_t* cr) {
   art::screw(cr, 9.5, kFaceSize - 9.5, 3.6, 70);
   art::screw(cr, kFaceSize - 9.5, kFaceSize - 9.5, 3.6, 150);
   art::bezel(cr, kCx, kCy, kBezelOuter, kDialEdge);
-  rim_scale(cr);
   cairo_arc(cr, kCx, kCy, kDialEdge, 0, 2 * std::numbers::pi);
   art::set(cr, art::colour::bezel);
   cairo_fill(cr);
+  rim_scale(cr);
   scale(cr);
   art::text(cr, kCx - 19, kCy - 17, "UP", 7.5, art::Font::CondensedBold);
   art::text(cr, kCx - 19, kCy + 17, "DN", 7.5, art::Font::CondensedBold);
