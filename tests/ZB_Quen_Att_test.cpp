@@ -194,15 +194,15 @@ TEST_F(Attitude, DiveShowsNoSkyBelowTheHorizon) {
     SCOPED_TRACE(testing::Message() << "pitch " << pitch);
     const core::Image img = draw(pitch, 0);
     const double horizon = kCy + pitch * 1.41875, edge = horizon + 128;
-    int below = 0, beyond = 0, sky = 0, wrong = 0;
+    int below = 0, beyond = 0, sky = 0, dark_sky = 0, wrong = 0;
     for (int y = 0; y < img.height; ++y)
       for (int x = 0; x < img.width; ++x) {
         if (!(mask.at(x, y) == kShow)) continue;
         const double cy = y + 0.5, cx = x + 0.5;
         if (cy < horizon - 3 && std::abs(cx - kCx) > 40) {
           const core::Pixel p = img.at(x, y);
-          EXPECT_GT(std::min({core::red(p), core::green(p), core::blue(p)}), 90) << x << "," << y;
           ++sky;
+          if (std::min({core::red(p), core::green(p), core::blue(p)}) <= 90) ++dark_sky;
         }
         if (cy < horizon + 2 || (cy < edge + 1 && std::abs(cx - kCx) <= 40)) continue;
         ++(cy > edge ? beyond : below);
@@ -210,9 +210,10 @@ TEST_F(Attitude, DiveShowsNoSkyBelowTheHorizon) {
           ADD_FAILURE() << "not ground at " << x << "," << y;
       }
     EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(dark_sky, 0);
     EXPECT_GT(below, 10000);
     EXPECT_GT(sky, 1500);
-    if (pitch == -45) EXPECT_GT(beyond, 900) << "the window beyond the card's edge";
+    if (pitch == -45) EXPECT_GT(beyond, 5000) << "the window beyond the card's edge";
   }
 }
 
