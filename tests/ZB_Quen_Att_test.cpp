@@ -183,6 +183,40 @@ TEST_F(Attitude, HorizonMovesWithPitchAndTiltsWithBank) {
   }
 }
 
+// In a dive the card's lower edge rises into the window and the face shows beyond it: there the
+// face is ground, so that no sky shows below the horizon. Every window pixel below the horizon
+// is the card's ground colour, but for the ladder in its column on the card; beyond the card's
+// edge, ladder column included, there is nothing but ground. Above the horizon the face still
+// shows its light sky.
+TEST_F(Attitude, DiveShowsNoSkyBelowTheHorizon) {
+  const core::RgbImage& mask = bitmap(0x1201);
+  for (double pitch : {-10.0, -30.0, -45.0}) {
+    SCOPED_TRACE(testing::Message() << "pitch " << pitch);
+    const core::Image img = draw(pitch, 0);
+    const double horizon = kCy + pitch * 1.41875, edge = horizon + 128;
+    int below = 0, beyond = 0, sky = 0, dark_sky = 0, wrong = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) {
+        if (!(mask.at(x, y) == kShow)) continue;
+        const double cy = y + 0.5, cx = x + 0.5;
+        if (cy < horizon - 3 && std::abs(cx - kCx) > 40) {
+          const core::Pixel p = img.at(x, y);
+          ++sky;
+          if (std::min({core::red(p), core::green(p), core::blue(p)}) <= 90) ++dark_sky;
+        }
+        if (cy < horizon + 2 || (cy < edge + 1 && std::abs(cx - kCx) <= 40)) continue;
+        ++(cy > edge ? beyond : below);
+        if (!is_ground(img.at(x, y)) && ++wrong <= 5)
+          ADD_FAILURE() << "not ground at " << x << "," << y;
+      }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(dark_sky, 0);
+    EXPECT_GT(below, 10000);
+    EXPECT_GT(sky, 1500);
+    if (pitch == -45) EXPECT_GT(beyond, 5000) << "the window beyond the card's edge";
+  }
+}
+
 // Outside the window the picture is the bezel's and the plate's, whatever the card does.
 TEST_F(Attitude, CardShowsOnlyThroughTheWindow) {
   const core::Image level = draw(0, 0), moved = draw(-60, 70);

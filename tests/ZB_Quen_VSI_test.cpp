@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
+#include <vector>
 
 #include "host/core/image.h"
 #include "host/core/render.h"
@@ -192,7 +194,7 @@ Towards towards(const Row& row, double r) {
 }
 
 // 40 ft/s is +2400 ft/min: the white needle lies along the +2400 mark's direction, and the mark
-// is drawn there; the amber marker sits at the rim for -1000 ft/min.
+// is drawn there; the amber marker's index stands inside the rim scale for -1000 ft/min.
 TEST_F(Vsi, PictureFollowsTheVerticalSpeed) {
   host::PictureCache pictures;
   auto draw = [&](double fps, double marker) {
@@ -211,12 +213,71 @@ TEST_F(Vsi, PictureFollowsTheVerticalSpeed) {
   const Towards mark = towards(plus2400, 56);
   EXPECT_GT(whiteness(level, mark.x, mark.y), 150) << "the +2400 mark";
 
-  const Towards rim = towards(kMarkerRows[9], 63);
+  const Towards rim = towards(kMarkerRows[9], 59);
   const core::Pixel amber = climb.at(int(rim.x), int(rim.y));
   EXPECT_GT(core::red(amber), 200);
   EXPECT_LT(core::blue(amber), 100);
   const core::Pixel no_marker = level.at(int(rim.x), int(rim.y));
   EXPECT_LT(core::red(no_marker), 120);
+}
+
+// The direction (degrees, clockwise from +x) of the amber ink on the annulus r0..r1 about the
+// pivot within `window` degrees of `around`: the angular centroid of the pixels, weighted by
+// how far red stands above blue (white and grey ink weigh nothing).
+double amber_direction(const core::Image& img, double around, double window, double r0,
+                       double r1) {
+  double sum = 0, weight = 0;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      const double dx = x + 0.5 - 74.5, dy = y + 0.5 - 70.5, r = std::hypot(dx, dy);
+      if (r < r0 || r > r1) continue;
+      double d = std::atan2(dy, dx) * 180 / std::numbers::pi - around;
+      d -= 360 * std::round(d / 360);
+      if (std::abs(d) > window) continue;
+      const core::Pixel p = img.at(x, y);
+      const double w = std::max(0, int(core::red(p)) - int(core::blue(p)) - 10);
+      sum += w * d, weight += w;
+    }
+  EXPECT_GT(weight, 0) << "no amber near " << around << " degrees";
+  return around + sum / weight;
+}
+
+// The marker is read on a rim scale of its own, drawn from its table: for readings on its rows
+// (and -5000, between two of them), the rim mark stands in the direction the host turns the
+// marker, and the marker's index, drawn by the workbench, points at that mark to within half a
+// pixel at its tip. The main scale's mark for the same reading lies elsewhere, since the two
+// tables differ (1000 ft/min of the marker is 1200 of the needle).
+TEST_F(Vsi, MarkerReadsTrueOnItsRimScale) {
+  host::PictureCache pictures;
+  auto draw = [&](double marker) {
+    bench.variables.set(556, 0);
+    bench.variables.set(120, marker);
+    host::settle(bench, *g);
+    return core::render(host::make_scene(*g, pictures, core::Lighting::Day));
+  };
+  std::vector<core::CalibrationRow> table;
+  for (const Row& r : kMarkerRows) table.push_back({r.x, r.y, r.value});
+  auto calibrated = [&](double fpm) {
+    return core::needle_angle(table, {74, 70}, fpm) * 180 / std::numbers::pi;
+  };
+  constexpr double kTip = 61.7, kMark = 62.8;  // radii of the index's tip and the marks' middle
+  for (double fpm : {0.0, 500.0, 1000.0, 2000.0, 3000.0, 4000.0, 5000.0, 6000.0, -500.0, -1000.0,
+                     -2000.0, -3000.0, -4000.0, -5000.0, -6000.0}) {
+    SCOPED_TRACE(testing::Message() << fpm << " ft/min");
+    const double expected = calibrated(std::min(fpm, 5000.0));
+    // The face with the marker on the far side of the dial, then the marker at the reading.
+    const core::Image face = draw(fpm > 0 ? -2000 : 2000), shown = draw(fpm);
+    const double mark = amber_direction(face, expected, 6, 61.5, 64);
+    const double index = amber_direction(shown, expected, 10, 55, 61.2);
+    EXPECT_NEAR((mark - expected) * std::numbers::pi / 180 * kMark, 0, 0.1) << "mark";
+    EXPECT_NEAR((index - mark) * std::numbers::pi / 180 * kTip, 0, 0.5) << "index";
+  }
+  // +2000 ft/min (8000 on the main needle's table): the marker's mark and the main needle's are
+  // 15 degrees apart.
+  std::vector<core::CalibrationRow> main_table;
+  for (const Row& r : kNeedleRows) main_table.push_back({r.x, r.y, r.value});
+  const double main_2000 = core::needle_angle(main_table, {74, 70}, 8000) * 180 / std::numbers::pi;
+  EXPECT_NEAR(calibrated(2000) - main_2000, 15, 1);
 }
 
 }  // namespace

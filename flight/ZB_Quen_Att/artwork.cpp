@@ -31,6 +31,19 @@ static_assert(kKnobX + kKnobRadius < kMaskWidth && kKnobY + kKnobRadius < kMaskH
 static_assert(kCy + kBezelOuter < kMaskHeight && kCx + kBezelOuter < kMaskWidth);
 
 constexpr art::Colour kSkyInk = art::rgb8(22, 22, 24);  // ladder marks on the light sky
+constexpr art::Colour kGround = art::rgb8(16, 16, 16);  // the card's ground half
+
+// Where the face turns from sky to ground, below the window's centre. The card's sky half is
+// transparent, so the face shows through it as the sky; beyond the card's lower edge, which a
+// dive brings into the window, the face shows as well and should be ground. With the wings
+// level a face point v pixels below the centre is seen through the sky for a pitch above
+// v / kPixelsPerDegree and beyond the card's edge for a pitch below
+// (v - kCardSize / 2) / kPixelsPerDegree: the two ranges are equally wide at v = kCardSize / 4,
+// so the sky ends there and the ground begins (the first pixel row whose middle lies that far
+// down). At that edge a level dive of 45 degrees meets the card's edge; a steeper one still
+// shows a dark band of sky below it, and a climb beyond 45 degrees, or a steep bank, sees some
+// of this ground through the sky half, in the window's bottom.
+constexpr double kGroundEdge = kCardSize / 4.0 - 0.5;
 
 void knob(cairo_t* cr) {
   // Knurled rim, then a domed cap lit from the top left.
@@ -75,12 +88,18 @@ void draw_face(cairo_t* cr) {
   art::text(cr, kKnobX - 22, kCy + kBezelOuter + 5, "PULL TO CAGE", 8, art::Font::CondensedBold);
 
   // The grey sphere, lit from above: light at the top, darkening towards the bottom of the
-  // window, where it meets the ground of a card raised by a nose-down pitch.
+  // window, and below kGroundEdge the card's own ground, where a dive shows the face beyond the
+  // card's lower edge (see kGroundEdge).
   cairo_pattern_t* sphere = cairo_pattern_create_linear(0, kCy - kWindow, 0, kCy + kWindow);
-  cairo_pattern_add_color_stop_rgb(sphere, 0, 0.74, 0.75, 0.77);
-  cairo_pattern_add_color_stop_rgb(sphere, 0.5, 0.46, 0.47, 0.49);
-  cairo_pattern_add_color_stop_rgb(sphere, 0.8, 0.17, 0.17, 0.18);
-  cairo_pattern_add_color_stop_rgb(sphere, 1, 0.07, 0.07, 0.075);
+  auto stop = [&](double v, art::Colour c) {
+    cairo_pattern_add_color_stop_rgb(sphere, (v + kWindow) / (2 * kWindow), c.r, c.g, c.b);
+  };
+  stop(-kWindow, {0.74, 0.75, 0.77});
+  stop(0, {0.46, 0.47, 0.49});
+  // The lowest part of the sky fades into the ground: a sky seen there in a steep bank or
+  // climb, or a strip of it below the card's edge in a steep dive, then shows no hard edge.
+  stop(kGroundEdge - 33.5, {0.344, 0.348, 0.364});
+  stop(kGroundEdge, kGround);
   cairo_arc(cr, kCx, kCy, kWindow + 2, 0, kFull);
   cairo_set_source(cr, sphere);
   cairo_fill(cr);
@@ -93,6 +112,15 @@ void draw_face(cairo_t* cr) {
   cairo_set_source(cr, light);
   cairo_fill(cr);
   cairo_pattern_destroy(light);
+  // The ground in whole rows and the exact colour, so that the card's edge does not show on it.
+  cairo_save(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_arc(cr, kCx, kCy, kWindow + 2, 0, kFull);
+  cairo_clip(cr);
+  cairo_rectangle(cr, 0, kCy + kGroundEdge, kFaceWidth, kFaceHeight);
+  art::set(cr, kGround);
+  cairo_fill(cr);
+  cairo_restore(cr);
 
   bezel(cr);
 }

@@ -1,7 +1,9 @@
-// Artwork of the vertical speed indicator: the round dial, its white main needle and the amber
-// rim marker. Every scale mark is placed by the main needle's calibration rows, interpolated
-// between neighbouring rows as the host turns the needle, so the needle points exactly at the
-// mark of every reading and each row's point has its own mark.
+// Artwork of the vertical speed indicator: the round dial on its plate, its white main needle and
+// the amber rim marker. The two pointers have calibration tables of their own that do not agree
+// (the marker's 1000 ft/min lies where the needle's 1200 does), so each is read on a scale of its
+// own: the white main scale, placed by the main needle's rows, and a narrow amber rim scale on
+// the bezel, placed by the marker's rows. Both are interpolated between neighbouring rows as the
+// host turns the pointers, so each points exactly at the mark of its reading on its own scale.
 #include "artwork/artwork.h"
 
 #include <cmath>
@@ -31,9 +33,19 @@ double reading_angle(double feet_per_minute) {
   return art::needle_direction(kNeedleMarks, kPivotX, kPivotY, feet_per_minute + kNeedleOffset);
 }
 
+// Screen direction of a rim marker reading in feet per minute: where the host turns the marker.
+double marker_angle(double feet_per_minute) {
+  return art::needle_direction(kMarkerMarks, kPivotX, kPivotY, feet_per_minute);
+}
+
 constexpr double kBezelOuter = 70, kDialEdge = 62;
 constexpr double kTickOuter = 58, kLongInner = 47, kShortInner = 52.5;
 constexpr double kFigureRadius = 38.5;
+// The rim scale on the bezel: amber marks from the dial's edge outwards and small figures beyond
+// them; the marker's index stands in the gap between the two scales and points out at it.
+constexpr double kRimInner = kDialEdge - 0.5, kRimLong = 63.9, kRimShort = 63.1, kRimFigure = 67.1;
+constexpr double kRimRing = 69.3;  // a flat ring over the bezel's inner slope carries the scale
+constexpr double kMarkerTip = kRimInner + 0.2, kMarkerBase = kTickOuter - 2.5;
 
 // The scale: a short mark every 100 ft/min up to 1000 and every 200 beyond (so every row of the
 // needle's table lies on a mark), long marks at 0, 500, 1000, 1500 and each further thousand.
@@ -58,11 +70,44 @@ void scale(cairo_t* cr) {
   figure((reading_angle(6000) + reading_angle(-6000)) / 2, "6");
 }
 
+// The rim scale, in thousands of feet per minute: a mark at every row of the marker's table
+// (short at the half thousands), one at -5000 where the marker passes between its rows, and a
+// figure at each whole thousand up to 4 either way. Readings from 5000 to 6000 stay on the 5000
+// mark, the marker's highest row.
+void rim_scale(cairo_t* cr) {
+  const art::Colour ink = art::colour::amber;
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_arc(cr, kCx, kCy, kRimRing, 0, 2 * std::numbers::pi);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, kCx, kCy, kDialEdge, 0, 2 * std::numbers::pi);
+  art::set(cr, art::rgb8(36, 37, 40));
+  cairo_fill(cr);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  for (const Mark& m : kMarkerMarks) {
+    const bool half = int(m.value) % 1000 != 0;
+    art::radial_tick(cr, kCx, kCy, marker_angle(m.value), kRimInner, half ? kRimShort : kRimLong,
+                     half ? 1.2 : 1.4, ink);
+  }
+  art::radial_tick(cr, kCx, kCy, marker_angle(-5000), kRimInner, kRimShort, 1.2, ink);
+  for (int side : {1, -1})
+    for (int k = 1; k <= 4; ++k) {
+      const double a = marker_angle(side * k * 1000) * kDeg;
+      art::text(cr, kCx + kRimFigure * std::cos(a), kCy + kRimFigure * std::sin(a),
+                std::to_string(k), 6, art::Font::CondensedBold, art::Align::Centre, ink);
+    }
+}
+
 void draw_face(cairo_t* cr) {
+  art::plate(cr, 0.5, 0.5, kFaceSize - 1, kFaceSize - 1, 12);
+  art::screw(cr, 9.5, 9.5, 3.6, 40);
+  art::screw(cr, kFaceSize - 9.5, 9.5, 3.6, 110);
+  art::screw(cr, 9.5, kFaceSize - 9.5, 3.6, 70);
+  art::screw(cr, kFaceSize - 9.5, kFaceSize - 9.5, 3.6, 150);
   art::bezel(cr, kCx, kCy, kBezelOuter, kDialEdge);
   cairo_arc(cr, kCx, kCy, kDialEdge, 0, 2 * std::numbers::pi);
   art::set(cr, art::colour::bezel);
   cairo_fill(cr);
+  rim_scale(cr);
   scale(cr);
   art::text(cr, kCx - 19, kCy - 17, "UP", 7.5, art::Font::CondensedBold);
   art::text(cr, kCx - 19, kCy + 17, "DN", 7.5, art::Font::CondensedBold);
@@ -78,13 +123,15 @@ void draw_needle(cairo_t* cr) {
               11, 3.4);
 }
 
-// Only the amber index at the outer end shows; it points inwards at the scale from the rim.
+// Only the amber index at the outer end shows, between the main scale and the rim scale; it
+// points outwards at the rim scale.
 void draw_marker(cairo_t* cr) {
-  constexpr double py = kMarkerPivotY + 0.5, tip = kMarkerPivotX + 0.5 + kTickOuter + 1;
-  constexpr double base = kMarkerWidth - 0.5;
+  constexpr double px = kMarkerPivotX + 0.5, py = kMarkerPivotY + 0.5;
+  constexpr double tip = px + kMarkerTip, base = px + kMarkerBase;
+  static_assert(tip < kMarkerWidth);
   cairo_move_to(cr, tip, py);
-  cairo_line_to(cr, base, py - 4);
-  cairo_line_to(cr, base, py + 4);
+  cairo_line_to(cr, base, py - 3.8);
+  cairo_line_to(cr, base, py + 3.8);
   cairo_close_path(cr);
   art::set(cr, art::colour::amber);
   cairo_fill_preserve(cr);
