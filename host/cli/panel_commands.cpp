@@ -74,7 +74,7 @@ int play(const Options& o) {
   if (animation) {
     animation->write(o.output + ".png");
     log.open(o.output + ".txt", std::ios::binary);
-    if (!log) throw std::runtime_error(o.output + ".txt: cannot write the key events");
+    if (!log) throw core::InputError(o.output + ".txt: cannot write the key events");
   }
   for (const auto& e : bench.events) {
     std::string line = core::format_event(e);
