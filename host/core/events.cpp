@@ -81,8 +81,9 @@ std::string format_event(const KeyEvent& e) {
   const EventInfo* info = find_event(e.id);
   char time[32];
   std::snprintf(time, sizeof time, "t=%.3f ", e.time);
-  return time + e.module + " " + std::to_string(e.id) + " " + (info ? info->name : "unknown event") +
-         ", value " + std::to_string(static_cast<int32_t>(e.value));
+  return time + e.module + " " + std::to_string(e.id) + " " +
+         (info ? info->name : "unknown event") + ", value " +
+         std::to_string(static_cast<int32_t>(e.value));
 }
 
 }  // namespace core

@@ -118,7 +118,8 @@ void apply(std::string_view name, std::string_view value, VariableStore& store,
 
 void apply_assignment(std::string_view assignment, VariableStore& store, std::ostream& warnings) {
   auto eq = assignment.find('=');
-  if (eq == std::string_view::npos) throw InputError("expected NAME=VALUE, got " + quote(assignment));
+  if (eq == std::string_view::npos)
+    throw InputError("expected NAME=VALUE, got " + quote(assignment));
   apply(assignment.substr(0, eq), assignment.substr(eq + 1), store, "", warnings);
 }
 

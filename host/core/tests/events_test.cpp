@@ -30,8 +30,10 @@ TEST(EventCatalogue, RowsAreUniqueOrderedAndMoveCataloguedVariables) {
 TEST(EventCatalogue, AnswersEachGaugeEventOnTheVariableTheGaugeShows) {
   struct Sent { unsigned event, token; core::Response response; };
   std::vector<Sent> sent;
-  for (const auto& l : throttle::kLevers) sent.push_back({l.event, l.token, core::Response::SetThrottle});
-  for (const auto& v : fuel_valves::kValves) sent.push_back({v.event, v.token, core::Response::Toggle});
+  for (const auto& l : throttle::kLevers)
+    sent.push_back({l.event, l.token, core::Response::SetThrottle});
+  for (const auto& v : fuel_valves::kValves)
+    sent.push_back({v.event, v.token, core::Response::Toggle});
   sent.push_back({rmi::kKnobUpEvent, rmi::kSetDirectionToken, core::Response::StepUp});
   sent.push_back({rmi::kKnobDownEvent, rmi::kSetDirectionToken, core::Response::StepDown});
   for (const auto& s : sent) {
@@ -47,7 +49,8 @@ TEST(EventCatalogue, LinesAndResponsesNameTheEventAndTheVariable) {
       {{0, "ZB_Quen_Throt", 65820, 4700}, "t=0.000 ZB_Quen_Throt 65820 throttle 1 set, value 4700"},
       {{1.5, "ZB_Quen_Throt", 65823, uint32_t(-13500)},
        "t=1.500 ZB_Quen_Throt 65823 throttle 4 set, value -13500"},
-      {{12.25, "ZB_Quen_APv2", 66375, 0}, "t=12.250 ZB_Quen_APv2 66375 autopilot GPS mode toggle, value 0"},
+      {{12.25, "ZB_Quen_APv2", 66375, 0},
+       "t=12.250 ZB_Quen_APv2 66375 autopilot GPS mode toggle, value 0"},
       {{0.5, "faulty", 12345, 7}, "t=0.500 faulty 12345 unknown event, value 7"},
   };
   for (const auto& c : cases) EXPECT_EQ(core::format_event(c.event), c.line);
@@ -58,7 +61,8 @@ TEST(EventCatalogue, LinesAndResponsesNameTheEventAndTheVariable) {
       {65879, "steps set_direction one degree up, within 0..359"},
       {65880, "steps set_direction one degree down, within 0..359"},
   };
-  for (const auto& r : responses) EXPECT_EQ(core::describe_response(*core::find_event(r.id)), r.text);
+  for (const auto& r : responses)
+    EXPECT_EQ(core::describe_response(*core::find_event(r.id)), r.text);
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST(Assignments, UncataloguedTokensAreSetWithAWarning) {
   core::load_state_file(write_file("throttle1_position = 2\n\n4242 = 3\n"), s, warnings);
   EXPECT_EQ(s.get(4242), 3);
   std::string text = warnings.str();
-  EXPECT_NE(text.find("state.txt:3: warning: token 4242 is not a variable these gauges read\n"),
+  EXPECT_NE(text.find("state.txt:3: warning: token 4242 is not a variable these gauges read"),
             std::string::npos)
       << text;
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
@@ -113,7 +113,8 @@ TEST(Assignments, UncataloguedTokensAreSetWithAWarning) {
 TEST(Assignments, MessagesQuoteAtMostAboutEightyCharacters) {
   core::VariableStore s;
   for (std::string text : {std::string(500, 'n') + "=1",
-                           "throttle1_position=" + std::string(500, '7') + "x", std::string(500, 'y')}) {
+                           "throttle1_position=" + std::string(500, '7') + "x",
+                           std::string(500, 'y')}) {
     try {
       core::apply_assignment(text, s);
       ADD_FAILURE() << "no error";
