@@ -42,10 +42,8 @@ constexpr char kState[] = "--set --state --no-response";
 
 constexpr CommandSpec kCommands[] = {
     {"info", "MODULE.gau", 1, "print the module's records, its gauges' sizes, and check them", ""},
-    {"vars", "", 0, "list the simulator variables the gauges read, with the default flight state",
-     ""},
-    {"events", "", 0, "list the key events the gauges send, and what the response model does",
-     ""},
+    {"vars", "", 0, "list the variables the gauges read, with the default flight state", ""},
+    {"events", "", 0, "list the key events the gauges send, and the response model's answers", ""},
     {"render", "MODULE.gau -o OUT.png", 1, "draw the gauge at the default flight state",
      "--set --state --no-response --gauge --night --scale -o"},
     {"panel", "PANEL.cfg -o OUT.png", 1, "draw a panel window as the simulator lays it out",
