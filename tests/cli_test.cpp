@@ -1,6 +1,7 @@
 // gaugebench on the command line: what it prints and its exit status, bad input included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "tests/support.h"
@@ -12,7 +13,12 @@ struct Outcome {
   std::string output;  // standard output and error together
 };
 
-Outcome gaugebench(const std::string& arguments) {
+constexpr ULONGLONG kTimeoutMs = 60000;
+
+// Runs a program of the build tree and collects what it prints. The pipe is drained while the
+// program runs and not read to its end: a process it starts (Wine starts its desktop shell for
+// one that loads the window libraries) may inherit the pipe and hold it open for ever.
+Outcome run_program(const std::string& program, const std::string& arguments) {
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   HANDLE read = nullptr, write = nullptr;
   CreatePipe(&read, &write, &sa, 0);
@@ -23,15 +29,31 @@ Outcome gaugebench(const std::string& arguments) {
   si.hStdOutput = si.hStdError = write;
   si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   PROCESS_INFORMATION pi{};
-  std::string command = "\"" + test::build_dir() + "\\gaugebench.exe\" " + arguments;
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
-    return {~0u, "cannot start gaugebench"};
+  std::string command = "\"" + program + "\" " + arguments;
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
+                      &pi))
+    return {~0u, "cannot start " + program};
   CloseHandle(write);
   Outcome run{};
-  char buffer[4096];
-  DWORD n = 0;
-  while (ReadFile(read, buffer, sizeof buffer, &n, nullptr) && n) run.output.append(buffer, n);
-  WaitForSingleObject(pi.hProcess, 60000);
+  auto drain = [&] {
+    char buffer[4096];
+    DWORD available = 0, n = 0;
+    while (PeekNamedPipe(read, nullptr, 0, nullptr, &available, nullptr) && available &&
+           ReadFile(read, buffer, std::min<DWORD>(available, sizeof buffer), &n, nullptr) && n)
+      run.output.append(buffer, n);
+  };
+  DWORD waited = WAIT_TIMEOUT;
+  ULONGLONG start = GetTickCount64();
+  while (waited == WAIT_TIMEOUT && GetTickCount64() - start < kTimeoutMs) {
+    drain();
+    waited = WaitForSingleObject(pi.hProcess, 10);
+  }
+  if (waited != WAIT_OBJECT_0) {
+    TerminateProcess(pi.hProcess, 255);
+    WaitForSingleObject(pi.hProcess, 5000);
+    ADD_FAILURE() << command << "\nstill running after " << kTimeoutMs / 1000 << " s: killed";
+  }
+  drain();
   GetExitCodeProcess(pi.hProcess, &run.status);
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
@@ -39,68 +61,11 @@ Outcome gaugebench(const std::string& arguments) {
   return run;
 }
 
+Outcome gaugebench(const std::string& arguments) {
+  return run_program(test::build_dir() + "\\gaugebench.exe", arguments);
+}
+
 std::string throttle() { return "\"" + test::gauge_path("ZB_Quen_Throt") + "\""; }
-
-TEST(Cli, InfoPrintsTheRecordsAndTheirCheck) {
-  Outcome r = gaugebench("info " + throttle());
-  EXPECT_EQ(r.status, 0u) << r.output;
-  for (const char* text : {"gauge \"ZB_Quen_Throt\"", "element 2: Slider, bitmap 0x1100, position (65, 225)",
-                           "vertical token 128 throttle1_position, scale -0.008544921875",
-                           "Tooltip \"Throttle quadrant\"",
-                           "Child box (72, 97, 26, 236), cursor 5, flags 0x00800000",
-                           "records: valid"})
-    EXPECT_NE(r.output.find(text), std::string::npos) << text << "\n" << r.output;
-}
-
-TEST(Cli, ClickAndDragPrintTheKeyEvents) {
-  Outcome click = gaugebench("click " + throttle() + " 80 97");
-  EXPECT_EQ(click.status, 0u) << click.output;
-  EXPECT_NE(click.output.find("ZB_Quen_Throt 65820 (0x1011c) value 10000"), std::string::npos)
-      << click.output;
-  Outcome drag = gaugebench("drag " + throttle() + " 205 95 205 195 --steps 2");
-  EXPECT_EQ(drag.status, 0u) << drag.output;
-  for (const char* v : {"65823 (0x1011f) value 10000", "value 5000", "value 0"})
-    EXPECT_NE(drag.output.find(v), std::string::npos) << v << "\n" << drag.output;
-  Outcome none = gaugebench("click " + throttle() + " 5 5");
-  EXPECT_EQ(none.status, 0u);
-  EXPECT_EQ(none.output, "");
-}
-
-struct Bad {
-  std::string arguments;
-  DWORD status;
-  const char* message;
-};
-
-TEST(Cli, BadInputGetsOneClearLineAndItsStatus) {
-  std::string text_file = test::build_dir() + "\\tests\\not-a-module.gau";
-  std::ofstream(text_file) << "hello\n";
-  std::string state = test::build_dir() + "\\tests\\bad.state";
-  std::ofstream(state) << "# cruise\nthrottle1_position = 100\nthrottle2_position = fast\n";
-  const Bad cases[] = {
-      {"", 2, "no command given"},
-      {"fly", 2, "unknown command \"fly\""},
-      {"info", 2, "info takes 1 arguments"},
-      {"info " + throttle() + " --frobnicate", 2, "unknown option --frobnicate"},
-      {"click " + throttle() + " 10", 2, "click takes 3 arguments"},
-      {"click " + throttle() + " 10 ten", 2, "malformed coordinate \"ten\""},
-      {"click " + throttle() + " 10 10 --set nosuch=1", 2, "unknown variable \"nosuch\""},
-      {"click " + throttle() + " 10 10 --set throttle1_position=1e", 2, "malformed number \"1e\""},
-      {"click " + throttle() + " 10 10 --state \"" + state + "\"", 2, "bad.state:3: malformed number \"fast\""},
-      {"click " + throttle() + " 10 10 --state nosuch.state", 2, "cannot read the state file"},
-      {"info nosuch.gau", 1, "nosuch.gau: cannot open the file"},
-      {"info \"" + text_file + "\"", 1, "not a module"},
-      {"info \"" + test::build_dir() + "\\sound\\GaugeSound.dll\"", 1, "it exports no Linkage"},
-      {"click \"" + test::test_gauge_path("faulty") + "\" 5 5", 1, "mouse callback of area 1"},
-      {"click " + throttle() + " 10 10 --gauge Other", 1, "no gauge named \"Other\""},
-  };
-  for (const auto& c : cases) {
-    Outcome r = gaugebench(c.arguments);
-    EXPECT_EQ(r.status, c.status) << c.arguments << "\n" << r.output;
-    EXPECT_NE(r.output.find(c.message), std::string::npos) << c.arguments << "\n" << r.output;
-    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
-  }
-}
 
 std::string write_file(const std::string& name, const std::string& text) {
   std::string path = test::build_dir() + "\\tests\\" + name;
@@ -111,6 +76,178 @@ std::string write_file(const std::string& name, const std::string& text) {
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(Cli, ImportsNoWindowLibrary) {
+  // Under Wine a process that loads one starts the desktop shell: seconds at every start.
+  HMODULE m = LoadLibraryExA((test::build_dir() + "\\gaugebench.exe").c_str(), nullptr,
+                             DONT_RESOLVE_DLL_REFERENCES);
+  ASSERT_TRUE(m);
+  auto imports = test::imported_libraries(m);
+  std::sort(imports.begin(), imports.end());
+  EXPECT_EQ(imports, (std::vector<std::string>{"kernel32.dll", "msvcrt.dll"}));
+  FreeLibrary(m);
+}
+
+TEST(Cli, InfoPrintsTheRecordsAndTheirCheck) {
+  Outcome r = gaugebench("info " + throttle());
+  EXPECT_EQ(r.status, 0u) << r.output;
+  for (const char* text : {"gauge \"ZB_Quen_Throt\"", "size 303 x 436 pixels (its background)",
+                           "element 2: Slider, bitmap 0x1100, position (65, 225)",
+                           "vertical token 128 throttle1_position, scale -0.008544921875",
+                           "Tooltip \"Throttle quadrant\"",
+                           "Child box (72, 97, 26, 236), cursor 5, flags 0x00800000",
+                           "records: valid"})
+    EXPECT_NE(r.output.find(text), std::string::npos) << text << "\n" << r.output;
+}
+
+TEST(Cli, ClickAndDragPrintTheKeyEvents) {
+  Outcome click = gaugebench("click " + throttle() + " 80 97");
+  EXPECT_EQ(click.status, 0u) << click.output;
+  EXPECT_EQ(click.output, "t=0.000 ZB_Quen_Throt 65820 throttle 1 set, value 10000\n");
+  Outcome drag = gaugebench("drag " + throttle() + " 205 95 205 195 --steps 2");
+  EXPECT_EQ(drag.status, 0u) << drag.output;
+  for (const char* v : {"65823 throttle 4 set, value 10000", "value 5000", "value 0"})
+    EXPECT_NE(drag.output.find(v), std::string::npos) << v << "\n" << drag.output;
+}
+
+struct Case {
+  std::string arguments;
+  DWORD status;
+  std::string message;  // a part of the output
+};
+
+void expect_outcome(const Case& c, bool one_line) {
+  Outcome r = gaugebench(c.arguments);
+  EXPECT_EQ(r.status, c.status) << c.arguments << "\n" << r.output;
+  EXPECT_NE(r.output.find(c.message), std::string::npos) << c.arguments << "\n" << r.output;
+  EXPECT_EQ(r.output.find('\r'), std::string::npos) << c.arguments << ": CR LF line ends";
+  if (one_line) EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+}
+
+TEST(Cli, HelpVersionListsAndNotices) {
+  const Case cases[] = {
+      // Help, the version and the catalogues.
+      {"--version", 0, "gaugebench 1.0\n"},
+      {"help", 0, "  events                            list the key events"},
+      {"help", 0, "\nexit status: 0 success, 1 faulty module or gauge, 2 usage error or bad"},
+      {"help drag", 0, "usage: gaugebench drag MODULE.gau X1 Y1 X2 Y2 [OPTIONS]\n"},
+      {"drag --help", 0, "  --steps N             moves of the drag, 1 to 10000 (default 10)\n"},
+      {"vars --help", 0, "usage: gaugebench vars\n"},
+      {"render --help", 0, "  --scale N             every pixel as an N x N block, 1 to 16\n"},
+      {"view --help", 0, "  --screenshot FILE"},
+      {"vars", 0, "\n128    throttle1_position"},
+      {"events", 0, "\n65820  0x1011c  throttle 1 set                     sets throttle1_position"},
+      {"events", 0, "\n65880  0x10158  RMI set direction down             steps set_direction"},
+      {"events", 0, "\n66497  0x103c1  fuel valve 4 toggle                toggles fuel_valve4"},
+      // A press on no area is no error, but said.
+      {"click " + throttle() + " 5 5", 0,
+       "gaugebench: no mouse area at (5, 5); the gauge's areas: (72, 97, 26, 236) drag, "
+       "(116, 99, 21, 234) drag, (158, 89, 25, 243) drag, (203, 95, 22, 237) drag\n"},
+      {"hold " + throttle() + " 300 5 0.5", 0, "no mouse area at (300, 5)"},
+      // A token the catalogue does not know is set, with a warning.
+      {"click " + throttle() + " 5 5 --set 999=1", 0,
+       "warning: token 999 is not a variable these gauges read\n"},
+      {"click " + throttle() + " 5 5 --set 128=1", 0, "no mouse area"},
+  };
+  for (const auto& c : cases) expect_outcome(c, false);
+  EXPECT_EQ(gaugebench("click " + throttle() + " 5 5 --set 128=1").output.find("warning"),
+            std::string::npos);
+}
+
+TEST(Cli, BadInputGetsOneClearLineAndItsStatus) {
+  std::string text_file = write_file("not-a-module.gau", "hello\n");
+  std::string state =
+      write_file("bad.state", "# cruise\nthrottle1_position = 100\nthrottle2_position = fast\n");
+  std::string tests = test::build_dir() + "\\tests";
+  std::string nowhere = "\"" + tests + "\\no-such-folder\\out";
+  // A folder where play's key-event file should go.
+  CreateDirectoryA((tests + "\\events-blocked.txt").c_str(), nullptr);
+  std::string drag =
+      write_file("blocked.scenario", "gauge ..\\gauges\\ZB_Quen_Throt.gau\nend 0.2\n");
+  const Case cases[] = {
+      // The command line itself.
+      {"", 2, "no command given (see gaugebench help)"},
+      {"fly", 2, "unknown command \"fly\""},
+      {"help fly", 2, "unknown command \"fly\""},
+      {"info", 2, "info takes 1 argument, not 0: MODULE.gau (see gaugebench info --help)"},
+      {"vars extra", 2, "vars takes no arguments, not 1"},
+      {"info " + throttle() + " --frobnicate", 2, "unknown option \"--frobnicate\""},
+      {"info --" + std::string(300, 'x'), 2,
+       "unknown option \"--" + std::string(75, 'x') + "...\""},
+      {"click " + throttle() + " 10", 2, "click takes 3 arguments, not 2: MODULE.gau X Y"},
+      {"click " + throttle() + " 10 ten", 2, "malformed coordinate \"ten\""},
+      {"click " + throttle() + " 10 10 --steps 3", 2,
+       "click does not take --steps (see gaugebench click --help)"},
+      {"render " + throttle() + " -o x.png --steps 3", 2, "render does not take --steps"},
+      {"vars --set throttle1_position=1", 2, "vars does not take --set"},
+      {"panel x.cfg -o x.png --night --gauge ZB_Quen_Throt", 2, "panel does not take --gauge"},
+      {"drag " + throttle() + " 1 2 3 4 --steps", 2, "--steps needs a value: N"},
+      // Values out of their command's range.
+      {"panel x.cfg -o x.png --width 0", 2,
+       "--width takes a whole number from 1 to 8192, not \"0\""},
+      {"play x.scenario --width 8193", 2, "--width takes a whole number from 1 to 8192"},
+      {"render " + throttle() + " -o x.png --scale 17", 2, "--scale takes a whole number from 1"},
+      {"drag " + throttle() + " 1 2 3 4 --steps 0", 2, "--steps takes a whole number from 1 to"},
+      {"view " + throttle() + " --frames -1", 2, "--frames takes a whole number from 1 to 100000"},
+      {"hold " + throttle() + " 10 10 nan", 2, "malformed duration \"nan\""},
+      {"hold " + throttle() + " 10 10 inf", 2, "malformed duration \"inf\""},
+      {"hold " + throttle() + " 10 10 -1", 2, "malformed duration \"-1\""},
+      {"hold " + throttle() + " 10 10 3601", 2, "malformed duration \"3601\""},
+      // Variables and state files.
+      {"click " + throttle() + " 10 10 --set nosuch=1", 2, "unknown variable \"nosuch\""},
+      {"click " + throttle() + " 10 10 --set " + std::string(200, 'v') + "=1", 2,
+       "unknown variable \"" + std::string(77, 'v') + "...\""},
+      {"click " + throttle() + " 10 10 --set throttle1_position=1e", 2, "malformed number \"1e\""},
+      {"click " + throttle() + " 10 10 --set throttle1_position", 2, "expected NAME=VALUE"},
+      {"click " + throttle() + " 10 10 --state \"" + state + "\"", 2,
+       "bad.state:3: malformed number \"fast\""},
+      {"click " + throttle() + " 10 10 --state nosuch.state", 2, "cannot read the state file"},
+      // Files to read and to write.
+      {"info nosuch.gau", 2, "nosuch.gau: no such module file"},
+      {"render nosuch.gau -o x.png", 2, "nosuch.gau: no such module file"},
+      {"info \"" + test::build_dir() + "\\gauges\"", 2, "gauges: a folder, not a module file"},
+      {"render " + throttle() + " -o " + nowhere + ".png\"", 2,
+       "no-such-folder\\out.png: cannot write the PNG file"},
+      {"play \"" + drag + "\" -o " + nowhere + "\"", 2,
+       "no-such-folder\\out.png: cannot write the animation"},
+      {"play \"" + drag + "\" -o \"" + tests + "\\events-blocked\"", 2,
+       "events-blocked.txt: cannot write the key events"},
+      // Faulty modules.
+      {"info \"" + text_file + "\"", 1, "not a module"},
+      {"info \"" + test::build_dir() + "\\sound\\GaugeSound.dll\"", 1, "it exports no Linkage"},
+      {"click \"" + test::test_gauge_path("faulty") + "\" 5 5", 1, "mouse callback of area 1"},
+      {"click " + throttle() + " 10 10 --gauge Other", 1, "no gauge named \"Other\""},
+  };
+  for (const auto& c : cases) expect_outcome(c, true);
+}
+
+// gaugebench view runs the live window's own program with the same arguments; these cases
+// fail before a window opens, so they need no display.
+TEST(Cli, ViewRunsTheWindowProgramWithTheSameArguments) {
+  std::string folder = test::build_dir() + "\\tests\\folder.gau";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const Case cases[] = {
+      {"view missing.gau", 2, "gaugebench: missing.gau: no such module file"},
+      {"view \"" + folder + "\"", 2, "folder.gau: a folder, not a module file"},
+      // Blanks, quotes and backslashes arrive as they were given.
+      {"view " + throttle() + " --set \"no such=1\"", 2, "unknown variable \"no such\""},
+      {"view " + throttle() + " --set \"say \\\"hi\\\"=1\"", 2, "unknown variable \"say \"hi\"\""},
+      {"view \"C:\\no such\\\\\"", 2, "C:\\no such\\: "},
+  };
+  for (const auto& c : cases) expect_outcome(c, true);
+
+  // Without the window's program beside it, one line says what is missing.
+  std::string lonely = test::build_dir() + "\\tests\\lonely";
+  CreateDirectoryA(lonely.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileA((test::build_dir() + "\\gaugebench.exe").c_str(),
+                        (lonely + "\\gaugebench.exe").c_str(), FALSE));
+  Outcome r = run_program(lonely + "\\gaugebench.exe", "view " + throttle());
+  EXPECT_EQ(r.status, 1u) << r.output;
+  EXPECT_NE(r.output.find("lonely\\gaugebench-view.exe: the live window's program is missing"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
 }
 
 TEST(Cli, PanelRendersWhatItCanAndReportsBrokenLinesByNumber) {
@@ -141,9 +278,9 @@ TEST(Cli, PlayRunsTheTimelineAndWritesEventsAndAnimation) {
   Outcome r = gaugebench("play \"" + scenario + "\" -o \"" + out + "\"");
   EXPECT_EQ(r.status, 0u) << r.output;
   const char* expected =
-      "t=0.500 ZB_Quen_Throt 65820 (0x1011c) value 10000\n"
-      "t=0.600 ZB_Quen_Throt 65820 (0x1011c) value 5000\n"
-      "t=0.700 ZB_Quen_Throt 65820 (0x1011c) value 0\n";
+      "t=0.500 ZB_Quen_Throt 65820 throttle 1 set, value 10000\n"
+      "t=0.600 ZB_Quen_Throt 65820 throttle 1 set, value 5000\n"
+      "t=0.700 ZB_Quen_Throt 65820 throttle 1 set, value 0\n";
   EXPECT_EQ(read_file(out + ".txt"), expected);
   std::string png = read_file(out + ".png");
   EXPECT_NE(png.find("acTL"), std::string::npos);

@@ -19,11 +19,6 @@ std::vector<std::filesystem::path> shipped_modules() {
   return out;
 }
 
-std::string lower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 const IMAGE_NT_HEADERS32* headers(HMODULE m) {
   auto* base = reinterpret_cast<const uint8_t*>(m);
   return reinterpret_cast<const IMAGE_NT_HEADERS32*>(
@@ -44,13 +39,9 @@ TEST(ModuleFiles, AreDllsImportingOnlySystemLibraries) {
     EXPECT_TRUE(nt->FileHeader.Characteristics & IMAGE_FILE_DLL);
     EXPECT_EQ(nt->OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR32_MAGIC);
     auto* base = reinterpret_cast<const uint8_t*>(m);
-    const auto& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    int imports = 0;
-    for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
-         dir.VirtualAddress && d->Name; ++d, ++imports)
-      EXPECT_TRUE(system.count(lower(reinterpret_cast<const char*>(base + d->Name))))
-          << reinterpret_cast<const char*>(base + d->Name);
-    EXPECT_GT(imports, 0);
+    auto imports = test::imported_libraries(m);
+    for (const auto& name : imports) EXPECT_TRUE(system.count(name)) << name;
+    EXPECT_FALSE(imports.empty());
 
     const auto& ex = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
     auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + ex.VirtualAddress);

@@ -1,5 +1,6 @@
 #include "tests/support.h"
 
+#include <cctype>
 #include <cstdlib>
 
 namespace test {
@@ -71,6 +72,21 @@ int bitmap_count(const host::Module& m) {
   int count = 0;
   EnumResourceNamesA(m.handle, MAKEINTRESOURCEA(2), count_one, reinterpret_cast<LONG_PTR>(&count));
   return count;
+}
+
+std::vector<std::string> imported_libraries(HMODULE image) {
+  auto* base = reinterpret_cast<const uint8_t*>(image);
+  auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  const auto& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  std::vector<std::string> names;
+  for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
+       dir.VirtualAddress && d->Name; ++d) {
+    std::string name = reinterpret_cast<const char*>(base + d->Name);
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    names.push_back(name);
+  }
+  return names;
 }
 
 std::vector<uint8_t> writable_memory(const host::Module& module) {

@@ -39,6 +39,9 @@ int bitmap_count(const host::Module& module);
 // of its element chain.
 void expect_header(const host::GaugeInstance& gauge, const char* name, size_t elements);
 
+// The libraries an image mapped by LoadLibraryEx imports, in lower case: "kernel32.dll".
+std::vector<std::string> imported_libraries(HMODULE image);
+
 // The bytes of every writable section of a loaded module.
 std::vector<uint8_t> writable_memory(const host::Module& module);
 

@@ -1,8 +1,11 @@
-// What the commands of gaugebench share: their options and the common steps.
+// What the commands of gaugebench share: the table of commands and their options, the parsed
+// command line, the common steps, and the program around a command.
 #pragma once
 
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/core/panel_config.h"
@@ -16,7 +19,22 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A command as the help shows it and the parser checks it.
+struct CommandSpec {
+  const char* name;
+  const char* arguments;  // for the help: "MODULE.gau X Y"
+  size_t count;           // positional arguments it takes
+  const char* summary;    // one or two lines ("\n" between them)
+  const char* options;    // the options it takes, separated by spaces
+};
+
+const CommandSpec* find_command(std::string_view name);
+std::string usage();                          // the whole program's
+std::string usage(const CommandSpec& command);  // one command's line and its options
+
 struct Options {
+  std::string command;
+  std::vector<std::string> arguments;  // everything after the program's name, as given
   std::vector<std::string> positional;
   std::vector<std::string> sets;    // --set NAME=VALUE
   std::vector<std::string> states;  // --state FILE
@@ -26,17 +44,22 @@ struct Options {
   std::string output;               // -o FILE
   int steps = 10;
   int scale = 1;
-  int width = 0;                    // --width N: pictures resized to this width
+  int width = 0;                    // --width N: pictures resized to this width; 0 keeps them
   bool response = true;
   bool night = false;
   std::string play;                 // --play SCENARIO
   std::string screenshot;           // --screenshot FILE
   int frames = 18;                  // --frames N: frames before the screenshot
+  bool help = false;                // COMMAND --help
 };
 
-Options parse(int argc, char** argv);  // the arguments after the command
+// argv[1] is a command of the table; checks each option against the options it takes, their
+// values' ranges and the count of positional arguments. Throws UsageError.
+Options parse(int argc, char** argv);
 int integer(const std::string& text, const char* what);
 void expect(const Options& o, size_t count, const char* command);
+// Throws core::InputError naming a module file that does not exist or is a folder.
+void check_module_file(const std::string& path);
 // The default flight state, then the state files and assignments in order.
 void set_variables(const Options& o, host::Workbench& bench);
 using core::folder_of;
@@ -44,8 +67,19 @@ using core::folder_of;
 const core::PanelWindow& choose_window(const core::PanelConfig& config, const Options& o,
                                        const std::string& path);
 
+struct Command {
+  std::string_view name;
+  int (*run)(const Options&);
+};
+
+// A whole program: the standard streams with plain "\n" line ends, help and version, the
+// command of `commands` that argv names, and every error as one line on standard error with
+// its exit status: 0 success, 1 a faulty module, 2 a usage error or bad input.
+int run(int argc, char** argv, std::span<const Command> commands);
+
 int info(const Options& o);
 int vars(const Options& o);
+int events(const Options& o);
 int render(const Options& o);
 int click(const Options& o);
 int drag(const Options& o);

@@ -1,79 +1,75 @@
 // gaugebench: the workbench's command line. Loads gauge modules as the simulator would, runs
-// them, draws them, exercises them with the mouse and prints what they send.
-#include <iostream>
-#include <string_view>
+// them, draws them, exercises them with the mouse and prints what they send. The live window is
+// a program of its own beside this one, so that this one needs no window libraries: under Wine
+// a process that loads them starts the desktop shell, which costs seconds at every start.
+#include <windows.h>
 
 #include "host/cli/cli.h"
 
 namespace {
 
-constexpr char kUsage[] = R"(usage: gaugebench COMMAND [ARGUMENTS] [OPTIONS]
+constexpr char kViewProgram[] = "gaugebench-view.exe";
 
-commands:
-  info MODULE.gau                   print the module's records and check them
-  vars                              list the simulator variables the gauges read
-  render MODULE.gau -o OUT.png      draw the gauge at the default flight state
-  panel PANEL.cfg -o OUT.png        draw a panel window as the simulator lays it out
-  play SCENARIO [-o OUT]            run a timeline; print the key events sent, and with -o
-                                    write OUT.png (animated) and OUT.txt (the key events)
-  view MODULE.gau | PANEL.cfg       a live window: fly the gauges with the mouse, edit the
-                                    variables, watch the key events (keys: see its menu)
-  click MODULE.gau X Y              left-button click at gauge pixel (X, Y)
-  drag MODULE.gau X1 Y1 X2 Y2       press at (X1, Y1), move to (X2, Y2), release
-  hold MODULE.gau X Y SECONDS       press at (X, Y) and hold the button
-  help                              this text
+// One argument as the C runtime's command-line parser reads it back: in quotes when it holds
+// blanks or quotes, with the backslashes before a quote (or before the closing one) doubled.
+std::string quote_argument(const std::string& a) {
+  if (!a.empty() && a.find_first_of(" \t\n\v\"") == std::string::npos) return a;
+  std::string out = "\"";
+  size_t backslashes = 0;
+  for (char c : a) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    out += c;
+    backslashes = 0;
+  }
+  out.append(2 * backslashes, '\\');
+  return out + "\"";
+}
 
-options:
-  --set NAME=VALUE      set a variable (catalogue name or token number); repeatable
-  --state FILE          set variables from a file of "name = value" lines
-  --gauge NAME          the gauge inside the module (default: its first)
-  --steps N             moves of a drag (default 10)
-  --no-response         do not let key events move the variables
-  --night               render: night lighting (panel lights on)
-  --scale N             render: every pixel as an N x N block (1 to 16)
-  -o FILE               render, panel: the PNG to write
-  --gauges DIR          panel: where the modules are (default: gauges beside the panel file)
-  --window NAME         panel: the window section or title (default: the first window)
-  --width N             panel, play: pictures resized to N pixels wide
-  --play SCENARIO       view: play a scenario in the window
-  --screenshot FILE     view: write the window to FILE.png after --frames N frames (default 18)
-                        and close it
+// gaugebench view: the live window's program from this program's folder, with the same
+// arguments and standard handles; its exit status is this one's.
+int start_view(const cli::Options& o) {
+  char self[MAX_PATH];
+  DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
+  std::string program = core::join_path(core::folder_of(std::string(self, length)), kViewProgram);
+  DWORD attributes = GetFileAttributesA(program.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    throw std::runtime_error(program + ": the live window's program is missing; it belongs "
+                             "beside gaugebench.exe");
+  std::string line = quote_argument(program);
+  for (const auto& a : o.arguments) line += " " + quote_argument(a);
 
-click, drag and hold print the key events that the gauge sends, one per line.
-exit status: 0 success, 1 faulty module or gauge, 2 usage error)";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  for (auto [which, handle] : {std::pair{STD_INPUT_HANDLE, &startup.hStdInput},
+                               {STD_OUTPUT_HANDLE, &startup.hStdOutput},
+                               {STD_ERROR_HANDLE, &startup.hStdError}}) {
+    *handle = GetStdHandle(which);
+    SetHandleInformation(*handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  }
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &process))
+    throw std::runtime_error(program + ": cannot start it (error " +
+                             std::to_string(GetLastError()) + ")");
+  CloseHandle(process.hThread);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 1;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hProcess);
+  return int(status);
+}
 
-struct Command {
-  std::string_view name;
-  int (*run)(const cli::Options&);
-};
-
-constexpr Command kCommands[] = {
-    {"info", cli::info},   {"vars", cli::vars}, {"render", cli::render},
-    {"click", cli::click}, {"drag", cli::drag}, {"hold", cli::hold},
-    {"panel", cli::panel}, {"play", cli::play}, {"view", cli::view},
+constexpr cli::Command kCommands[] = {
+    {"info", cli::info},   {"vars", cli::vars},   {"events", cli::events}, {"render", cli::render},
+    {"click", cli::click}, {"drag", cli::drag},   {"hold", cli::hold},     {"panel", cli::panel},
+    {"play", cli::play},   {"view", start_view},
 };
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  std::string command = argc > 1 ? argv[1] : "";
-  try {
-    if (command == "help" || command == "--help" || command == "-h") {
-      std::cout << kUsage << "\n";
-      return 0;
-    }
-    for (const auto& c : kCommands)
-      if (c.name == command) return c.run(cli::parse(argc, argv));
-    throw cli::UsageError(command.empty() ? "no command given" : "unknown command \"" + command + "\"");
-  } catch (const cli::UsageError& e) {
-    std::cerr << "gaugebench: " << e.what() << " (see gaugebench help)\n";
-    return 2;
-  } catch (const core::InputError& e) {
-    std::cerr << "gaugebench: " << e.what() << "\n";
-    return 2;
-  } catch (const std::exception& e) {
-    // A faulty module or gauge, an output that cannot be written.
-    std::cerr << "gaugebench: " << e.what() << "\n";
-    return 1;
-  }
-}
+int main(int argc, char** argv) { return cli::run(argc, argv, kCommands); }

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "host/cli/cli.h"
+#include "host/core/events.h"
 #include "host/core/png.h"
 #include "host/core/variables.h"
 #include "host/win32/describe.h"
@@ -15,17 +16,20 @@ namespace {
 // Runs one gauge through its start and a frame, applies the mouse actions, and prints the
 // key events it sent.
 int exercise(const std::string& command, const Options& o) {
-  size_t count = command == "click" ? 3 : command == "drag" ? 5 : 4;
-  expect(o, count, command.c_str());
+  size_t count = o.positional.size();
   std::vector<int> n;
   for (size_t i = 1; i < count; ++i)
     n.push_back(command == "hold" && i == 3 ? 0 : integer(o.positional[i], "coordinate"));
   double seconds = 0;
   if (command == "hold") {
     auto s = core::parse_number(o.positional[3]);
-    if (!s || *s < 0 || *s > 3600) throw UsageError("malformed duration \"" + o.positional[3] + "\"");
+    // Written so that nan fails too.
+    if (!s || !(*s >= 0 && *s <= 3600))
+      throw UsageError("malformed duration " + core::quote(o.positional[3]) +
+                       ": 0 to 3600 seconds");
     seconds = *s;
   }
+  check_module_file(o.positional[0]);
 
   host::Workbench bench;
   set_variables(o, bench);
@@ -33,6 +37,14 @@ int exercise(const std::string& command, const Options& o) {
   host::GaugeInstance& g = bench.create(m, o.gauge);
   bench.start(g);
   bench.frame(g);
+  if (!g.mouse.area_at(n[0], n[1])) {
+    // Not an error: the gauge ignores such a press, as the simulator's would.
+    std::string areas;
+    for (const auto& a : g.mouse.areas())
+      areas += (areas.empty() ? "" : ", ") + core::describe_area(a);
+    std::cerr << "gaugebench: no mouse area at (" << n[0] << ", " << n[1]
+              << "); the gauge's areas: " << (areas.empty() ? "none" : areas) << "\n";
+  }
   bench.press(g, n[0], n[1]);
   if (command == "drag") {
     for (int s = 1; s <= o.steps; ++s)
@@ -56,7 +68,7 @@ int exercise(const std::string& command, const Options& o) {
 }  // namespace
 
 int info(const Options& o) {
-  expect(o, 1, "info");
+  check_module_file(o.positional[0]);
   host::Module m = host::open_module(o.positional[0]);
   host::describe_module(m, std::cout);
   std::cout << "records: valid\n";
@@ -64,17 +76,24 @@ int info(const Options& o) {
   return 0;
 }
 
-int vars(const Options& o) {
-  expect(o, 0, "vars");
+int vars(const Options&) {
   std::printf("%-6s %-28s %-10s %12s  %s\n", "token", "name", "unit", "cruise", "meaning");
   for (const auto& v : core::catalogue())
     std::printf("%-6u %-28s %-10s %12g  %s\n", unsigned(v.token), v.name, v.unit, v.cruise, v.meaning);
   return 0;
 }
 
+int events(const Options&) {
+  std::printf("%-6s %-8s %-34s %s\n", "event", "hex", "name", "response model");
+  for (const auto& e : core::event_catalogue())
+    std::printf("%-6u 0x%-6x %-34s %s\n", unsigned(e.id), unsigned(e.id), e.name,
+                core::describe_response(e).c_str());
+  return 0;
+}
+
 int render(const Options& o) {
-  expect(o, 1, "render");
   if (o.output.empty()) throw UsageError("render needs -o OUT.png");
+  check_module_file(o.positional[0]);
   host::Workbench bench;
   set_variables(o, bench);
   host::Module& m = bench.load(o.positional[0]);

@@ -1,52 +1,211 @@
+#include <fcntl.h>
+#include <io.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <iostream>
 
 #include "host/cli/cli.h"
 
 namespace cli {
 
+namespace {
+
+struct OptionSpec {
+  const char* name;
+  const char* value;  // what its value is, for the help; empty for a switch
+  const char* help;
+  int low = 0, high = 0;  // a number's range; a text when both are 0
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"--set", "NAME=VALUE", "set a variable (catalogue name or token number); repeatable"},
+    {"--state", "FILE", "set variables from a file of \"name = value\" lines; repeatable"},
+    {"--no-response", "", "do not let key events move the variables"},
+    {"--gauge", "NAME", "the gauge inside the module (default: its first)"},
+    {"--gauges", "DIR", "where the modules are (default: the gauges folder beside the file)"},
+    {"--window", "NAME", "the panel's window section or title (default: its first window)"},
+    {"--steps", "N", "moves of the drag, 1 to 10000 (default 10)", 1, 10000},
+    {"--night", "", "night lighting (panel lights on)"},
+    {"--scale", "N", "every pixel as an N x N block, 1 to 16", 1, 16},
+    {"--width", "N", "pictures resized to N pixels wide, 1 to 8192", 1, 8192},
+    {"-o", "FILE", "the PNG to write; play writes FILE.png (animated) and FILE.txt (key events)"},
+    {"--play", "SCENARIO", "play a scenario in the window"},
+    {"--screenshot", "FILE", "write the window to FILE (PNG) after --frames frames, and close it"},
+    {"--frames", "N", "frames before the screenshot, 1 to 100000 (default 18)", 1, 100000},
+};
+
+constexpr char kState[] = "--set --state --no-response";
+
+constexpr CommandSpec kCommands[] = {
+    {"info", "MODULE.gau", 1, "print the module's records, its gauges' sizes, and check them", ""},
+    {"vars", "", 0, "list the variables the gauges read, with the default flight state", ""},
+    {"events", "", 0, "list the key events the gauges send, and the response model's answers", ""},
+    {"render", "MODULE.gau -o OUT.png", 1, "draw the gauge at the default flight state",
+     "--set --state --no-response --gauge --night --scale -o"},
+    {"panel", "PANEL.cfg -o OUT.png", 1, "draw a panel window as the simulator lays it out",
+     "--set --state --no-response --gauges --window --night --scale --width -o"},
+    {"play", "SCENARIO [-o OUT]", 1,
+     "run a timeline; print the key events sent, and with -o\n"
+     "write OUT.png (animated) and OUT.txt (the key events)",
+     "--set --state --no-response --gauges --night --scale --width -o"},
+    {"view", "MODULE.gau | PANEL.cfg", 1,
+     "a live window: fly the gauges with the mouse, edit the\n"
+     "variables, watch the key events (keys: see its menu)",
+     "--set --state --no-response --gauge --gauges --window --night --play --screenshot --frames"},
+    {"click", "MODULE.gau X Y", 3, "left-button click at gauge pixel (X, Y)",
+     "--set --state --no-response --gauge"},
+    {"drag", "MODULE.gau X1 Y1 X2 Y2", 5, "press at (X1, Y1), move to (X2, Y2), release",
+     "--set --state --no-response --gauge --steps"},
+    {"hold", "MODULE.gau X Y SECONDS", 4, "press at (X, Y) and hold the button",
+     "--set --state --no-response --gauge"},
+};
+
+const OptionSpec* find_option(std::string_view name) {
+  for (const auto& o : kOptions)
+    if (name == o.name) return &o;
+  return nullptr;
+}
+
+bool takes(const CommandSpec& command, std::string_view option) {
+  std::string_view list = command.options;
+  while (!list.empty()) {
+    size_t space = list.find(' ');
+    if (list.substr(0, space) == option) return true;
+    list = space == std::string_view::npos ? "" : list.substr(space + 1);
+  }
+  return false;
+}
+
+std::string padded(std::string text, size_t width) {
+  text.resize(std::max(text.size() + 1, width), ' ');
+  return text;
+}
+
+std::string option_line(const OptionSpec& o) {
+  return "  " + padded(std::string(o.name) + (*o.value ? " " : "") + o.value, 22) + o.help + "\n";
+}
+
+std::string summary(const CommandSpec& c, size_t indent) {
+  std::string out;
+  for (const char* p = c.summary; *p; ++p)
+    out += *p == '\n' ? "\n" + std::string(indent, ' ') : std::string(1, *p);
+  return out;
+}
+
+int bounded(const std::string& text, const OptionSpec& o) {
+  char* end = nullptr;
+  long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end || v < o.low || v > o.high)
+    throw UsageError(std::string(o.name) + " takes a whole number from " + std::to_string(o.low) +
+                     " to " + std::to_string(o.high) + ", not " + core::quote(text));
+  return int(v);
+}
+
+bool is_option(const std::string& a) {
+  // "-5" is a coordinate, not an option.
+  return a.size() > 1 && a[0] == '-' && !std::isdigit(static_cast<unsigned char>(a[1]));
+}
+
+}  // namespace
+
+const CommandSpec* find_command(std::string_view name) {
+  for (const auto& c : kCommands)
+    if (name == c.name) return &c;
+  return nullptr;
+}
+
+std::string usage() {
+  std::string out =
+      "usage: gaugebench COMMAND [ARGUMENTS] [OPTIONS]\n"
+      "       gaugebench COMMAND --help   the command's arguments and options\n"
+      "       gaugebench --version\n\ncommands:\n";
+  for (const auto& c : kCommands)
+    out += "  " + padded(std::string(c.name) + " " + c.arguments, 34) + summary(c, 36) + "\n";
+  out += "  " + padded("help [COMMAND]", 34) + "this text, or the command's\n\noptions:\n";
+  for (const auto& o : kOptions) out += option_line(o);
+  return out +
+         "\nclick, drag and hold print the key events that the gauge sends, one per line.\n"
+         "exit status: 0 success, 1 faulty module or gauge, 2 usage error or bad input\n";
+}
+
+std::string usage(const CommandSpec& c) {
+  bool options = *c.options;
+  std::string out = "usage: gaugebench " + std::string(c.name) + (*c.arguments ? " " : "") +
+                    c.arguments + (options ? " [OPTIONS]" : "") + "\n  " + summary(c, 2) + "\n";
+  if (options) {
+    out += "\noptions:\n";
+    for (const auto& o : kOptions)
+      if (takes(c, o.name)) out += option_line(o);
+  }
+  return out;
+}
+
 int integer(const std::string& text, const char* what) {
   char* end = nullptr;
   long v = std::strtol(text.c_str(), &end, 10);
   if (text.empty() || *end || v < -100000 || v > 100000)
-    throw UsageError(std::string("malformed ") + what + " \"" + text + "\"");
+    throw UsageError(std::string("malformed ") + what + " " + core::quote(text));
   return static_cast<int>(v);
 }
 
 Options parse(int argc, char** argv) {
   Options o;
+  o.command = argv[1];
+  const CommandSpec* command = find_command(o.command);
+  if (!command) throw UsageError("unknown command " + core::quote(o.command));
+  o.arguments.assign(argv + 1, argv + argc);
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= argc) throw UsageError("option " + a + " needs a value");
-      return argv[++i];
-    };
-    if (a == "--set") o.sets.push_back(value());
-    else if (a == "--state") o.states.push_back(value());
-    else if (a == "--gauge") o.gauge = value();
-    else if (a == "--gauges") o.gauges_dir = value();
-    else if (a == "--window") o.window = value();
-    else if (a == "--steps") o.steps = integer(value(), "step count");
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+      continue;
+    }
+    if (!is_option(a)) {
+      o.positional.push_back(a);
+      continue;
+    }
+    if (a == "--output") a = "-o";
+    const OptionSpec* option = find_option(a);
+    if (!option) throw UsageError("unknown option " + core::quote(a));
+    if (!takes(*command, a)) throw UsageError(o.command + " does not take " + a);
+    std::string value;
+    if (*option->value) {
+      if (i + 1 >= argc) throw UsageError(a + " needs a value: " + option->value);
+      value = argv[++i];
+    }
+    int number = option->high ? bounded(value, *option) : 0;
+    if (a == "--set") o.sets.push_back(value);
+    else if (a == "--state") o.states.push_back(value);
     else if (a == "--no-response") o.response = false;
+    else if (a == "--gauge") o.gauge = value;
+    else if (a == "--gauges") o.gauges_dir = value;
+    else if (a == "--window") o.window = value;
+    else if (a == "--steps") o.steps = number;
     else if (a == "--night") o.night = true;
-    else if (a == "--scale") o.scale = integer(value(), "scale");
-    else if (a == "--width") o.width = integer(value(), "width");
-    else if (a == "-o" || a == "--output") o.output = value();
-    else if (a == "--play") o.play = value();
-    else if (a == "--screenshot") o.screenshot = value();
-    else if (a == "--frames") o.frames = integer(value(), "frame count");
-    else if (a.size() > 1 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9')) throw UsageError("unknown option " + a);
-    else o.positional.push_back(a);
+    else if (a == "--scale") o.scale = number;
+    else if (a == "--width") o.width = number;
+    else if (a == "-o") o.output = value;
+    else if (a == "--play") o.play = value;
+    else if (a == "--screenshot") o.screenshot = value;
+    else if (a == "--frames") o.frames = number;
   }
-  if (o.steps < 1) throw UsageError("--steps must be at least 1");
-  if (o.frames < 1) throw UsageError("--frames must be at least 1");
-  if (o.scale < 1 || o.scale > 16) throw UsageError("--scale must be 1 to 16");
-  if (o.width < 0 || o.width > 8192) throw UsageError("--width must be 1 to 8192");
+  if (!o.help) expect(o, command->count, command->name);
   return o;
 }
 
 void expect(const Options& o, size_t count, const char* command) {
-  if (o.positional.size() != count)
-    throw UsageError(std::string(command) + " takes " + std::to_string(count) + " arguments");
+  if (o.positional.size() == count) return;
+  const CommandSpec* c = find_command(command);
+  std::string takes = count == 0 ? "no arguments"
+                      : count == 1 ? "1 argument"
+                                   : std::to_string(count) + " arguments";
+  throw UsageError(std::string(command) + " takes " + takes + ", not " +
+                   std::to_string(o.positional.size()) +
+                   (c && *c->arguments ? std::string(": ") + c->arguments : ""));
 }
 
 const core::PanelWindow& choose_window(const core::PanelConfig& config, const Options& o,
@@ -54,11 +213,59 @@ const core::PanelWindow& choose_window(const core::PanelConfig& config, const Op
   return core::find_window(config, o.window, path);
 }
 
+void check_module_file(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) throw core::InputError(path + ": no such module file");
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+    throw core::InputError(path + ": a folder, not a module file");
+}
+
 void set_variables(const Options& o, host::Workbench& bench) {
   bench.variables.load_cruise();
   for (const auto& f : o.states) core::load_state_file(f, bench.variables);
   for (const auto& s : o.sets) core::apply_assignment(s, bench.variables);
   bench.response_model = o.response;
+}
+
+int run(int argc, char** argv, std::span<const Command> commands) {
+  // The C library would write "\r\n" for "\n", which scripts reading the output do not expect.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  std::string name = argc > 1 ? argv[1] : "";
+  const CommandSpec* command = find_command(name);
+  try {
+    if (name == "help" || name == "--help" || name == "-h") {
+      const CommandSpec* about = argc > 2 ? find_command(argv[2]) : nullptr;
+      if (argc > 2 && !about) throw UsageError("unknown command " + core::quote(argv[2]));
+      std::cout << (about ? usage(*about) : usage());
+      return 0;
+    }
+    if (name == "--version") {
+      std::cout << "gaugebench " GAUGEBENCH_VERSION "\n";
+      return 0;
+    }
+    if (!command)
+      throw UsageError(name.empty() ? "no command given" : "unknown command " + core::quote(name));
+    Options o = parse(argc, argv);
+    if (o.help) {
+      std::cout << usage(*command);
+      return 0;
+    }
+    for (const auto& c : commands)
+      if (c.name == name) return c.run(o);
+    throw UsageError(name + " is a command of gaugebench.exe, not of this program");
+  } catch (const UsageError& e) {
+    std::cerr << "gaugebench: " << e.what() << " (see gaugebench "
+              << (command ? name + " --help" : std::string("help")) << ")\n";
+    return 2;
+  } catch (const core::InputError& e) {
+    std::cerr << "gaugebench: " << e.what() << "\n";
+    return 2;
+  } catch (const std::exception& e) {
+    // A faulty module or gauge.
+    std::cerr << "gaugebench: " << e.what() << "\n";
+    return 1;
+  }
 }
 
 }  // namespace cli

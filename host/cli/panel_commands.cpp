@@ -153,7 +153,7 @@ int play(const Options& o) {
     std::string base = output_base(o.output);
     animation->write(base + ".png");
     log.open(base + ".txt", std::ios::binary);
-    if (!log) throw std::runtime_error(base + ".txt: cannot write the key events");
+    if (!log) throw core::InputError(base + ".txt: cannot write the key events");
   }
   for (const auto& e : bench.events) {
     std::string line = core::format_event(e);

@@ -22,18 +22,19 @@ bool is_module(const std::string& path) {
 }  // namespace
 
 int view(const Options& o) {
-  expect(o, 1, "view");
   const std::string& path = o.positional[0];
   view::Setup setup;
   setup.config_name = path;
   setup.panel_dir = folder_of(path);
   if (is_module(path)) {
+    check_module_file(path);
     setup.window = host::single_gauge_window(path, o.gauge);
     setup.gauges_dir = folder_of(path);
   } else {
     core::PanelConfig config = core::load_panel_config(path);
     setup.window = choose_window(config, o, path);
-    setup.gauges_dir = o.gauges_dir.empty() ? folder_of(path) + "\\gauges" : o.gauges_dir;
+    setup.gauges_dir =
+        o.gauges_dir.empty() ? core::join_path(folder_of(path), "gauges") : o.gauges_dir;
   }
   setup.default_state = [o](host::Workbench& bench) { set_variables(o, bench); };
 

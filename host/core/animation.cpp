@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "host/core/png.h"
+#include "host/core/variables.h"
 
 namespace core {
 
@@ -119,7 +120,8 @@ void AnimationWriter::write(const std::string& path) const {
   std::vector<uint8_t> bytes = finish();
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  if (!out) throw std::runtime_error(path + ": cannot write the animation");
+  out.close();
+  if (!out) throw InputError(path + ": cannot write the animation");
 }
 
 }  // namespace core

@@ -17,7 +17,7 @@ class AnimationWriter {
   void add(const Image& frame, double seconds);
   size_t frames() const { return frames_.size(); }
   std::vector<uint8_t> finish() const;
-  void write(const std::string& path) const;  // throws std::runtime_error naming the file
+  void write(const std::string& path) const;  // throws InputError naming the file
 
  private:
   struct Frame {

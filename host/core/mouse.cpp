@@ -1,6 +1,18 @@
 #include "host/core/mouse.h"
 
+#include <utility>
+
 namespace core {
+
+std::string describe_area(const MouseAreaInfo& a) {
+  std::string kinds;
+  const std::pair<uint32_t, const char*> actions[] = {
+      {kMouseClick, "click"}, {kMouseDrag, "drag"}, {kMouseRepeat, "repeat"}};
+  for (auto [flag, name] : actions)
+    if (a.flags & flag) kinds += (kinds.empty() ? "" : "+") + std::string(name);
+  return "(" + std::to_string(a.x) + ", " + std::to_string(a.y) + ", " + std::to_string(a.width) +
+         ", " + std::to_string(a.height) + ") " + (kinds.empty() ? "no action" : kinds);
+}
 
 std::optional<size_t> MouseDispatch::area_at(int x, int y) const {
   for (size_t i = 0; i < areas_.size(); ++i) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace core {
@@ -22,6 +23,10 @@ struct MouseAreaInfo {
   int cursor;               // -1 none, 1 up arrow, 2 down arrow, 5 hand
   uint32_t flags;
 };
+
+// "(72, 97, 26, 236) drag": the box and what the area answers (click, drag, repeat, joined by
+// "+"), for a report of where a user may press.
+std::string describe_area(const MouseAreaInfo& area);
 
 struct MouseCall {
   size_t area;   // index into the areas given to the dispatcher

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "host/core/variables.h"
+
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
 #include <stb_image_write.h>
@@ -33,7 +35,7 @@ void write_png(const std::string& path, const Image& image) {
   std::ofstream file(path, std::ios::binary);
   file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   file.close();
-  if (!file) throw std::runtime_error("cannot write PNG file " + path);
+  if (!file) throw InputError(path + ": cannot write the PNG file");
 }
 
 }  // namespace core

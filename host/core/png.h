@@ -13,7 +13,7 @@ namespace core {
 std::vector<uint8_t> encode_png(const Image& image);
 // A region of the image: width x height pixels from (x, y).
 std::vector<uint8_t> encode_png(const Image& image, int x, int y, int width, int height);
-// Throws std::runtime_error naming the file when it cannot be written.
+// Throws InputError naming the file when it cannot be written: the user chose the place.
 void write_png(const std::string& path, const Image& image);
 
 }  // namespace core

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "host/core/paths.h"
+
 namespace core {
 
 namespace {
@@ -100,27 +102,28 @@ void VariableStore::load_cruise() {
 namespace {
 
 void apply(std::string_view name, std::string_view value, VariableStore& store,
-           const std::string& where) {
+           const std::string& where, std::ostream& warnings) {
   name = trim(name);
   auto token = parse_variable(name);
-  if (!token) throw InputError(where + "unknown variable \"" + std::string(name) + "\"");
+  if (!token) throw InputError(where + "unknown variable " + quote(name));
   auto number = parse_number(value);
   if (!number)
-    throw InputError(where + "malformed number \"" + std::string(trim(value)) +
-                             "\" for " + std::string(name));
+    throw InputError(where + "malformed number " + quote(trim(value)) + " for " + quote(name));
+  if (!find_variable(*token))
+    warnings << where << "warning: token " << *token << " is not a variable these gauges read\n";
   store.set(*token, *number);
 }
 
 }  // namespace
 
-void apply_assignment(std::string_view assignment, VariableStore& store) {
+void apply_assignment(std::string_view assignment, VariableStore& store, std::ostream& warnings) {
   auto eq = assignment.find('=');
   if (eq == std::string_view::npos)
-    throw InputError("expected NAME=VALUE, got \"" + std::string(assignment) + "\"");
-  apply(assignment.substr(0, eq), assignment.substr(eq + 1), store, "");
+    throw InputError("expected NAME=VALUE, got " + quote(assignment));
+  apply(assignment.substr(0, eq), assignment.substr(eq + 1), store, "", warnings);
 }
 
-void load_state_file(const std::string& path, VariableStore& store) {
+void load_state_file(const std::string& path, VariableStore& store, std::ostream& warnings) {
   std::ifstream in(path);
   if (!in) throw InputError(path + ": cannot read the state file");
   std::string line;
@@ -132,7 +135,7 @@ void load_state_file(const std::string& path, VariableStore& store) {
     auto eq = text.find('=');
     if (eq == std::string_view::npos)
       throw InputError(where + "expected \"name = value\"");
-    apply(text.substr(0, eq), text.substr(eq + 1), store, where);
+    apply(text.substr(0, eq), text.substr(eq + 1), store, where, warnings);
   }
 }
 

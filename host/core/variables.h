@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <span>
@@ -45,10 +46,13 @@ struct InputError : std::runtime_error {
 };
 
 // Reads a state file: `name = value` lines, `#` starts a comment. Throws InputError naming the
-// file and line for an unreadable file, an unknown name or a malformed number.
-void load_state_file(const std::string& path, VariableStore& store);
-// One `name=value` assignment as given on the command line.
-void apply_assignment(std::string_view assignment, VariableStore& store);
+// file and line for an unreadable file, an unknown name or a malformed number. A token number
+// outside the catalogue is set, with a warning line naming the file and line: it may be a typo.
+void load_state_file(const std::string& path, VariableStore& store,
+                     std::ostream& warnings = std::cerr);
+// One `name=value` assignment as given on the command line; warns like load_state_file.
+void apply_assignment(std::string_view assignment, VariableStore& store,
+                      std::ostream& warnings = std::cerr);
 // Parses a whole decimal number (also nan, inf), nothing else around it.
 std::optional<double> parse_number(std::string_view text);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/core/dib.h"
 #include "host/core/variables.h"
 
 namespace host {
@@ -95,6 +96,21 @@ void element(const Module& m, ElementHeader* e, int& index, std::ostream& out) {
     for (auto** c = e->children; *c; ++c) element(m, *c, index, out);
 }
 
+// The gauge's size: its background's, the root element's bitmap. The panel file keeps a gauge's
+// proportions only when its width and height follow this.
+std::string size_line(const Module& m, const GaugeHeader& g) {
+  uint32_t id = g.root[0]->bitmap_id;
+  HRSRC resource = FindResourceA(m.handle, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2) /* bitmap */);
+  HGLOBAL loaded = resource ? LoadResource(m.handle, resource) : nullptr;
+  const auto* data = static_cast<const uint8_t*>(loaded ? LockResource(loaded) : nullptr);
+  DWORD bytes = resource ? SizeofResource(m.handle, resource) : 0;
+  if (!data || !m.image.contains(data, bytes))
+    return fmt("size unknown: no bitmap 0x%x", unsigned(id));
+  core::DibResult dib = core::decode_dib({data, bytes});
+  if (!dib) return fmt("size unknown: bitmap 0x%x: %s", unsigned(id), dib.error.c_str());
+  return fmt("size %d x %d pixels (its background)", dib.image.width, dib.image.height);
+}
+
 }  // namespace
 
 void describe_module(const Module& m, std::ostream& out) {
@@ -104,6 +120,7 @@ void describe_module(const Module& m, std::ostream& out) {
     out << fmt("gauge \"%s\": header version %u, %u x %u mm, service callback ", g->name,
                unsigned(g->version), unsigned(g->width_mm), unsigned(g->height_mm))
         << callback(m, (void*)g->service) << "\n";
+    out << "  " << size_line(m, *g) << "\n";
     int index = 0;
     element(m, g->root[0], index, out);
     int n = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/core/animation.h"
+#include "host/core/variables.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -69,6 +70,18 @@ TEST(Animation, RefusesFramesOfAnotherSizeAndEmptyAnimations) {
   EXPECT_THROW(w.finish(), std::invalid_argument);
   w.add(core::Image(4, 4, core::pack(1, 2, 3)), 0.1);
   EXPECT_THROW(w.add(core::Image(5, 4), 0.1), std::invalid_argument);
+}
+
+TEST(Animation, AnUnwritableFileIsBadInputNamingIt) {
+  core::AnimationWriter w;
+  w.add(core::Image(4, 4, core::pack(1, 2, 3)), 0.1);
+  const std::string bad = ::testing::TempDir() + "no-such-dir/out.png";
+  try {
+    w.write(bad);
+    ADD_FAILURE() << "no error";
+  } catch (const core::InputError& e) {
+    EXPECT_NE(std::string(e.what()).find(bad + ": cannot write the animation"), std::string::npos);
+  }
 }
 
 }  // namespace

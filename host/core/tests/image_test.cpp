@@ -4,6 +4,7 @@
 
 #include "host/core/image.h"
 #include "host/core/png.h"
+#include "host/core/variables.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -95,7 +96,7 @@ TEST(Png, WritesAFileAndNamesItOnFailure) {
   try {
     write_png(bad, img);
     ADD_FAILURE() << "no error";
-  } catch (const std::runtime_error& e) {
+  } catch (const InputError& e) {  // the user chose the place: bad input, not a fault
     EXPECT_NE(std::string(e.what()).find(bad), std::string::npos);
   }
   EXPECT_THROW(encode_png(Image()), std::invalid_argument);

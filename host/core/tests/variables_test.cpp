@@ -1,9 +1,11 @@
 // The variable store, its catalogue, state files and the response model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include "host/core/events.h"
 #include "host/core/variables.h"
@@ -76,6 +78,51 @@ TEST(StateFile, ErrorsNameTheLine) {
   }
   core::VariableStore s;
   EXPECT_THROW(core::load_state_file(testing::TempDir() + "no/such/file", s), std::runtime_error);
+}
+
+// A token number outside the catalogue is still set (a gauge may read more than the catalogue
+// holds), with a warning naming the token, and the file and line it came from.
+TEST(Assignments, UncataloguedTokensAreSetWithAWarning) {
+  const struct { const char* text; const char* warning; uint32_t token; } cases[] = {
+      {"999=1", "warning: token 999 is not a variable these gauges read\n", 999},
+      {"128=1", "", 128},
+      {"throttle2_position=1", "", 163},
+      {"0=1", "warning: token 0 is not a variable these gauges read\n", 0},
+  };
+  for (auto c : cases) {
+    core::VariableStore s;
+    std::ostringstream warnings;
+    core::apply_assignment(c.text, s, warnings);
+    EXPECT_EQ(warnings.str(), c.warning) << c.text;
+    if (c.token) EXPECT_EQ(s.get(c.token), 1) << c.text;
+  }
+  core::VariableStore s;
+  std::ostringstream warnings;
+  core::load_state_file(write_file("throttle1_position = 2\n\n4242 = 3\n"), s, warnings);
+  EXPECT_EQ(s.get(4242), 3);
+  std::string text = warnings.str();
+  EXPECT_NE(text.find("state.txt:3: warning: token 4242 is not a variable these gauges read"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+  std::ostringstream none;
+  EXPECT_THROW(core::apply_assignment("nosuch=1", s, none), core::InputError);
+  EXPECT_EQ(none.str(), "");
+}
+
+TEST(Assignments, MessagesQuoteAtMostAboutEightyCharacters) {
+  core::VariableStore s;
+  for (std::string text : {std::string(500, 'n') + "=1",
+                           "throttle1_position=" + std::string(500, '7') + "x",
+                           std::string(500, 'y')}) {
+    try {
+      core::apply_assignment(text, s);
+      ADD_FAILURE() << "no error";
+    } catch (const core::InputError& e) {
+      EXPECT_LT(std::string(e.what()).size(), 140u) << e.what();
+      EXPECT_NE(std::string(e.what()).find("...\""), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST(ResponseModel, ThrottleEventsSetTheirEngineClamped) {
