@@ -49,9 +49,12 @@ void draw_face(cairo_t* cr) {
     art::text(cr, kCx + r * std::cos(a), kCy + r * std::sin(a), std::to_string(k), 24);
   }
 
-  art::text(cr, kCx, kCy - 42, "FUEL QTY", 18, art::Font::SansBold);
-  art::text(cr, kCx, kCy + 46, "TOTAL", 14, art::Font::CondensedBold);
-  art::text(cr, kCx, kCy + 104, "LB \u00d7 100", 14, art::Font::CondensedBold);
+  // The needle sweeps the whole dial but the gap at the bottom between its 0 and 50 marks, so
+  // the legend stands there, read from the top: "TOTAL FUEL QTY" (its second line between the
+  // 0 and 50 figures), then the unit.
+  art::text(cr, kCx, kCy + 52, "TOTAL", 12, art::Font::CondensedBold);
+  art::text(cr, kCx, kCy + 80, "FUEL QTY", 13, art::Font::CondensedBold);
+  art::text(cr, kCx, kCy + 104, "LB \u00d7 100", 13, art::Font::CondensedBold);
 }
 
 // A white lance from the hub to the tip, a short counterweight behind the hub, and the hub cap.
