@@ -274,8 +274,8 @@ TEST_F(FuelQty, NeedleNeverCoversTheLegend) {
     int x0, y0, x1, y1;  // inclusive
   };
   const Box boxes[] = {{"TOTAL", 130, 199, 170, 209},
-                       {"FUEL QTY", 118, 226, 181, 239},
-                       {"unit", 121, 250, 178, 261}};
+                       {"FUEL QTY", 107, 249, 192, 265},
+                       {"unit", 123, 270, 177, 280}};
   host::PictureCache pictures;
   bench.start(*g);
   auto render = [&](double fuel) {

@@ -50,11 +50,11 @@ void draw_face(cairo_t* cr) {
   }
 
   // The needle sweeps the whole dial but the gap at the bottom between its 0 and 50 marks, so
-  // the legend stands there, read from the top: "TOTAL FUEL QTY" (its second line between the
-  // 0 and 50 figures), then the unit.
+  // the legend stands there: "TOTAL" in the narrow part near the hub, the title and the unit
+  // below the 0 and 50 figures, where the gap is widest.
   art::text(cr, kCx, kCy + 52, "TOTAL", 12, art::Font::CondensedBold);
-  art::text(cr, kCx, kCy + 80, "FUEL QTY", 13, art::Font::CondensedBold);
-  art::text(cr, kCx, kCy + 104, "LB \u00d7 100", 13, art::Font::CondensedBold);
+  art::text(cr, kCx, kCy + 104, "FUEL QTY", 16, art::Font::SansBold);
+  art::text(cr, kCx, kCy + 123, "LB \u00d7 100", 12, art::Font::CondensedBold);
 }
 
 // A white lance from the hub to the tip, a short counterweight behind the hub, and the hub cap.
