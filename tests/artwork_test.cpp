@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <string>
 #include <utility>
@@ -120,6 +121,40 @@ TEST(ArtworkEdges, NoNeedleOrSpriteHasADarkHalo) {
     bench.kill(gauge);
   }
   EXPECT_EQ(checked, 10) << "needles and sprites checked";
+}
+
+// The workbench adds no fringe of its own when it turns a bitmap: it samples the premultiplied
+// pixels, so a white needle's soft edge blends towards what lies under it, never towards the
+// transparent black around it. Over any face a white needle only ever lightens a pixel.
+TEST(ArtworkEdges, TurnedWhiteNeedleOnlyLightensWhatLiesUnderIt) {
+  test::make_sound_present(false);
+  host::Workbench bench;
+  host::GaugeInstance& gauge = bench.create(bench.load(test::test_gauge_path("kinds")));
+  bench.start(gauge);
+  host::PictureCache pictures;
+  auto draw = [&](double value) {
+    bench.variables.set(1001, value);
+    bench.variables.set(1005, -100);  // the sprite out of its window
+    host::settle(bench, gauge);
+    return core::render(host::make_scene(gauge, pictures, core::Lighting::Day));
+  };
+  const core::Image none = draw(std::numeric_limits<double>::quiet_NaN());
+  for (double value : {7.0, 13.0, 33.0, 61.0, 88.0}) {
+    const core::Image img = draw(value);
+    int changed = 0, soft = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) {
+        const core::Pixel p = img.at(x, y), under = none.at(x, y);
+        if (p == under) continue;
+        ++changed;
+        soft += core::red(p) < 250;
+        ASSERT_GE(core::red(p), core::red(under)) << value << " at " << x << "," << y;
+        ASSERT_GE(core::green(p), core::green(under)) << value << " at " << x << "," << y;
+        ASSERT_GE(core::blue(p), core::blue(under)) << value << " at " << x << "," << y;
+      }
+    EXPECT_GT(changed, 100) << value;
+    EXPECT_GT(soft, 20) << value << ": the edge is smooth, so some pixels are blends";
+  }
 }
 
 }  // namespace
