@@ -151,8 +151,9 @@ void draw_card_mask(cairo_t* cr) {
 
 // ---- Needles ------------------------------------------------------------------------------
 
-// The single bar: a narrow amber bar with an arrowhead, and a dark hub. No dark outline: its
-// edge would show as a black fringe where the pointer crosses the card's white marks.
+// The single bar: a narrow amber bar with an arrowhead, and a dark hub. Its edge is stroked in
+// its own colour, which carries the fine tip out to the mark; a dark outline there would show
+// as a black fringe where the pointer crosses the card's white marks.
 void draw_single_bar(cairo_t* cr) {
   const double px = kSingleBar.pivot_x + 0.5, py = kSingleBar.pivot_y + 0.5;
   const double tip = kSingleBar.width - 0.5, head = tip - 10, tail = px - kTailReach;
@@ -165,14 +166,16 @@ void draw_single_bar(cairo_t* cr) {
   cairo_line_to(cr, tail, py + 1.3);
   cairo_close_path(cr);
   art::set(cr, kSingleBarColour);
-  cairo_fill(cr);
+  cairo_fill_preserve(cr);
+  cairo_set_line_width(cr, 0.8);
+  cairo_stroke(cr);
   disc(cr, px, py, 2.5, art::rgb8(44, 45, 48));
   disc(cr, px, py, 1.1, art::rgb8(120, 122, 126));
 }
 
 // The double bar: two white bars that meet in an arrowhead at the tip and in a notched tail,
 // drawn as one shape with the gap between the bars cut out, and a ring round the pivot; like
-// the single bar, without a dark outline.
+// the single bar, stroked in its own colour.
 void draw_double_bar(cairo_t* cr) {
   const double px = kDoubleBar.pivot_x + 0.5, py = kDoubleBar.pivot_y + 0.5;
   const double tip = kDoubleBar.width - 0.5, head = tip - 12, tail = px - kTailReach;
@@ -194,7 +197,9 @@ void draw_double_bar(cairo_t* cr) {
   cairo_line_to(cr, tail + 7, py + inner);
   cairo_close_path(cr);
   art::set(cr, art::colour::marking);
-  cairo_fill(cr);
+  cairo_fill_preserve(cr);
+  cairo_set_line_width(cr, 0.8);
+  cairo_stroke(cr);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
 
   cairo_arc(cr, px, py, 4.6, 0, kFull);
