@@ -165,10 +165,20 @@ std::vector<Rgb> flatten(cairo_surface_t* surface) {
   for (int y = 0; y < h; ++y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
     for (int x = 0; x < w; ++x) {
-      // Premultiplied ARGB: the colour channels already are the pixel composited over black.
-      const std::uint32_t v = row[x];
-      const Rgb c = unpack(v);
-      out.push_back(v >> 24 < kVisibleAlpha ? kTransparent : c == kTransparent ? Rgb{1, 1, 1} : c);
+      const std::uint32_t v = row[x], alpha = v >> 24;
+      if (alpha < kVisibleAlpha) {
+        out.push_back(kTransparent);
+        continue;
+      }
+      // Cairo stores colour premultiplied by alpha, that is composited over black; divided
+      // back out, a partly covered edge pixel keeps the colour of what covers it instead of
+      // turning darker towards the transparent black around it.
+      const Rgb pre = unpack(v);
+      auto straight = [alpha](std::uint8_t c) {
+        return std::uint8_t(std::min<std::uint32_t>(255, (c * 255u + alpha / 2) / alpha));
+      };
+      const Rgb c{straight(pre.r), straight(pre.g), straight(pre.b)};
+      out.push_back(c == kTransparent ? Rgb{1, 1, 1} : c);
     }
   }
   return out;

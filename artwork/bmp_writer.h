@@ -1,8 +1,9 @@
 // From a drawn cairo surface to the bytes of a Windows bitmap file.
 //
 // Pure black (0, 0, 0) is the transparent colour: a pixel less than half covered
-// (alpha < kVisibleAlpha) becomes pure black; a visible pixel is composited over black and, if it
-// would come out pure black, becomes (1, 1, 1). The key colours survive every step exactly.
+// (alpha < kVisibleAlpha) becomes pure black; a visible pixel takes its own colour, as if wholly
+// covered (not composited over black, which would darken anti-aliased edges), and, if that is
+// pure black, becomes (1, 1, 1). The key colours survive every step exactly.
 #pragma once
 
 #include <array>

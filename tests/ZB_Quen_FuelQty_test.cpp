@@ -265,4 +265,44 @@ TEST_F(FuelQty, PictureFollowsTheQuantity) {
   EXPECT_GT(white_at(empty_mark, core::Lighting::Night), 200);
 }
 
+// The legend stands in the gap between the 0 and 50 marks, where the needle never passes: at no
+// quantity does it cover a pixel of "TOTAL", "FUEL QTY" or the unit. Each box holds its white
+// ink and no ink lies on its border, so it frames the whole line; a NaN draws no needle.
+TEST_F(FuelQty, NeedleNeverCoversTheLegend) {
+  struct Box {
+    const char* what;
+    int x0, y0, x1, y1;  // inclusive
+  };
+  const Box boxes[] = {{"TOTAL", 130, 199, 170, 209},
+                       {"FUEL QTY", 107, 249, 192, 265},
+                       {"unit", 123, 270, 177, 280}};
+  host::PictureCache pictures;
+  bench.start(*g);
+  auto render = [&](double fuel) {
+    bench.variables.set(791, fuel);
+    host::settle(bench, *g);
+    return core::render(host::make_scene(*g, pictures, core::Lighting::Day));
+  };
+  const core::Image none = render(kNaN);
+  for (const Box& b : boxes) {
+    SCOPED_TRACE(b.what);
+    int inside = 0, border = 0;
+    for (int y = b.y0; y <= b.y1; ++y)
+      for (int x = b.x0; x <= b.x1; ++x)
+        (x == b.x0 || x == b.x1 || y == b.y0 || y == b.y1 ? border : inside) +=
+            core::red(none.at(x, y)) > 150;
+    EXPECT_GT(inside, 40);
+    EXPECT_EQ(border, 0);
+  }
+  for (int step = 0; step <= 50; ++step) {
+    const double fuel = 53486.0 * step / 50;
+    const core::Image img = render(fuel);
+    for (const Box& b : boxes)
+      for (int y = b.y0; y <= b.y1; ++y)
+        for (int x = b.x0; x <= b.x1; ++x)
+          ASSERT_EQ(img.at(x, y), none.at(x, y))
+              << "at " << step << " the needle covers " << b.what << " at " << x << "," << y;
+  }
+}
+
 }  // namespace

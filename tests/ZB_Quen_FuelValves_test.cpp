@@ -2,10 +2,12 @@
 // areas, and a valve worked through the response model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/win32/scene.h"
@@ -208,6 +210,51 @@ TEST(FuelValvesResponse, ClickingAHandleTogglesItsPicture) {
   bench.release(g);
   EXPECT_EQ(bench.variables.get(896), 0);
   EXPECT_TRUE(handle_top_shows(1));
+}
+
+// The legend strip under the handles, seen with every handle in either picture: a white
+// engine number under each click area, in order, and at the ends the two positions, "OPEN" in
+// green on the left and "SHUT" in amber on the right.
+TEST(FuelValvesLegend, EachHandleHasItsEngineNumberAndTheEndsSayOpenAndShut) {
+  test::make_sound_present(false);
+  host::Workbench bench;
+  bench.response_model = false;
+  auto& g = bench.create(bench.load(test::gauge_path("ZB_Quen_FuelValves")));
+  bench.start(g);
+  host::PictureCache pictures;
+  for (double shown : {0.0, 1.0}) {
+    SCOPED_TRACE(shown);
+    for (const Valve& v : kValves) bench.variables.set(v.token, shown);
+    host::settle(bench, g);
+    const core::Image img = core::render(host::make_scene(g, pictures, core::Lighting::Day));
+    // Runs of columns with white ink in the strip's rows, letters of a word run together.
+    std::vector<std::pair<int, int>> white;
+    int green_left = 0, amber_right = 0;
+    for (int x = 0; x < img.width; ++x) {
+      bool ink = false;
+      for (int y = 60; y <= 76; ++y) {
+        const core::Pixel p = img.at(x, y);
+        const int r = core::red(p), gr = core::green(p), b = core::blue(p);
+        ink |= std::min({r, gr, b}) > 170;
+        green_left += x < kValves[0].area.x && gr > 150 && r < 120;
+        amber_right += x > kValves[3].area.x + kValves[3].area.width && r > 200 && gr > 120 &&
+                       gr < 200 && b < 80;
+      }
+      if (!ink) continue;
+      if (white.empty() || white.back().second < x - 4) white.push_back({x, x});
+      white.back().second = x;
+    }
+    EXPECT_GT(green_left, 20);
+    EXPECT_GT(amber_right, 20);
+    ASSERT_EQ(white.size(), 6u) << "PUSH, the four numbers, PULL";
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i + 1);
+      const auto [x0, x1] = white[i + 1];
+      const Box& a = kValves[i].area;
+      EXPECT_GE(x0, a.x);
+      EXPECT_LT(x1, a.x + a.width);
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "host/win32/scene.h"
 #include "tests/support.h"
@@ -134,6 +136,36 @@ TEST_F(RadioCompass, NeedlePointsAtTheBearing) {
     double d = std::atan2(sx, -sy) * 180 / std::numbers::pi;
     d = std::fmod(d - bearing + 720 + 180, 360.0) - 180;
     EXPECT_LT(std::abs(d), 2.0) << "bearing " << bearing << " is off by " << d;
+  }
+}
+
+// The needle turns all the way round, so the title is on the bezel, beyond the reach of the
+// pointer and of the counterweight: at no bearing does the needle change a pixel of the
+// bezel's lower quarter, where the title's letters stand.
+TEST_F(RadioCompass, NeedleNeverCoversTheTitle) {
+  host::PictureCache pictures;
+  auto render = [&](double bearing) {
+    bench.variables.set(kBearing, bearing);
+    host::settle(bench, *g);
+    return core::render(host::make_scene(*g, pictures, core::Lighting::Day));
+  };
+  const core::Image none = render(kNaN);
+  constexpr double cx = 152.5, cy = 152.5;
+  std::vector<std::pair<int, int>> title;
+  int letters = 0;
+  for (int y = 0; y < none.height; ++y)
+    for (int x = 0; x < none.width; ++x) {
+      const double dx = x + 0.5 - cx, dy = y + 0.5 - cy, r = std::hypot(dx, dy);
+      const double a = std::atan2(dy, dx) * 180 / std::numbers::pi;
+      if (r < 128 || r > 143 || a < 50 || a > 130) continue;
+      title.push_back({x, y});
+      letters += core::red(none.at(x, y)) > 140;
+    }
+  EXPECT_GT(letters, 150) << "the title's light pixels on the bezel";
+  for (int bearing = 0; bearing < 360; ++bearing) {
+    const core::Image img = render(bearing);
+    for (auto [x, y] : title)
+      ASSERT_EQ(img.at(x, y), none.at(x, y)) << "bearing " << bearing << " at " << x << "," << y;
   }
 }
 

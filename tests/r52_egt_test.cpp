@@ -150,6 +150,47 @@ TEST_F(Egt, NeedleIsDimmedAtNight) {
   EXPECT_LT(red_at(core::Lighting::Day), 100);
 }
 
+// Cold, the needle rests on the 0 mark: there and up to 1 it hides neither the 0 figure nor the
+// unit. Each box holds its white ink and no ink lies on its border, so it frames the whole
+// figure; a NaN draws no needle, so the pixels that change are the needle's.
+TEST_F(Egt, NeedleFromZeroToOneLeavesTheZeroFigureAndTheUnitClear) {
+  struct Box {
+    const char* what;
+    int x0, y0, x1, y1;  // inclusive
+  };
+  const Box boxes[] = {{"0 figure", 113, 155, 121, 166}, {"unit", 129, 134, 177, 143}};
+  bench.start(*g);
+  host::PictureCache pictures;
+  auto render = [&](double rankine) {
+    bench.variables.set(567, rankine);
+    host::settle(bench, *g);
+    return core::render(host::make_scene(*g, pictures, core::Lighting::Day));
+  };
+  const core::Image none = render(kNaN);
+  auto ink = [&](int x, int y) { return core::red(none.at(x, y)) > 150; };
+  for (const Box& b : boxes) {
+    SCOPED_TRACE(b.what);
+    int inside = 0, border = 0;
+    for (int y = b.y0; y <= b.y1; ++y)
+      for (int x = b.x0; x <= b.x1; ++x)
+        (x == b.x0 || x == b.x1 || y == b.y0 || y == b.y1 ? border : inside) += ink(x, y);
+    EXPECT_GT(inside, 15);
+    EXPECT_EQ(border, 0);
+  }
+  for (double reading : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+    const core::Image img = render(492 + reading * 180);
+    int needle = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) needle += img.at(x, y) != none.at(x, y);
+    ASSERT_GT(needle, 300) << reading;
+    for (const Box& b : boxes)
+      for (int y = b.y0; y <= b.y1; ++y)
+        for (int x = b.x0; x <= b.x1; ++x)
+          ASSERT_EQ(img.at(x, y), none.at(x, y)) << "at " << reading << " the needle covers the "
+                                                 << b.what << " at " << x << "," << y;
+  }
+}
+
 // The reduced template never touches the host: with no services table at all it runs a whole
 // life, mouse included, without a fault.
 TEST_F(Egt, MakesNoCallIntoThePanelServices) {

@@ -99,8 +99,9 @@ TEST(BmpWriter, TransparencyRule) {
   const Case cases[] = {
       {0x00000000, {0, 0, 0}},        // untouched
       {0x7f7f7f7f, {0, 0, 0}},        // white edge pixel less than half covered
-      {0x80808080, {128, 128, 128}},  // half covered: white over black
-      {0x80402010, {64, 32, 16}},
+      {0x80808080, {255, 255, 255}},  // half covered white: still white, not grey
+      {0x80402010, {128, 64, 32}},
+      {0xc0bc9a2d, {250, 205, 60}},  // an amber edge three quarters covered keeps its colour
       {0xff000000, {1, 1, 1}},  // visible black must not turn
                                 // transparent
       {0x90000000, {1, 1, 1}},

@@ -49,9 +49,12 @@ void draw_face(cairo_t* cr) {
     art::text(cr, kCx + r * std::cos(a), kCy + r * std::sin(a), std::to_string(k), 24);
   }
 
-  art::text(cr, kCx, kCy - 42, "FUEL QTY", 18, art::Font::SansBold);
-  art::text(cr, kCx, kCy + 46, "TOTAL", 14, art::Font::CondensedBold);
-  art::text(cr, kCx, kCy + 104, "LB \u00d7 100", 14, art::Font::CondensedBold);
+  // The needle sweeps the whole dial but the gap at the bottom between its 0 and 50 marks, so
+  // the legend stands there: "TOTAL" in the narrow part near the hub, the title and the unit
+  // below the 0 and 50 figures, where the gap is widest.
+  art::text(cr, kCx, kCy + 52, "TOTAL", 12, art::Font::CondensedBold);
+  art::text(cr, kCx, kCy + 104, "FUEL QTY", 16, art::Font::SansBold);
+  art::text(cr, kCx, kCy + 123, "LB \u00d7 100", 12, art::Font::CondensedBold);
 }
 
 // A white lance from the hub to the tip, a short counterweight behind the hub, and the hub cap.

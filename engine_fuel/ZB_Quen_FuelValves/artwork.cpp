@@ -1,9 +1,12 @@
 // Artwork of the engine fuel valve strip: a dark bar with a light rail along its top edge, a
-// bracket at each end and a socket under each handle, and the handle in its two pictures. The
-// sockets are centred on the handles' frames from fuel_valves.h.
+// bracket at each end and a socket under each handle, a legend strip below with the engine
+// numbers and the handle positions, and the handle in its two pictures. The sockets are
+// centred on the handles' frames from fuel_valves.h.
 #include "artwork/artwork.h"
 
 #include <numbers>
+#include <string>
+#include <tuple>
 
 #include "engine_fuel/ZB_Quen_FuelValves/fuel_valves.h"
 
@@ -14,6 +17,9 @@ namespace {
 // The bar, and the centre of every handle's frame, in cairo coordinates (pixel edges).
 constexpr double kBarLeft = 42, kBarRight = 270, kBarTop = 15, kBarBottom = 51;
 constexpr double kRailHeight = 5;
+// The legend strip, under the bar and the handles pulled out.
+constexpr double kLegendTop = 55, kLegendBottom = 78, kLegendLeft = 50, kLegendRight = 262;
+constexpr double kLegendY = (kLegendTop + kLegendBottom) / 2 + 1;
 constexpr double kFrameCentreX = kHandleWidth / 2.0, kFrameCentreY = kHandleHeight / 2.0;
 constexpr double kSocketY = kHandleY + kFrameCentreY;
 constexpr double socket_x(int valve) { return kValves[valve].x + kFrameCentreX; }
@@ -33,6 +39,7 @@ constexpr bool areas_on_handles() {
 static_assert(areas_on_handles());
 static_assert(kBarLeft > 0 && kBarRight < kFaceWidth && kBarBottom < kFaceHeight);
 static_assert(kBarLeft < kValves[0].x && kBarRight > kValves[3].x + kHandleWidth);
+static_assert(kLegendBottom < kFaceHeight && kLegendTop > kSocketY + 17);
 
 constexpr art::Colour kBar = art::rgb8(40, 42, 45);
 constexpr art::Colour kBracket = art::rgb8(92, 95, 100);
@@ -66,6 +73,23 @@ void socket(cairo_t* cr, double cx, double cy) {
   cairo_pattern_destroy(bore);
 }
 
+// The legend strip: each handle's engine number under its socket (engines 1 to 4 from the
+// left, as the click areas send their events), and at the ends what the two handle positions
+// mean: pushed in the valve is open, pulled out it is shut.
+void legend(cairo_t* cr) {
+  art::plate(cr, kLegendLeft, kLegendTop, kLegendRight - kLegendLeft, kLegendBottom - kLegendTop,
+             3, kBar);
+  for (int i = 0; i < 4; ++i)
+    art::text(cr, socket_x(i), kLegendY + 0.5, std::to_string(i + 1), 13, art::Font::SansBold);
+  constexpr double size = 8.5, gap = 5;
+  for (auto [x, upper, lower, c] :
+       {std::tuple{kLegendLeft + 16, "PUSH", "OPEN", art::colour::green},
+        std::tuple{kLegendRight - 16, "PULL", "SHUT", art::colour::amber}}) {
+    art::text(cr, x, kLegendY - gap, upper, size, art::Font::CondensedBold);
+    art::text(cr, x, kLegendY + gap, lower, size, art::Font::CondensedBold, art::Align::Centre, c);
+  }
+}
+
 void draw_face(cairo_t* cr) {
   bracket(cr, kBarLeft - 12, 18);
   bracket(cr, kBarRight - 6, 18);
@@ -84,6 +108,7 @@ void draw_face(cairo_t* cr) {
             kBarTop + kRailHeight + 0.5, 1, art::colour::panel_dark);
 
   for (int i = 0; i < 4; ++i) socket(cr, socket_x(i), kSocketY);
+  legend(cr);
 }
 
 // A grey handle, rounded at both ends, centred in its frame: round in section (lit from the

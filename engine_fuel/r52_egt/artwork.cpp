@@ -30,6 +30,7 @@ double reading_angle(double k) {
 
 constexpr double kBezelOuter = 99, kBezelInner = 88;
 constexpr double kTickOuter = 97;
+constexpr double kZeroFigureAside = 9;  // degrees before the 0 mark
 
 void draw_face(cairo_t* cr) {
   art::bezel(cr, kCentre, kCentre, kBezelOuter, kBezelInner);
@@ -60,13 +61,19 @@ void draw_face(cairo_t* cr) {
     art::radial_tick(cr, kPx, kPy, reading_angle(k / 2.0), major ? 81 : 89, kTickOuter,
                      major ? 2.6 : 1.4);
   }
+  // The figures stand inside the marks, on their radii, but for the 0: the needle rests on the
+  // 0 mark with the engine cold and would hide a figure there, so the 0 stands just past the
+  // start of the scale, clear of the needle.
   for (int k = 0; k <= 10; k += 2) {
-    const double a = reading_angle(k) * std::numbers::pi / 180, r = 71;
+    const double a = (reading_angle(k) - (k == 0 ? kZeroFigureAside : 0)) * std::numbers::pi / 180;
+    const double r = 71;
     art::text(cr, kPx + r * std::cos(a), kPy + r * std::sin(a), std::to_string(k), 14);
   }
 
+  // Title and unit on the right, where neither the pointer (sweeping the left half) nor the
+  // short counterweight (sweeping 29 px round the pivot on the right) ever passes.
   art::text(cr, kPx + 4, kPy - 40, "EGT", 20, art::Font::SansBold);
-  art::text(cr, kPx, kPy + 40, "\u00b0C \u00d7 100", 12, art::Font::CondensedBold);
+  art::text(cr, kPx + 4, kPy + 41, "\u00b0C \u00d7 100", 11, art::Font::CondensedBold);
 }
 
 // A white lance from the pivot to the tip, a counterweight arm behind the pivot with a round

@@ -41,7 +41,6 @@ static_assert(kKnobX > kKnobDownArea.x + kKnobDownArea.width &&
 constexpr art::Colour kCardGround = art::rgb8(26, 27, 30);
 constexpr art::Colour kWindow = art::rgb8(8, 8, 9);
 constexpr art::Colour kSingleBarColour = art::rgb8(250, 204, 60);  // the No. 1 pointer, amber
-constexpr art::Colour kOutline = art::rgb8(6, 6, 7);
 // Both pointers' tails end this far behind the pivot, short of their heads, so that head
 // and tail are never mistaken for one another.
 constexpr double kTailReach = 40.5;
@@ -152,8 +151,9 @@ void draw_card_mask(cairo_t* cr) {
 
 // ---- Needles ------------------------------------------------------------------------------
 
-// The single bar: a narrow amber bar with an arrowhead, outlined dark so that it reads over the
-// card's white marks, and a dark hub.
+// The single bar: a narrow amber bar with an arrowhead, and a dark hub. Its edge is stroked in
+// its own colour, which carries the fine tip out to the mark; a dark outline there would show
+// as a black fringe where the pointer crosses the card's white marks.
 void draw_single_bar(cairo_t* cr) {
   const double px = kSingleBar.pivot_x + 0.5, py = kSingleBar.pivot_y + 0.5;
   const double tip = kSingleBar.width - 0.5, head = tip - 10, tail = px - kTailReach;
@@ -167,7 +167,6 @@ void draw_single_bar(cairo_t* cr) {
   cairo_close_path(cr);
   art::set(cr, kSingleBarColour);
   cairo_fill_preserve(cr);
-  art::set(cr, kOutline);
   cairo_set_line_width(cr, 0.8);
   cairo_stroke(cr);
   disc(cr, px, py, 2.5, art::rgb8(44, 45, 48));
@@ -175,7 +174,8 @@ void draw_single_bar(cairo_t* cr) {
 }
 
 // The double bar: two white bars that meet in an arrowhead at the tip and in a notched tail,
-// drawn as one outline with the gap between the bars cut out, and a ring round the pivot.
+// drawn as one shape with the gap between the bars cut out, and a ring round the pivot; like
+// the single bar, stroked in its own colour.
 void draw_double_bar(cairo_t* cr) {
   const double px = kDoubleBar.pivot_x + 0.5, py = kDoubleBar.pivot_y + 0.5;
   const double tip = kDoubleBar.width - 0.5, head = tip - 12, tail = px - kTailReach;
@@ -198,15 +198,11 @@ void draw_double_bar(cairo_t* cr) {
   cairo_close_path(cr);
   art::set(cr, art::colour::marking);
   cairo_fill_preserve(cr);
-  art::set(cr, kOutline);
   cairo_set_line_width(cr, 0.8);
   cairo_stroke(cr);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
 
   cairo_arc(cr, px, py, 4.6, 0, kFull);
-  art::set(cr, kOutline);
-  cairo_set_line_width(cr, 2.6);
-  cairo_stroke_preserve(cr);
   art::set(cr, art::colour::marking);
   cairo_set_line_width(cr, 1.6);
   cairo_stroke(cr);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <string_view>
 
 #include "navigation/ZB_Quen_Radiocompass/radiocompass.h"
 
@@ -26,6 +27,32 @@ double needle_direction(double bearing) {
 
 constexpr double kBezelOuter = 143, kBezelInner = 128;
 constexpr double kTickOuter = 122;  // the needle's tip (110 px) reaches into the graduations
+
+// The title engraved along the bottom of the bezel, left to right, the tops of the letters
+// towards the centre: the needle turns all the way round and reaches 110 px out, so anywhere
+// on the dial some bearing would hide a title. Each letter takes its own width of the arc
+// (narrow I and space, wide M), the rest kTitlePitch pixels.
+constexpr double kTitleRadius = (kBezelOuter + kBezelInner) / 2, kTitlePitch = 7.2;
+static_assert(kTitleRadius - 4 > kNeedleWidth - kPivotX);
+
+double letter_width(char c) { return c == 'I' ? 4.2 : c == ' ' ? 5 : c == 'M' ? 9 : kTitlePitch; }
+
+void bezel_title(cairo_t* cr, std::string_view title) {
+  double length = 0;
+  for (char c : title) length += letter_width(c);
+  double along = -length / 2;  // from the bottom of the bezel, towards the right
+  for (std::size_t i = 0; i < title.size(); ++i) {
+    const double w = letter_width(title[i]);
+    const double a = std::numbers::pi / 2 - (along + w / 2) / kTitleRadius;
+    along += w;
+    cairo_save(cr);
+    cairo_translate(cr, kCx + kTitleRadius * std::cos(a), kCy + kTitleRadius * std::sin(a));
+    cairo_rotate(cr, a - std::numbers::pi / 2);
+    art::text(cr, 0, 0, title.substr(i, 1), 10, art::Font::CondensedBold, art::Align::Centre,
+              art::rgb8(176, 178, 174));
+    cairo_restore(cr);
+  }
+}
 
 void draw_face(cairo_t* cr) {
   // Dial: a dark face, a shade lighter towards the middle.
@@ -51,9 +78,6 @@ void draw_face(cairo_t* cr) {
     art::text(cr, kCx + r * std::cos(a), kCy + r * std::sin(a), std::to_string(b / 10), 22,
               art::Font::CondensedBold);
   }
-  art::text(cr, kCx, kCy + 48, "RADIO COMPASS", 11, art::Font::SansBold, art::Align::Centre,
-            art::rgb8(170, 172, 168));
-
   // Hub under the needle's pivot.
   cairo_arc(cr, kCx, kCy, 6, 0, 2 * std::numbers::pi);
   art::set(cr, art::rgb8(70, 72, 76));
@@ -64,6 +88,7 @@ void draw_face(cairo_t* cr) {
     const double a = (45 + 90 * k) * kDeg, r = (kBezelOuter + kBezelInner) / 2;
     art::screw(cr, kCx + r * std::cos(a), kCy + r * std::sin(a), 4.5, 30 + 50 * k);
   }
+  bezel_title(cr, "RADIO COMPASS");
 }
 
 // The needle lies along +x from its pivot: a white tapered pointer to the tip, a dark hub and a
