@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -47,8 +48,12 @@ TEST(Numbers, OnlyWholeDecimalNumbers) {
   EXPECT_TRUE(std::isnan(*core::parse_number("nan")));
 }
 
+// CTest runs every test in a process of its own, side by side: each gets a folder of its own.
 std::string write_file(const std::string& text) {
-  std::string path = testing::TempDir() + "state.txt";
+  const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+  auto folder = std::filesystem::path(testing::TempDir()) / (std::string(test->test_suite_name()) + "." + test->name());
+  std::filesystem::create_directories(folder);
+  std::string path = (folder / "state.txt").string();
   std::ofstream(path) << text;
   return path;
 }
