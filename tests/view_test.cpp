@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 
+#include "host/core/png.h"
 #include "host/win32/view/session.h"
 #include "host/win32/view/side_panel.h"
 #include "host/win32/view/window.h"
@@ -289,6 +290,86 @@ TEST(View, AValueTypedInTheSidePanelMovesItsNeedle) {
   PostMessageA(box, WM_KEYDOWN, VK_RETURN, 0);
   live.window->pump();
   EXPECT_EQ(live.bench().variables.get(1001), 100);
+}
+
+// The side panel as it is on the screen: the frame's client area right of the canvas, above the
+// status line.
+core::Image side_shot(view::Window& window) {
+  window.pump();
+  core::Image all = view::capture(window.handle());
+  RECT canvas, status;
+  GetWindowRect(window.canvas(), &canvas);
+  GetWindowRect(FindWindowExA(window.handle(), nullptr, STATUSCLASSNAMEA, nullptr), &status);
+  MapWindowPoints(nullptr, window.handle(), reinterpret_cast<POINT*>(&canvas), 2);
+  MapWindowPoints(nullptr, window.handle(), reinterpret_cast<POINT*>(&status), 2);
+  core::Image side(all.width - canvas.right, status.top);
+  for (int y = 0; y < side.height; ++y)
+    for (int x = 0; x < side.width; ++x) side.at(x, y) = all.at(canvas.right + x, y);
+  return side;
+}
+
+bool scroll_bar_shown(HWND window, LONG which) {
+  SCROLLBARINFO info{};
+  info.cbSize = sizeof info;
+  return GetScrollBarInfo(window, which, &info) && !(info.rgstate[0] & STATE_SYSTEM_INVISIBLE);
+}
+
+TEST(View, AfterZoomingAndResizingEveryControlIsLaidOutAndDrawnAsAtAFreshStart) {
+  NEED_DISPLAY();
+  core::Image fresh, zoomed;
+  RECT size;
+  {
+    Live live;
+    live.shot();
+    GetWindowRect(live.window->handle(), &size);
+    fresh = side_shot(*live.window);
+  }
+  Live live;
+  live.shot();
+  HWND frame = live.window->handle(), canvas = live.window->canvas();
+  for (int steps : {+1, +1, -1, -2, +3}) {
+    live.window->zoom(steps);
+    live.window->pump();
+    live.window->step();
+  }
+  live.window->fit();
+  live.window->pump();
+  live.window->zoom(+3);  // 400%, in a window too small for it: both scroll bars
+  SetWindowPos(frame, nullptr, 0, 0, 700, 500, SWP_NOMOVE | SWP_NOZORDER);
+  live.window->pump();
+  EXPECT_TRUE(scroll_bar_shown(canvas, OBJID_HSCROLL));
+  EXPECT_TRUE(scroll_bar_shown(canvas, OBJID_VSCROLL));
+  live.window->zoom(0);
+  live.window->pump();
+  live.window->step();
+  SetWindowPos(frame, nullptr, 0, 0, size.right - size.left, size.bottom - size.top, SWP_NOMOVE | SWP_NOZORDER);
+  zoomed = side_shot(*live.window);
+
+  // At actual size, in the window fitted to it, the canvas needs no scroll bar.
+  EXPECT_FALSE(scroll_bar_shown(canvas, OBJID_HSCROLL));
+  EXPECT_FALSE(scroll_bar_shown(canvas, OBJID_VSCROLL));
+  // No two children overlap.
+  std::vector<std::pair<HWND, RECT>> children;
+  for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT r;
+    GetWindowRect(child, &r);
+    if (IsWindowVisible(child)) children.push_back({child, r});
+  }
+  for (size_t i = 0; i < children.size(); ++i)
+    for (size_t j = i + 1; j < children.size(); ++j) {
+      RECT both;
+      EXPECT_FALSE(IntersectRect(&both, &children[i].second, &children[j].second))
+          << "controls " << GetDlgCtrlID(children[i].first) << " and " << GetDlgCtrlID(children[j].first);
+    }
+  // Nothing of the earlier layouts left in the side panel.
+  ASSERT_EQ(zoomed.width, fresh.width);
+  ASSERT_EQ(zoomed.height, fresh.height);
+  int changed = differences(zoomed, fresh, {0, 0, fresh.width, fresh.height});
+  EXPECT_EQ(changed, 0);
+  if (changed) {
+    core::write_png(folder("zoom") + "\\fresh.png", fresh);
+    core::write_png(folder("zoom") + "\\zoomed.png", zoomed);
+  }
 }
 
 TEST(ViewSession, ARebuiltModuleIsReloadedOnTheSameVariablesWhileItsFileStaysFree) {

@@ -86,27 +86,30 @@ SidePanel::SidePanel(HWND parent, HFONT font) {
   for (HWND h : {value_, set_, slider_}) EnableWindow(h, FALSE);
 }
 
-void SidePanel::place(int x, int y, int width, int height) {
+HDWP SidePanel::place(HDWP moves, int x, int y, int width, int height) {
   const int gap = 6, line = 18, box = 24;
   int list_height = std::max(120, (height - 5 * line - box - 40) * 55 / 100);
-  MoveWindow(vars_label_, x, y + 4, width, line, TRUE);
+  auto move = [&](HWND which, int left, int top, int w, int h) {
+    if (moves) moves = DeferWindowPos(moves, which, nullptr, left, top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  move(vars_label_, x, y + 4, width, line);
   y += line + 4;
-  MoveWindow(list_, x, y, width, list_height, TRUE);
+  move(list_, x, y, width, list_height);
+  y += list_height + gap;
+  move(value_label_, x, y, width, line);
+  y += line;
+  move(value_, x, y, width - 64 - gap, box);
+  move(set_, x + width - 64, y, 64, box);
+  y += box + 2;
+  move(slider_, x, y, width, 30);
+  y += 30 + gap;
+  move(events_label_, x, y, width, line);
+  y += line;
+  move(events_, x, y, width, std::max(60, height - y));
   int inside = width - GetSystemMetrics(SM_CXVSCROLL) - 6;
   const int columns[] = {inside * 50 / 100, inside * 20 / 100, inside - inside * 50 / 100 - inside * 20 / 100};
   for (int i = 0; i < 3; ++i) SendMessageA(list_, LVM_SETCOLUMNWIDTH, i, columns[i]);
-  y += list_height + gap;
-  MoveWindow(value_label_, x, y, width, line, TRUE);
-  y += line;
-  MoveWindow(value_, x, y, width - 64 - gap, box, TRUE);
-  MoveWindow(set_, x + width - 64, y, 64, box, TRUE);
-  y += box + 2;
-  MoveWindow(slider_, x, y, width, 30, TRUE);
-  y += 30 + gap;
-  MoveWindow(events_label_, x, y, width, line, TRUE);
-  y += line;
-  int rest = std::max(60, height - y);
-  MoveWindow(events_, x, y, width, rest, TRUE);
+  return moves;
 }
 
 std::vector<SidePanel::Row> SidePanel::wanted_rows(Session& session) const {

@@ -22,7 +22,9 @@ class SidePanel {
   static constexpr int kWidth = 340;
 
   SidePanel(HWND parent, HFONT font);
-  void place(int x, int y, int width, int height);  // in the parent's client area
+  // Its controls' moves to a place in the parent's client area, added to a DeferWindowPos pass.
+  static constexpr int kControls = 8;
+  HDWP place(HDWP moves, int x, int y, int width, int height);
 
   // Each frame: the rows for the variables now read, their values, the new key events.
   void refresh(Session& session);

@@ -306,9 +306,19 @@ bool Window::panel_point(int x, int y, int& px, int& py) const {
 }
 
 void Window::update_scrolling() {
-  RECT client;
-  GetClientRect(canvas_, &client);
-  auto bar = [&](int which, int size, int page, int& pos) {
+  // The bars the picture needs, from the canvas's whole size (a bar shown takes room from the
+  // other side), so that the result does not depend on the bars shown now.
+  RECT outer;
+  GetWindowRect(canvas_, &outer);
+  int full_w = outer.right - outer.left, full_h = outer.bottom - outer.top;
+  int bar_w = GetSystemMetrics(SM_CXVSCROLL), bar_h = GetSystemMetrics(SM_CYHSCROLL);
+  bool horz = buffer_width_ > full_w;
+  bool vert = buffer_height_ > full_h - (horz ? bar_h : 0);
+  horz = buffer_width_ > full_w - (vert ? bar_w : 0);
+  vert = buffer_height_ > full_h - (horz ? bar_h : 0);
+  // A page as large as the picture hides the bar.
+  auto bar = [&](int which, bool needed, int size, int room, int& pos) {
+    int page = needed ? std::max(1, room) : size;
     pos = std::clamp(pos, 0, std::max(0, size - page));
     SCROLLINFO info{};
     info.cbSize = sizeof info;
@@ -318,11 +328,8 @@ void Window::update_scrolling() {
     info.nPos = pos;
     SetScrollInfo(canvas_, which, &info, TRUE);
   };
-  bar(SB_HORZ, buffer_width_, client.right, scroll_x_);
-  GetClientRect(canvas_, &client);  // a bar that came or went changes the other side
-  bar(SB_VERT, buffer_height_, client.bottom, scroll_y_);
-  GetClientRect(canvas_, &client);
-  bar(SB_HORZ, buffer_width_, client.right, scroll_x_);
+  bar(SB_HORZ, horz, buffer_width_, full_w - (vert ? bar_w : 0), scroll_x_);
+  bar(SB_VERT, vert, buffer_height_, full_h - (horz ? bar_h : 0), scroll_y_);
 }
 
 void Window::scroll(int which, int code) {
@@ -401,18 +408,25 @@ void Window::show_notice(const std::string& text) {
 void Window::layout() {
   RECT client;
   GetClientRect(window_, &client);
-  SendMessageA(status_, WM_SIZE, 0, 0);
+  SendMessageA(status_, WM_SIZE, 0, 0);  // the status line places itself at the bottom
   RECT status;
   GetWindowRect(status_, &status);
   int status_h = status.bottom - status.top;
   int side_x = client.right - SidePanel::kWidth - kSideMargin;
   int height = client.bottom - status_h;
-  MoveWindow(canvas_, 0, 0, std::max(0, side_x - kSideMargin), height, TRUE);
-  side_->place(side_x, 0, SidePanel::kWidth, height - kSideMargin);
+  // Every child moved in one pass, then the whole frame and every child repainted, its
+  // background too: nothing of an earlier layout stays on the screen.
+  HDWP moves = BeginDeferWindowPos(1 + SidePanel::kControls);
+  if (moves)
+    moves = DeferWindowPos(moves, canvas_, nullptr, 0, 0, std::max(0, side_x - kSideMargin), height,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+  moves = side_->place(moves, side_x, 0, SidePanel::kWidth, height - kSideMargin);
+  if (moves) EndDeferWindowPos(moves);
   int parts[] = {std::max(100, int(client.right) - 560), std::max(200, int(client.right) - 250), -1};
   SendMessageA(status_, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
   update_scrolling();
   update_status();
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void Window::update_status() {
