@@ -372,6 +372,69 @@ TEST(View, AfterZoomingAndResizingEveryControlIsLaidOutAndDrawnAsAtAFreshStart) 
   }
 }
 
+// Characters typed, as the system posts them to the window with the keyboard focus.
+void type(Live& live, const std::string& text) {
+  for (char c : text) PostMessageA(GetFocus(), WM_CHAR, WPARAM(c), 1);
+  live.window->pump();
+}
+
+// A key pressed, as the system posts it to the window with the keyboard focus.
+void press_key(Live& live, UINT key) {
+  PostMessageA(GetFocus(), WM_KEYDOWN, key, 1);
+  PostMessageA(GetFocus(), WM_KEYUP, key, 0xc0000001);
+  live.window->pump();
+}
+
+TEST(View, AVariablePickedInTheListIsTypedOverAndEnterHandsTheKeysBackToThePanel) {
+  NEED_DISPLAY();
+  Live live;
+  live.bench().variables.set(1001, 2.5);
+  live.shot();
+  HWND frame = live.window->handle();
+  HWND list = GetDlgItem(frame, view::kVariableList), box = GetDlgItem(frame, view::kValueBox);
+  LVFINDINFOA find{LVFI_STRING, "token 1001"};
+  int row = int(SendMessageA(list, LVM_FINDITEMA, WPARAM(-1), reinterpret_cast<LPARAM>(&find)));
+  ASSERT_GE(row, 0);
+  // A click on the row: the button pressed and released at its place.
+  RECT place{LVIR_LABEL};
+  SendMessageA(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&place));
+  LPARAM at = MAKELPARAM(place.left + 4, (place.top + place.bottom) / 2);
+  PostMessageA(list, WM_LBUTTONUP, 0, at);
+  SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  live.window->pump();
+  ASSERT_EQ(GetFocus(), box);
+  DWORD from = 0, to = 0;
+  SendMessageA(box, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+  EXPECT_EQ(from, 0u);
+  EXPECT_EQ(to, 3u);  // all of "2.5"
+
+  type(live, "15");
+  char text[32] = "";
+  GetWindowTextA(box, text, sizeof text);
+  EXPECT_STREQ(text, "15");
+  press_key(live, VK_RETURN);
+  EXPECT_EQ(live.bench().variables.get(1001), 15);
+  EXPECT_EQ(GetFocus(), live.window->canvas());
+  // The panel's keys work again.
+  press_key(live, 'L');
+  EXPECT_EQ(live.window->lighting(), core::Lighting::Night);
+  press_key(live, 'C');
+  EXPECT_TRUE(live.window->calibration());
+
+  // A value that is not a number keeps the keys in the box, all of it selected to be retyped.
+  SetFocus(box);
+  SetWindowTextA(box, "fast");
+  press_key(live, VK_RETURN);
+  EXPECT_EQ(live.bench().variables.get(1001), 15);
+  EXPECT_EQ(GetFocus(), box);
+  type(live, "7");
+  GetWindowTextA(box, text, sizeof text);
+  EXPECT_STREQ(text, "7");
+  press_key(live, VK_RETURN);
+  EXPECT_EQ(live.bench().variables.get(1001), 7);
+  EXPECT_EQ(GetFocus(), live.window->canvas());
+}
+
 TEST(ViewSession, ARebuiltModuleIsReloadedOnTheSameVariablesWhileItsFileStaysFree) {
   test::make_sound_present(false);
   std::string dir = folder("reload"), source = dir + "\\kinds.gau";

@@ -240,6 +240,7 @@ void SidePanel::select(int row, Session& session) {
   SetWindowTextA(value_label_, label.c_str());
   auto v = value(r, session);
   SetWindowTextA(value_, v ? number(*v).c_str() : "");
+  SendMessageA(value_, EM_SETSEL, 0, -1);  // what is typed replaces the value
   SendMessageA(slider_, TBM_SETRANGEMIN, FALSE, LPARAM(r.low));
   SendMessageA(slider_, TBM_SETRANGEMAX, FALSE, LPARAM(r.high));
   SendMessageA(slider_, TBM_SETPAGESIZE, 0, LPARAM(std::max(1.0, (r.high - r.low) / 16)));
@@ -261,12 +262,6 @@ bool SidePanel::apply(Session& session) {
   return true;
 }
 
-bool SidePanel::on_command(WPARAM wparam, Session& session) {
-  if (LOWORD(wparam) != kSetButton || HIWORD(wparam) != BN_CLICKED) return false;
-  apply(session);
-  return true;
-}
-
 bool SidePanel::on_notify(const NMHDR& header, Session& session) {
   if (header.hwndFrom != list_) return false;
   if (header.code == LVN_ITEMCHANGED) {
@@ -275,6 +270,10 @@ bool SidePanel::on_notify(const NMHDR& header, Session& session) {
       select(change.iItem, session);
     else if ((change.uChanged & LVIF_STATE) && !(change.uNewState & LVIS_SELECTED) && change.iItem == selected_)
       select(-1, session);
+  } else if ((header.code == NM_CLICK || header.code == NM_DBLCLK || header.code == NM_RETURN) && selected_ >= 0) {
+    // A row picked with the mouse or Enter: its value ready to be typed over.
+    SetFocus(value_);
+    SendMessageA(value_, EM_SETSEL, 0, -1);
   }
   return true;
 }

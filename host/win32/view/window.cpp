@@ -189,7 +189,7 @@ bool Window::pre_translate(MSG& msg) {
   if (msg.message != WM_KEYDOWN) return false;
   if (msg.hwnd == side_->value_box()) {
     if (msg.wParam != VK_RETURN) return false;
-    side_->apply(session_);
+    apply_value();
     return true;
   }
   if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
@@ -197,6 +197,16 @@ bool Window::pre_translate(MSG& msg) {
   if (!command) return false;
   run_command(*command, *this);
   return true;
+}
+
+void Window::apply_value() {
+  // Applied, the keys go back to the panel's commands; else the box keeps them to be corrected.
+  if (side_->apply(session_)) {
+    SetFocus(canvas_);
+  } else {
+    SetFocus(side_->value_box());
+    SendMessageA(side_->value_box(), EM_SETSEL, 0, -1);
+  }
 }
 
 void Window::pump() {
@@ -518,7 +528,10 @@ LRESULT Window::on_window(UINT message, WPARAM w, LPARAM l) {
       if (w == kFrameTimer) step();
       return 0;
     case WM_COMMAND:
-      if (l && side_->on_command(w, session_)) return 0;
+      if (l && LOWORD(w) == kSetButton && HIWORD(w) == BN_CLICKED) {
+        apply_value();
+        return 0;
+      }
       if (!l && run_command(LOWORD(w), *this)) return 0;
       break;
     case WM_NOTIFY:
