@@ -435,6 +435,45 @@ TEST(View, AVariablePickedInTheListIsTypedOverAndEnterHandsTheKeysBackToThePanel
   EXPECT_EQ(GetFocus(), live.window->canvas());
 }
 
+std::vector<std::string> log_lines(view::Window& window) {
+  HWND log = GetDlgItem(window.handle(), view::kEventLog);
+  std::vector<std::string> lines;
+  for (int i = 0, n = int(SendMessageA(log, LB_GETCOUNT, 0, 0)); i < n; ++i) {
+    std::string line(size_t(SendMessageA(log, LB_GETTEXTLEN, i, 0)), '\0');
+    SendMessageA(log, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line.data()));
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(View, F5LogsOneLineNamingEveryModuleItReloadedOnce) {
+  NEED_DISPLAY();
+  Live live;
+  live.shot();
+  std::string modules = autopilot_built() ? "ZB_Quen_Throt, kinds, faulty, ZB_Quen_APv2" : "ZB_Quen_Throt, kinds, faulty";
+  struct Case {
+    const char* remove;  // a module file gone before the key
+    std::string line;
+  } cases[] = {
+      {nullptr, "-- reloaded " + std::to_string(autopilot_built() ? 4 : 3) + " modules: " + modules},
+      {"kinds", "-- reloaded " + std::to_string(autopilot_built() ? 3 : 2) + " modules: ZB_Quen_Throt, faulty" +
+                    (autopilot_built() ? ", ZB_Quen_APv2" : "") + "; " + folder("panel") +
+                    "\\gauges\\kinds.gau is not there (the loaded module keeps running)"},
+  };
+  for (const auto& c : cases) {
+    if (c.remove) ASSERT_TRUE(DeleteFileA((folder("panel") + "\\gauges\\" + c.remove + ".gau").c_str()));
+    size_t before = log_lines(*live.window).size();
+    PostMessageA(live.window->canvas(), WM_KEYDOWN, VK_F5, 1);
+    live.shot();
+    live.shot();
+    std::vector<std::string> lines = log_lines(*live.window);
+    std::vector<std::string> added(lines.begin() + long(before), lines.end());
+    ASSERT_EQ(added.size(), 1u) << (added.empty() ? "" : added.back());
+    EXPECT_EQ(added[0], c.line);
+  }
+  EXPECT_NE(live.session->panel().items()[1].instance, nullptr);  // the loaded kinds runs on
+}
+
 TEST(ViewSession, ARebuiltModuleIsReloadedOnTheSameVariablesWhileItsFileStaysFree) {
   test::make_sound_present(false);
   std::string dir = folder("reload"), source = dir + "\\kinds.gau";

@@ -74,7 +74,9 @@ class Session {
   // so that a file being written is not taken half done. Call it about once a second.
   // Returns the modules reloaded.
   std::vector<std::string> poll_files();
-  void reload(const std::string& module);  // now, from its file
+  // Reloads the modules now, from their files, with one notice naming each module reloaded
+  // once and saying why any other was not.
+  void reload(const std::vector<std::string>& modules);
   void reload_all();
 
   // The tokens the shown gauges read: their elements' bindings and their lookups.
@@ -92,6 +94,7 @@ class Session {
     FILETIME loaded{}, seen{};
   };
   Watch* watch(const std::string& module);
+  std::string reload(Watch& w);  // why it was not reloaded, or empty
 
   Setup setup_;
   WorkingCopies copies_;  // outlives the workbench, which holds the copies loaded
