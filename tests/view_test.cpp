@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "host/core/png.h"
+#include "host/win32/view/overlay.h"
 #include "host/win32/view/session.h"
 #include "host/win32/view/side_panel.h"
 #include "host/win32/view/window.h"
@@ -472,6 +473,68 @@ TEST(View, F5LogsOneLineNamingEveryModuleItReloadedOnce) {
     EXPECT_EQ(added[0], c.line);
   }
   EXPECT_NE(live.session->panel().items()[1].instance, nullptr);  // the loaded kinds runs on
+}
+
+// Every shipped gauge, laid out as the product's panel file lays them out.
+view::Setup whole_panel_setup() {
+  std::string dir = folder("whole"), gauges = dir + "\\gauges";
+  CreateDirectoryA(gauges.c_str(), nullptr);
+  const std::pair<const char*, const char*> lines[] = {
+      {"ZB_Quen_Radiocompass", "14, 14, 200, 197"}, {"ZB_Quen_Att", "226, 8, 196, 210"},
+      {"ZB_Quen_VSI", "434, 14, 196, 196"},         {"ZB_Quen_RMI", "642, 14, 200, 197"},
+      {"ZB_Quen_GearLts", "858, 14, 150, 150"},     {"ZB_Quen_FlapsInd", "870, 176, 126, 135"},
+      {"ZB_Quen_APv2", "30, 250, 200, 200"},        {"ZB_Quen_Throt", "300, 236, 264, 380"},
+      {"ZB_Quen_FuelQty", "600, 250, 180, 180"},    {"r52_egt", "800, 330, 180, 180"},
+      {"ZB_Quen_FuelValves", "600, 530, 360, 96"}};
+  std::string text = "[Window00]\nsize_mm=1024,640\n";
+  int n = 0;
+  for (const auto& [module, place] : lines) {
+    if (!exists(test::gauge_path(module))) continue;
+    CopyFileA(test::gauge_path(module).c_str(), (gauges + "\\" + module + ".gau").c_str(), FALSE);
+    text += "gauge" + std::to_string(n++) + "=" + module + "!" + module + ", " + place + "\n";
+  }
+  view::Setup setup;
+  setup.window = core::parse_panel_config(text, "panel.cfg").windows[0];
+  setup.config_name = "panel.cfg";
+  setup.panel_dir = dir;
+  setup.gauges_dir = gauges;
+  return setup;
+}
+
+TEST(ViewOverlay, NoTwoCalibrationLabelsOverlapAnywhereOnThePanelAndEveryDialKeepsSome) {
+  test::make_sound_present(false);
+  view::Session session(whole_panel_setup());
+  session.frame();
+  HDC dc = CreateCompatibleDC(nullptr);
+  HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma");
+  for (double zoom : {0.5, 1.0, 2.0}) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), int(session.panel().width() * zoom),
+                      -int(session.panel().height() * zoom), 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    std::vector<RECT> labels = view::draw_calibration(dc, session.panel(), zoom, font);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    for (size_t i = 0; i < labels.size(); ++i)
+      for (size_t j = i + 1; j < labels.size(); ++j) {
+        RECT both;
+        EXPECT_FALSE(IntersectRect(&both, &labels[i], &labels[j])) << "at zoom " << zoom << ", labels " << i << " and " << j;
+      }
+    // Every gauge with a needle keeps at least two of its values, on or about its place.
+    for (const auto& item : session.panel().items()) {
+      bool needle = item.instance && std::any_of(item.instance->elements.begin(), item.instance->elements.end(),
+                                                  [](const auto& e) { return e.element->kind == gauge::ElementKind::Needle; });
+      if (!needle) continue;
+      RECT room = view::item_box(item, zoom), both;
+      InflateRect(&room, 12, 12);
+      long inside = std::count_if(labels.begin(), labels.end(), [&](const RECT& r) { return IntersectRect(&both, &r, &room); });
+      EXPECT_GE(inside, 2) << item.line.module << " at zoom " << zoom;
+    }
+  }
+  DeleteObject(font);
+  DeleteDC(dc);
 }
 
 TEST(ViewSession, ARebuiltModuleIsReloadedOnTheSameVariablesWhileItsFileStaysFree) {
