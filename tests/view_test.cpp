@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 
+#include "host/core/events.h"
 #include "host/core/png.h"
 #include "host/win32/view/overlay.h"
 #include "host/win32/view/session.h"
@@ -535,6 +536,62 @@ TEST(ViewOverlay, NoTwoCalibrationLabelsOverlapAnywhereOnThePanelAndEveryDialKee
   }
   DeleteObject(font);
   DeleteDC(dc);
+}
+
+TEST(ViewSession, AScenarioKeepsRealTimeWhenFramesComeLateAndLosesNoKeyEvent) {
+  test::make_sound_present(false);
+  std::string path = folder("play") + "\\throttles.scenario";
+  std::ofstream(path) << "panel panel.cfg\n"
+                         "rate 18\n"
+                         "set throttle1_position 0\n"
+                         "at 0.5 drag ZB_Quen_Throt 80 330 80 110 for 1.2\n"
+                         "at 1.0 ramp throttle3_position 0 14000 until 2.2\n"
+                         "at 2.5 drag ZB_Quen_Throt 80 110 80 250 for 0.5\n"
+                         "end 4\n";
+  // The window's frames every `seconds` of a clock that the test moves on.
+  struct Played {
+    std::vector<std::string> events;
+    double wall = 0;
+    long window_frames = 0, not_shown = 0;
+    std::string notice;
+  };
+  auto play = [&](double seconds) {
+    double now = 1000;
+    view::Setup setup = panel_setup();
+    setup.clock = [&] { return now; };
+    view::Session s(setup);
+    s.play(path);
+    Played p;
+    while (s.playing() && p.window_frames < 1000) {
+      s.frame();
+      ++p.window_frames;
+      double wall = now - 1000;
+      // The timeline at the latest frame due by the wall clock.
+      EXPECT_LE(s.play_time(), wall + 1e-6) << seconds;
+      if (s.playing()) EXPECT_GT(s.play_time(), wall - 1 / 18.0 - 1e-6) << seconds;
+      p.wall = wall;
+      p.not_shown = s.frames_not_shown();
+      now += seconds;
+    }
+    for (const auto& e : s.bench().events) p.events.push_back(core::format_event(e));
+    p.notice = s.notice;
+    return p;
+  };
+  Played on_time = play(1 / 18.0);
+  EXPECT_NEAR(on_time.wall, 4, 1e-6);
+  EXPECT_EQ(on_time.window_frames, 73);  // frames 0 to 72, at 0 to 4 s
+  EXPECT_EQ(on_time.not_shown, 0);
+  EXPECT_EQ(on_time.notice, "the scenario has ended");
+  EXPECT_GT(on_time.events.size(), 10u);
+  for (double slow : {0.1, 0.25, 0.7}) {
+    Played late = play(slow);
+    EXPECT_GE(late.wall, 4 - 1e-6) << slow;  // four seconds of scenario took four of the clock
+    EXPECT_LT(late.wall, 4 + slow) << slow;
+    EXPECT_EQ(late.not_shown, 73 - late.window_frames) << slow;
+    EXPECT_EQ(late.notice, "the scenario has ended; " + std::to_string(late.not_shown) +
+                               " of 73 frames not shown (slow frames)");
+    EXPECT_EQ(late.events, on_time.events) << slow;  // every key event, at its time
+  }
 }
 
 TEST(ViewSession, ARebuiltModuleIsReloadedOnTheSameVariablesWhileItsFileStaysFree) {

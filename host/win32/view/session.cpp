@@ -102,14 +102,21 @@ Session::Watch* Session::watch(const std::string& module) {
 
 void Session::frame() {
   if (timeline_) {
-    while (play_frame_ < timeline_->frames() &&
-           double(play_frame_) * timeline_->frame_interval() <= play_time_ + 1e-9)
+    // The scenario keeps real time: every frame due by now runs, its steps and its gauges'
+    // frame, and the window draws what the last one left.
+    double now = setup_.clock() - play_start_;
+    long ran = 0;
+    for (; play_frame_ < timeline_->frames() && double(play_frame_) * timeline_->frame_interval() <= now + 1e-9; ++ran)
       timeline_->run_frame(play_frame_++);
-    play_time_ += host::Workbench::kFrameInterval;
+    if (ran > 0) play_time_ = double(play_frame_ - 1) * timeline_->frame_interval();
+    not_shown_ += std::max(0L, ran - 1);
     if (play_frame_ >= timeline_->frames()) {
+      notice = "the scenario has ended";
+      if (not_shown_)
+        notice += "; " + std::to_string(not_shown_) + " of " + std::to_string(timeline_->frames()) +
+                  " frames not shown (slow frames)";
       timeline_.reset();
       scenario_.reset();
-      notice = "the scenario has ended";
     }
     return;
   }
@@ -142,6 +149,8 @@ void Session::play(const std::string& path) {
   timeline_ = std::move(timeline);
   play_frame_ = 0;
   play_time_ = 0;
+  not_shown_ = 0;
+  play_start_ = setup_.clock();
   notice = "playing " + path;
 }
 
