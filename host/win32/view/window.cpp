@@ -432,7 +432,7 @@ void Window::layout() {
                            SWP_NOZORDER | SWP_NOACTIVATE);
   moves = side_->place(moves, side_x, 0, SidePanel::kWidth, height - kSideMargin);
   if (moves) EndDeferWindowPos(moves);
-  int parts[] = {std::max(100, int(client.right) - 620), std::max(200, int(client.right) - 310), -1};
+  int parts[] = {std::max(100, int(client.right) - 640), std::max(200, int(client.right) - 330), -1};
   SendMessageA(status_, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
   update_scrolling();
   update_status();
@@ -448,7 +448,7 @@ void Window::update_status() {
     char play[64];
     std::snprintf(play, sizeof play, " | playing %.1f / %.1f s", session_.play_time(), session_.play_end());
     right += play;
-    if (long n = session_.frames_not_shown()) right += " (" + std::to_string(n) + " frames not shown)";
+    if (long n = session_.frames_not_shown()) right += " (" + std::to_string(n) + " not shown)";
   }
   if (!problems_.empty()) right += " | " + std::to_string(problems_.size()) + " not running";
   auto set = [&](int part, const std::string& text) {
