@@ -452,7 +452,7 @@ TEST(View, F5LogsOneLineNamingEveryModuleItReloadedOnce) {
   NEED_DISPLAY();
   Live live;
   live.shot();
-  std::string modules = autopilot_built() ? "ZB_Quen_Throt, kinds, faulty, ZB_Quen_APv2" : "ZB_Quen_Throt, kinds, faulty";
+  std::string modules = "ZB_Quen_Throt, kinds, faulty" + std::string(autopilot_built() ? ", ZB_Quen_APv2" : "");
   struct Case {
     const char* remove;  // a module file gone before the key
     std::string line;
@@ -521,16 +521,20 @@ TEST(ViewOverlay, NoTwoCalibrationLabelsOverlapAnywhereOnThePanelAndEveryDialKee
     for (size_t i = 0; i < labels.size(); ++i)
       for (size_t j = i + 1; j < labels.size(); ++j) {
         RECT both;
-        EXPECT_FALSE(IntersectRect(&both, &labels[i], &labels[j])) << "at zoom " << zoom << ", labels " << i << " and " << j;
+        EXPECT_FALSE(IntersectRect(&both, &labels[i], &labels[j]))
+            << "at zoom " << zoom << ", labels " << i << " and " << j;
       }
     // Every gauge with a needle keeps at least two of its values, on or about its place.
     for (const auto& item : session.panel().items()) {
-      bool needle = item.instance && std::any_of(item.instance->elements.begin(), item.instance->elements.end(),
-                                                  [](const auto& e) { return e.element->kind == gauge::ElementKind::Needle; });
+      if (!item.instance) continue;
+      const auto& elements = item.instance->elements;
+      bool needle = std::any_of(elements.begin(), elements.end(),
+                                [](const auto& e) { return e.element->kind == gauge::ElementKind::Needle; });
       if (!needle) continue;
       RECT room = view::item_box(item, zoom), both;
       InflateRect(&room, 12, 12);
-      long inside = std::count_if(labels.begin(), labels.end(), [&](const RECT& r) { return IntersectRect(&both, &r, &room); });
+      long inside =
+          std::count_if(labels.begin(), labels.end(), [&](const RECT& r) { return IntersectRect(&both, &r, &room); });
       EXPECT_GE(inside, 2) << item.line.module << " at zoom " << zoom;
     }
   }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -78,13 +77,14 @@ std::vector<RECT> place_labels(HDC dc, std::vector<Label> labels, RECT picture) 
     return a.depth != b.depth ? a.depth < b.depth : a.needle < b.needle;
   });
   std::vector<RECT> placed;
-  auto free = [&](const RECT& box, RECT room) {
+  auto fits = [&](const RECT& box, RECT room) {
     RECT within;
     IntersectRect(&room, &room, &picture);
     if (!IntersectRect(&within, &box, &room) || !EqualRect(&within, &box)) return false;
     RECT apart = box, both;
     InflateRect(&apart, 1, 1);
-    return std::none_of(placed.begin(), placed.end(), [&](const RECT& r) { return IntersectRect(&both, &apart, &r); });
+    return std::none_of(placed.begin(), placed.end(),
+                        [&](const RECT& r) { return IntersectRect(&both, &apart, &r); });
   };
   SetBkColor(dc, RGB(16, 16, 20));
   SetBkMode(dc, OPAQUE);
@@ -92,12 +92,14 @@ std::vector<RECT> place_labels(HDC dc, std::vector<Label> labels, RECT picture) 
     SIZE size;
     int n = int(l.text.size());
     GetTextExtentPoint32A(dc, l.text.c_str(), n, &size);
-    double half = std::abs(l.ux) * size.cx / 2.0 + std::abs(l.uy) * size.cy / 2.0;  // along the way out
+    // Half the box's length along the way out: the boxes of one way follow one another on it.
+    double half = std::abs(l.ux) * size.cx / 2.0 + std::abs(l.uy) * size.cy / 2.0;
     for (int k = 0; k < kLabelTries; ++k) {
       double d = kLabelGap + half + k * (2 * half + 2);
-      LONG x = std::lround(l.point.x + l.ux * d - size.cx / 2.0), y = std::lround(l.point.y + l.uy * d - size.cy / 2.0);
+      LONG x = std::lround(l.point.x + l.ux * d - size.cx / 2.0);
+      LONG y = std::lround(l.point.y + l.uy * d - size.cy / 2.0);
       RECT box{x, y, x + size.cx, y + size.cy};
-      if (!free(box, l.room)) continue;
+      if (!fits(box, l.room)) continue;
       SetTextColor(dc, l.colour);
       TextOutA(dc, x, y, l.text.c_str(), n);
       placed.push_back(box);

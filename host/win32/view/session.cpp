@@ -106,8 +106,8 @@ void Session::frame() {
     // frame, and the window draws what the last one left.
     double now = setup_.clock() - play_start_;
     long ran = 0;
-    for (; play_frame_ < timeline_->frames() && double(play_frame_) * timeline_->frame_interval() <= now + 1e-9; ++ran)
-      timeline_->run_frame(play_frame_++);
+    auto due = [&] { return double(play_frame_) * timeline_->frame_interval() <= now + 1e-9; };
+    for (; play_frame_ < timeline_->frames() && due(); ++ran) timeline_->run_frame(play_frame_++);
     if (ran > 0) play_time_ = double(play_frame_ - 1) * timeline_->frame_interval();
     not_shown_ += std::max(0L, ran - 1);
     if (play_frame_ >= timeline_->frames()) {
@@ -173,7 +173,8 @@ std::string Session::reload(Watch& w) {
 void Session::reload(const std::vector<std::string>& modules) {
   std::vector<Watch*> chosen;
   for (const auto& m : modules)
-    if (Watch* w = watch(m); w && std::find(chosen.begin(), chosen.end(), w) == chosen.end()) chosen.push_back(w);
+    if (Watch* w = watch(m); w && std::find(chosen.begin(), chosen.end(), w) == chosen.end())
+      chosen.push_back(w);
   if (chosen.empty()) return;
   bool was_playing = playing();
   stop();  // the timeline holds the old gauges

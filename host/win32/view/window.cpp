@@ -232,7 +232,7 @@ void Window::run(long frames) {
   }
   if (window_) {
     KillTimer(window_, kFrameTimer);
-    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   }
 }
 
@@ -436,7 +436,7 @@ void Window::layout() {
   SendMessageA(status_, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
   update_scrolling();
   update_status();
-    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void Window::update_status() {
