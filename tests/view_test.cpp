@@ -10,6 +10,9 @@
 #include <fstream>
 #include <memory>
 
+#include "host/core/events.h"
+#include "host/core/png.h"
+#include "host/win32/view/overlay.h"
 #include "host/win32/view/session.h"
 #include "host/win32/view/side_panel.h"
 #include "host/win32/view/window.h"
@@ -289,6 +292,310 @@ TEST(View, AValueTypedInTheSidePanelMovesItsNeedle) {
   PostMessageA(box, WM_KEYDOWN, VK_RETURN, 0);
   live.window->pump();
   EXPECT_EQ(live.bench().variables.get(1001), 100);
+}
+
+// The side panel as it is on the screen: the frame's client area right of the canvas, above the
+// status line.
+core::Image side_shot(view::Window& window) {
+  window.pump();
+  core::Image all = view::capture(window.handle());
+  RECT canvas, status;
+  GetWindowRect(window.canvas(), &canvas);
+  GetWindowRect(FindWindowExA(window.handle(), nullptr, STATUSCLASSNAMEA, nullptr), &status);
+  MapWindowPoints(nullptr, window.handle(), reinterpret_cast<POINT*>(&canvas), 2);
+  MapWindowPoints(nullptr, window.handle(), reinterpret_cast<POINT*>(&status), 2);
+  core::Image side(all.width - canvas.right, status.top);
+  for (int y = 0; y < side.height; ++y)
+    for (int x = 0; x < side.width; ++x) side.at(x, y) = all.at(canvas.right + x, y);
+  return side;
+}
+
+bool scroll_bar_shown(HWND window, LONG which) {
+  SCROLLBARINFO info{};
+  info.cbSize = sizeof info;
+  return GetScrollBarInfo(window, which, &info) && !(info.rgstate[0] & STATE_SYSTEM_INVISIBLE);
+}
+
+TEST(View, AfterZoomingAndResizingEveryControlIsLaidOutAndDrawnAsAtAFreshStart) {
+  NEED_DISPLAY();
+  core::Image fresh, zoomed;
+  RECT size;
+  {
+    Live live;
+    live.shot();
+    GetWindowRect(live.window->handle(), &size);
+    fresh = side_shot(*live.window);
+  }
+  Live live;
+  live.shot();
+  HWND frame = live.window->handle(), canvas = live.window->canvas();
+  for (int steps : {+1, +1, -1, -2, +3}) {
+    live.window->zoom(steps);
+    live.window->pump();
+    live.window->step();
+  }
+  live.window->fit();
+  live.window->pump();
+  live.window->zoom(+3);  // 400%, in a window too small for it: both scroll bars
+  SetWindowPos(frame, nullptr, 0, 0, 700, 500, SWP_NOMOVE | SWP_NOZORDER);
+  live.window->pump();
+  EXPECT_TRUE(scroll_bar_shown(canvas, OBJID_HSCROLL));
+  EXPECT_TRUE(scroll_bar_shown(canvas, OBJID_VSCROLL));
+  live.window->zoom(0);
+  live.window->pump();
+  live.window->step();
+  SetWindowPos(frame, nullptr, 0, 0, size.right - size.left, size.bottom - size.top, SWP_NOMOVE | SWP_NOZORDER);
+  zoomed = side_shot(*live.window);
+
+  // At actual size, in the window fitted to it, the canvas needs no scroll bar.
+  EXPECT_FALSE(scroll_bar_shown(canvas, OBJID_HSCROLL));
+  EXPECT_FALSE(scroll_bar_shown(canvas, OBJID_VSCROLL));
+  // No two children overlap.
+  std::vector<std::pair<HWND, RECT>> children;
+  for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT r;
+    GetWindowRect(child, &r);
+    if (IsWindowVisible(child)) children.push_back({child, r});
+  }
+  for (size_t i = 0; i < children.size(); ++i)
+    for (size_t j = i + 1; j < children.size(); ++j) {
+      RECT both;
+      EXPECT_FALSE(IntersectRect(&both, &children[i].second, &children[j].second))
+          << "controls " << GetDlgCtrlID(children[i].first) << " and " << GetDlgCtrlID(children[j].first);
+    }
+  // Nothing of the earlier layouts left in the side panel.
+  ASSERT_EQ(zoomed.width, fresh.width);
+  ASSERT_EQ(zoomed.height, fresh.height);
+  int changed = differences(zoomed, fresh, {0, 0, fresh.width, fresh.height});
+  EXPECT_EQ(changed, 0);
+  if (changed) {
+    core::write_png(folder("zoom") + "\\fresh.png", fresh);
+    core::write_png(folder("zoom") + "\\zoomed.png", zoomed);
+  }
+}
+
+// Characters typed, as the system posts them to the window with the keyboard focus.
+void type(Live& live, const std::string& text) {
+  for (char c : text) PostMessageA(GetFocus(), WM_CHAR, WPARAM(c), 1);
+  live.window->pump();
+}
+
+// A key pressed, as the system posts it to the window with the keyboard focus.
+void press_key(Live& live, UINT key) {
+  PostMessageA(GetFocus(), WM_KEYDOWN, key, 1);
+  PostMessageA(GetFocus(), WM_KEYUP, key, 0xc0000001);
+  live.window->pump();
+}
+
+TEST(View, AVariablePickedInTheListIsTypedOverAndEnterHandsTheKeysBackToThePanel) {
+  NEED_DISPLAY();
+  Live live;
+  live.bench().variables.set(1001, 2.5);
+  live.shot();
+  HWND frame = live.window->handle();
+  HWND list = GetDlgItem(frame, view::kVariableList), box = GetDlgItem(frame, view::kValueBox);
+  LVFINDINFOA find{LVFI_STRING, "token 1001"};
+  int row = int(SendMessageA(list, LVM_FINDITEMA, WPARAM(-1), reinterpret_cast<LPARAM>(&find)));
+  ASSERT_GE(row, 0);
+  // A click on the row: the button pressed and released at its place.
+  RECT place{LVIR_LABEL};
+  SendMessageA(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&place));
+  LPARAM at = MAKELPARAM(place.left + 4, (place.top + place.bottom) / 2);
+  PostMessageA(list, WM_LBUTTONUP, 0, at);
+  SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  live.window->pump();
+  ASSERT_EQ(GetFocus(), box);
+  DWORD from = 0, to = 0;
+  SendMessageA(box, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+  EXPECT_EQ(from, 0u);
+  EXPECT_EQ(to, 3u);  // all of "2.5"
+
+  type(live, "15");
+  char text[32] = "";
+  GetWindowTextA(box, text, sizeof text);
+  EXPECT_STREQ(text, "15");
+  press_key(live, VK_RETURN);
+  EXPECT_EQ(live.bench().variables.get(1001), 15);
+  EXPECT_EQ(GetFocus(), live.window->canvas());
+  // The panel's keys work again.
+  press_key(live, 'L');
+  EXPECT_EQ(live.window->lighting(), core::Lighting::Night);
+  press_key(live, 'C');
+  EXPECT_TRUE(live.window->calibration());
+
+  // A value that is not a number keeps the keys in the box, all of it selected to be retyped.
+  SetFocus(box);
+  SetWindowTextA(box, "fast");
+  press_key(live, VK_RETURN);
+  EXPECT_EQ(live.bench().variables.get(1001), 15);
+  EXPECT_EQ(GetFocus(), box);
+  type(live, "7");
+  GetWindowTextA(box, text, sizeof text);
+  EXPECT_STREQ(text, "7");
+  press_key(live, VK_RETURN);
+  EXPECT_EQ(live.bench().variables.get(1001), 7);
+  EXPECT_EQ(GetFocus(), live.window->canvas());
+}
+
+std::vector<std::string> log_lines(view::Window& window) {
+  HWND log = GetDlgItem(window.handle(), view::kEventLog);
+  std::vector<std::string> lines;
+  for (int i = 0, n = int(SendMessageA(log, LB_GETCOUNT, 0, 0)); i < n; ++i) {
+    std::string line(size_t(SendMessageA(log, LB_GETTEXTLEN, i, 0)), '\0');
+    SendMessageA(log, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line.data()));
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(View, F5LogsOneLineNamingEveryModuleItReloadedOnce) {
+  NEED_DISPLAY();
+  Live live;
+  live.shot();
+  std::string modules = "ZB_Quen_Throt, kinds, faulty" + std::string(autopilot_built() ? ", ZB_Quen_APv2" : "");
+  struct Case {
+    const char* remove;  // a module file gone before the key
+    std::string line;
+  } cases[] = {
+      {nullptr, "-- reloaded " + std::to_string(autopilot_built() ? 4 : 3) + " modules: " + modules},
+      {"kinds", "-- reloaded " + std::to_string(autopilot_built() ? 3 : 2) + " modules: ZB_Quen_Throt, faulty" +
+                    (autopilot_built() ? ", ZB_Quen_APv2" : "") + "; " + folder("panel") +
+                    "\\gauges\\kinds.gau is not there (the loaded module keeps running)"},
+  };
+  for (const auto& c : cases) {
+    if (c.remove) ASSERT_TRUE(DeleteFileA((folder("panel") + "\\gauges\\" + c.remove + ".gau").c_str()));
+    size_t before = log_lines(*live.window).size();
+    PostMessageA(live.window->canvas(), WM_KEYDOWN, VK_F5, 1);
+    live.shot();
+    live.shot();
+    std::vector<std::string> lines = log_lines(*live.window);
+    std::vector<std::string> added(lines.begin() + long(before), lines.end());
+    ASSERT_EQ(added.size(), 1u) << (added.empty() ? "" : added.back());
+    EXPECT_EQ(added[0], c.line);
+  }
+  EXPECT_NE(live.session->panel().items()[1].instance, nullptr);  // the loaded kinds runs on
+}
+
+// Every shipped gauge, laid out as the product's panel file lays them out.
+view::Setup whole_panel_setup() {
+  std::string dir = folder("whole"), gauges = dir + "\\gauges";
+  CreateDirectoryA(gauges.c_str(), nullptr);
+  const std::pair<const char*, const char*> lines[] = {
+      {"ZB_Quen_Radiocompass", "14, 14, 200, 197"}, {"ZB_Quen_Att", "226, 8, 196, 210"},
+      {"ZB_Quen_VSI", "434, 14, 196, 196"},         {"ZB_Quen_RMI", "642, 14, 200, 197"},
+      {"ZB_Quen_GearLts", "858, 14, 150, 150"},     {"ZB_Quen_FlapsInd", "870, 176, 126, 135"},
+      {"ZB_Quen_APv2", "30, 250, 200, 200"},        {"ZB_Quen_Throt", "300, 236, 264, 380"},
+      {"ZB_Quen_FuelQty", "600, 250, 180, 180"},    {"r52_egt", "800, 330, 180, 180"},
+      {"ZB_Quen_FuelValves", "600, 530, 360, 96"}};
+  std::string text = "[Window00]\nsize_mm=1024,640\n";
+  int n = 0;
+  for (const auto& [module, place] : lines) {
+    if (!exists(test::gauge_path(module))) continue;
+    CopyFileA(test::gauge_path(module).c_str(), (gauges + "\\" + module + ".gau").c_str(), FALSE);
+    text += "gauge" + std::to_string(n++) + "=" + module + "!" + module + ", " + place + "\n";
+  }
+  view::Setup setup;
+  setup.window = core::parse_panel_config(text, "panel.cfg").windows[0];
+  setup.config_name = "panel.cfg";
+  setup.panel_dir = dir;
+  setup.gauges_dir = gauges;
+  return setup;
+}
+
+TEST(ViewOverlay, NoTwoCalibrationLabelsOverlapAnywhereOnThePanelAndEveryDialKeepsSome) {
+  test::make_sound_present(false);
+  view::Session session(whole_panel_setup());
+  session.frame();
+  HDC dc = CreateCompatibleDC(nullptr);
+  HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma");
+  for (double zoom : {0.5, 1.0, 2.0}) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), int(session.panel().width() * zoom),
+                      -int(session.panel().height() * zoom), 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    std::vector<RECT> labels = view::draw_calibration(dc, session.panel(), zoom, font);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    for (size_t i = 0; i < labels.size(); ++i)
+      for (size_t j = i + 1; j < labels.size(); ++j) {
+        RECT both;
+        EXPECT_FALSE(IntersectRect(&both, &labels[i], &labels[j]))
+            << "at zoom " << zoom << ", labels " << i << " and " << j;
+      }
+    // Every gauge with a needle keeps at least two of its values, on or about its place.
+    for (const auto& item : session.panel().items()) {
+      if (!item.instance) continue;
+      const auto& elements = item.instance->elements;
+      bool needle = std::any_of(elements.begin(), elements.end(),
+                                [](const auto& e) { return e.element->kind == gauge::ElementKind::Needle; });
+      if (!needle) continue;
+      RECT room = view::item_box(item, zoom), both;
+      InflateRect(&room, 12, 12);
+      long inside =
+          std::count_if(labels.begin(), labels.end(), [&](const RECT& r) { return IntersectRect(&both, &r, &room); });
+      EXPECT_GE(inside, 2) << item.line.module << " at zoom " << zoom;
+    }
+  }
+  DeleteObject(font);
+  DeleteDC(dc);
+}
+
+TEST(ViewSession, AScenarioKeepsRealTimeWhenFramesComeLateAndLosesNoKeyEvent) {
+  test::make_sound_present(false);
+  std::string path = folder("play") + "\\throttles.scenario";
+  std::ofstream(path) << "panel panel.cfg\n"
+                         "rate 18\n"
+                         "set throttle1_position 0\n"
+                         "at 0.5 drag ZB_Quen_Throt 80 330 80 110 for 1.2\n"
+                         "at 1.0 ramp throttle3_position 0 14000 until 2.2\n"
+                         "at 2.5 drag ZB_Quen_Throt 80 110 80 250 for 0.5\n"
+                         "end 4\n";
+  // The window's frames every `seconds` of a clock that the test moves on.
+  struct Played {
+    std::vector<std::string> events;
+    double wall = 0;
+    long window_frames = 0, not_shown = 0;
+    std::string notice;
+  };
+  auto play = [&](double seconds) {
+    double now = 1000;
+    view::Setup setup = panel_setup();
+    setup.clock = [&] { return now; };
+    view::Session s(setup);
+    s.play(path);
+    Played p;
+    while (s.playing() && p.window_frames < 1000) {
+      s.frame();
+      ++p.window_frames;
+      double wall = now - 1000;
+      // The timeline at the latest frame due by the wall clock.
+      EXPECT_LE(s.play_time(), wall + 1e-6) << seconds;
+      if (s.playing()) EXPECT_GT(s.play_time(), wall - 1 / 18.0 - 1e-6) << seconds;
+      p.wall = wall;
+      p.not_shown = s.frames_not_shown();
+      now += seconds;
+    }
+    for (const auto& e : s.bench().events) p.events.push_back(core::format_event(e));
+    p.notice = s.notice;
+    return p;
+  };
+  Played on_time = play(1 / 18.0);
+  EXPECT_NEAR(on_time.wall, 4, 1e-6);
+  EXPECT_EQ(on_time.window_frames, 73);  // frames 0 to 72, at 0 to 4 s
+  EXPECT_EQ(on_time.not_shown, 0);
+  EXPECT_EQ(on_time.notice, "the scenario has ended");
+  EXPECT_GT(on_time.events.size(), 10u);
+  for (double slow : {0.1, 0.25, 0.7}) {
+    Played late = play(slow);
+    EXPECT_GE(late.wall, 4 - 1e-6) << slow;  // four seconds of scenario took four of the clock
+    EXPECT_LT(late.wall, 4 + slow) << slow;
+    EXPECT_EQ(late.not_shown, 73 - late.window_frames) << slow;
+    EXPECT_EQ(late.notice, "the scenario has ended; " + std::to_string(late.not_shown) +
+                               " of 73 frames not shown (slow frames)");
+    EXPECT_EQ(late.events, on_time.events) << slow;  // every key event, at its time
+  }
 }
 
 TEST(ViewSession, ARebuiltModuleIsReloadedOnTheSameVariablesWhileItsFileStaysFree) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -40,18 +39,78 @@ POINT picture_point(const host::PanelItem& item, double x, double y, double zoom
 
 void circle(HDC dc, POINT c, int r) { Ellipse(dc, c.x - r, c.y - r, c.x + r + 1, c.y + r + 1); }
 
-void label(HDC dc, POINT at, const char* text, COLORREF colour, bool centred) {
-  SIZE size;
-  int n = int(std::strlen(text));
-  GetTextExtentPoint32A(dc, text, n, &size);
-  int x = centred ? at.x - size.cx / 2 : at.x, y = centred ? at.y - size.cy / 2 : at.y;
-  SetTextColor(dc, colour);
-  SetBkColor(dc, RGB(16, 16, 20));
-  SetBkMode(dc, OPAQUE);
-  TextOutA(dc, x, y, text, n);
+// A value label of a calibration point, placed once every needle is drawn.
+struct Label {
+  std::string text;
+  COLORREF colour;
+  POINT point;    // the calibration point, in picture pixels
+  double ux, uy;  // the way out from the pivot, a unit vector
+  int depth;      // how early it is placed: see row_depths
+  int needle;     // the needle's place among its gauge's needles
+  RECT room;      // where it may go: about its gauge, so that it is not taken for another's
+};
+
+// How early each row's label is placed: 0 for a needle's first and last rows, 1 for its middle
+// row, 2 for the middles of the halves and so on, so that the labels that fit spread over the
+// whole scale.
+std::vector<int> row_depths(size_t rows) {
+  std::vector<int> depth(rows, 0);
+  auto split = [&](auto& self, size_t low, size_t high, int d) -> void {
+    if (high - low < 2) return;
+    size_t middle = (low + high) / 2;
+    depth[middle] = d;
+    self(self, low, middle, d + 1);
+    self(self, middle, high, d + 1);
+  };
+  if (rows > 2) split(split, 0, rows - 1, 1);
+  return depth;
 }
 
-void draw_needle(HDC dc, const host::PanelItem& item, const host::ElementState& state, int index, double zoom) {
+constexpr int kLabelGap = 5;    // between a point and its label
+constexpr int kLabelTries = 4;  // places along the way out, each beyond the one before
+constexpr int kLabelReach = 12; // how far beyond its gauge a label may go
+
+// Each label beside its point on the way out from the pivot, or further out where another label
+// is there already; one that finds no free place about its gauge is left out.
+std::vector<RECT> place_labels(HDC dc, std::vector<Label> labels, RECT picture) {
+  std::stable_sort(labels.begin(), labels.end(), [](const Label& a, const Label& b) {
+    return a.depth != b.depth ? a.depth < b.depth : a.needle < b.needle;
+  });
+  std::vector<RECT> placed;
+  auto fits = [&](const RECT& box, RECT room) {
+    RECT within;
+    IntersectRect(&room, &room, &picture);
+    if (!IntersectRect(&within, &box, &room) || !EqualRect(&within, &box)) return false;
+    RECT apart = box, both;
+    InflateRect(&apart, 1, 1);
+    return std::none_of(placed.begin(), placed.end(),
+                        [&](const RECT& r) { return IntersectRect(&both, &apart, &r); });
+  };
+  SetBkColor(dc, RGB(16, 16, 20));
+  SetBkMode(dc, OPAQUE);
+  for (const Label& l : labels) {
+    SIZE size;
+    int n = int(l.text.size());
+    GetTextExtentPoint32A(dc, l.text.c_str(), n, &size);
+    // Half the box's length along the way out: the boxes of one way follow one another on it.
+    double half = std::abs(l.ux) * size.cx / 2.0 + std::abs(l.uy) * size.cy / 2.0;
+    for (int k = 0; k < kLabelTries; ++k) {
+      double d = kLabelGap + half + k * (2 * half + 2);
+      LONG x = std::lround(l.point.x + l.ux * d - size.cx / 2.0);
+      LONG y = std::lround(l.point.y + l.uy * d - size.cy / 2.0);
+      RECT box{x, y, x + size.cx, y + size.cy};
+      if (!fits(box, l.room)) continue;
+      SetTextColor(dc, l.colour);
+      TextOutA(dc, x, y, l.text.c_str(), n);
+      placed.push_back(box);
+      break;
+    }
+  }
+  return placed;
+}
+
+void draw_needle(HDC dc, const host::PanelItem& item, const host::ElementState& state, int index, double zoom,
+                 std::vector<Label>& labels) {
   COLORREF colour = kPointColours[index % std::size(kPointColours)];
   auto* needle = reinterpret_cast<const gauge::Needle*>(state.element);
   core::Point pivot{needle->header.position.x, needle->header.position.y};
@@ -92,15 +151,17 @@ void draw_needle(HDC dc, const host::PanelItem& item, const host::ElementState& 
     LineTo(dc, p.x, p.y + 9);
   }
   SelectObject(dc, old_brush);
-  // Each value just beyond its point, away from the pivot; a further needle's further out.
-  double beyond = 1 + index;
-  for (const auto& row : rows) {
-    POINT q = picture_point(item, row.x, row.y, zoom);
+  std::vector<int> depth = row_depths(rows.size());
+  RECT room = item_box(item, zoom);
+  InflateRect(&room, kLabelReach, kLabelReach);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    POINT q = picture_point(item, rows[r].x, rows[r].y, zoom);
     double dx = q.x - p.x, dy = q.y - p.y, d = std::hypot(dx, dy);
     if (d > 0) dx /= d, dy /= d;
+    else dx = 0, dy = -1;  // a point on the pivot: its label above it
     char text[32];
-    std::snprintf(text, sizeof text, "%g", row.value);
-    label(dc, {LONG(q.x + dx * 14 * beyond), LONG(q.y + dy * 11 * beyond)}, text, colour, true);
+    std::snprintf(text, sizeof text, "%g", rows[r].value);
+    labels.push_back({text, colour, q, dx, dy, depth[r], index, room});
   }
 }
 
@@ -114,15 +175,20 @@ RECT item_box(const host::PanelItem& item, double zoom) {
   return {at(r.x), at(r.y), at(r.x + w), at(r.y + h)};
 }
 
-void draw_calibration(HDC dc, host::Panel& panel, double zoom, HFONT font) {
+std::vector<RECT> draw_calibration(HDC dc, host::Panel& panel, double zoom, HFONT font) {
   HGDIOBJ old_font = SelectObject(dc, font);
+  std::vector<Label> labels;
   for (const auto& item : panel.items()) {
     if (!item.instance || item.instance->faulted() || item.natural_width <= 0 || item.natural_height <= 0) continue;
     int index = 0;
     for (const auto& state : item.instance->elements)
-      if (state.element->kind == gauge::ElementKind::Needle) draw_needle(dc, item, state, index++, zoom);
+      if (state.element->kind == gauge::ElementKind::Needle) draw_needle(dc, item, state, index++, zoom, labels);
   }
+  // The labels over every needle's marks, and over one another nowhere.
+  RECT picture{0, 0, LONG(std::lround(panel.width() * zoom)), LONG(std::lround(panel.height() * zoom))};
+  std::vector<RECT> placed = place_labels(dc, std::move(labels), picture);
   SelectObject(dc, old_font);
+  return placed;
 }
 
 void draw_faults(HDC dc, const Session& session, host::Panel& panel, double zoom, HFONT font) {

@@ -5,12 +5,14 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "host/win32/view/session.h"
 
 namespace view {
 
 // The picture is the panel at `zoom` picture pixels per panel pixel.
-void draw_calibration(HDC dc, host::Panel& panel, double zoom, HFONT font);
+std::vector<RECT> draw_calibration(HDC dc, host::Panel& panel, double zoom, HFONT font);
 void draw_faults(HDC dc, const Session& session, host::Panel& panel, double zoom, HFONT font);
 
 // Where an item's rectangle lies in the picture: its place, or a small box where it has no size.

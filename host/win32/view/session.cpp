@@ -102,14 +102,21 @@ Session::Watch* Session::watch(const std::string& module) {
 
 void Session::frame() {
   if (timeline_) {
-    while (play_frame_ < timeline_->frames() &&
-           double(play_frame_) * timeline_->frame_interval() <= play_time_ + 1e-9)
-      timeline_->run_frame(play_frame_++);
-    play_time_ += host::Workbench::kFrameInterval;
+    // The scenario keeps real time: every frame due by now runs, its steps and its gauges'
+    // frame, and the window draws what the last one left.
+    double now = setup_.clock() - play_start_;
+    long ran = 0;
+    auto due = [&] { return double(play_frame_) * timeline_->frame_interval() <= now + 1e-9; };
+    for (; play_frame_ < timeline_->frames() && due(); ++ran) timeline_->run_frame(play_frame_++);
+    if (ran > 0) play_time_ = double(play_frame_ - 1) * timeline_->frame_interval();
+    not_shown_ += std::max(0L, ran - 1);
     if (play_frame_ >= timeline_->frames()) {
+      notice = "the scenario has ended";
+      if (not_shown_)
+        notice += "; " + std::to_string(not_shown_) + " of " + std::to_string(timeline_->frames()) +
+                  " frames not shown (slow frames)";
       timeline_.reset();
       scenario_.reset();
-      notice = "the scenario has ended";
     }
     return;
   }
@@ -142,35 +149,55 @@ void Session::play(const std::string& path) {
   timeline_ = std::move(timeline);
   play_frame_ = 0;
   play_time_ = 0;
+  not_shown_ = 0;
+  play_start_ = setup_.clock();
   notice = "playing " + path;
 }
 
-void Session::reload(const std::string& module) {
-  Watch* w = watch(module);
-  if (!w) return;
+std::string Session::reload(Watch& w) {
   FILETIME time;
-  if (!write_time(w->source, time)) {
-    notice = w->source + " is not there; the loaded module keeps running";
-    return;
+  if (!write_time(w.source, time)) return w.source + " is not there (the loaded module keeps running)";
+  std::string copy = copies_.next_folder() + "\\" + w.module + ".gau";
+  if (!CopyFileA(w.source.c_str(), copy.c_str(), FALSE)) {
+    w.seen = {};
+    return w.source + " cannot be read yet (tried again when it changes)";
   }
-  std::string copy = copies_.next_folder() + "\\" + w->module + ".gau";
-  if (!CopyFileA(w->source.c_str(), copy.c_str(), FALSE)) {
-    notice = w->source + " cannot be read yet; trying again";
-    w->seen = {};
-    return;
-  }
+  panel_->reload(w.module, copy);
+  looked_up_.clear();
+  w.loaded = w.seen = time;
+  for (auto& item : panel_->items())
+    if (item.instance && same_name(item.line.module, w.module)) host::settle(bench_, *item.instance);
+  return "";
+}
+
+void Session::reload(const std::vector<std::string>& modules) {
+  std::vector<Watch*> chosen;
+  for (const auto& m : modules)
+    if (Watch* w = watch(m); w && std::find(chosen.begin(), chosen.end(), w) == chosen.end())
+      chosen.push_back(w);
+  if (chosen.empty()) return;
   bool was_playing = playing();
   stop();  // the timeline holds the old gauges
-  panel_->reload(w->module, copy);
-  looked_up_.clear();
-  w->loaded = w->seen = time;
-  for (auto& item : panel_->items())
-    if (item.instance && same_name(item.line.module, w->module)) host::settle(bench_, *item.instance);
-  notice = "reloaded " + w->source + (was_playing ? "; the scenario was stopped" : "");
+  std::string names, problems;
+  int reloaded = 0;
+  for (Watch* w : chosen) {
+    std::string problem = reload(*w);
+    if (!problem.empty()) {
+      problems += "; " + problem;
+      continue;
+    }
+    names += (reloaded++ ? ", " : "") + w->module;
+  }
+  if (reloaded > 1) notice = "reloaded " + std::to_string(reloaded) + " modules: " + names;
+  else if (reloaded == 1) notice = "reloaded " + names;
+  else notice = "nothing reloaded";
+  notice += problems + (was_playing ? "; the scenario was stopped" : "");
 }
 
 void Session::reload_all() {
-  for (size_t i = 0; i < watches_.size(); ++i) reload(watches_[i].module);
+  std::vector<std::string> all;
+  for (const auto& w : watches_) all.push_back(w.module);
+  reload(all);
 }
 
 std::vector<std::string> Session::poll_files() {
@@ -181,7 +208,7 @@ std::vector<std::string> Session::poll_files() {
     if (same_time(now, w.seen)) changed.push_back(w.module);
     w.seen = now;
   }
-  for (const auto& m : changed) reload(m);
+  reload(changed);
   return changed;
 }
 

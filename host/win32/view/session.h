@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
@@ -25,6 +26,10 @@ struct Setup {
   std::string gauges_dir;    // where its modules are
   // The default flight state: the variables at the start and after a reset.
   std::function<void(host::Workbench&)> default_state = [](host::Workbench& b) { b.variables.load_cruise(); };
+  // The wall clock a scenario plays by, in seconds.
+  std::function<double()> clock = [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
 };
 
 // The modules are loaded from copies in a folder of their own, so that their files stay free to
@@ -56,7 +61,8 @@ class Session {
   host::Panel& panel() { return *panel_; }
   std::string title() const;  // the file and the window shown
 
-  // One frame at the panel rate: the scenario's frames due when one plays, else the clock and
+  // One frame at the panel rate: when a scenario plays, every frame of its timeline due by the
+  // wall clock (the window shows only the latest when frames come late); else the clock and
   // the held buttons' repeats moved on and one frame of every gauge.
   void frame();
   // The default flight state again; the button released and the scenario stopped.
@@ -67,14 +73,17 @@ class Session {
   void play(const std::string& path);
   void stop();
   bool playing() const { return timeline_ != nullptr; }
-  double play_time() const { return play_time_; }
+  double play_time() const { return play_time_; }  // of the timeline's latest frame
   double play_end() const { return scenario_ ? scenario_->end : 0; }
+  long frames_not_shown() const { return not_shown_; }  // of the scenario playing
 
   // Reloads every shown module whose file changed and then stayed as it is for one more call,
   // so that a file being written is not taken half done. Call it about once a second.
   // Returns the modules reloaded.
   std::vector<std::string> poll_files();
-  void reload(const std::string& module);  // now, from its file
+  // Reloads the modules now, from their files, with one notice naming each module reloaded
+  // once and saying why any other was not.
+  void reload(const std::vector<std::string>& modules);
   void reload_all();
 
   // The tokens the shown gauges read: their elements' bindings and their lookups.
@@ -92,6 +101,7 @@ class Session {
     FILETIME loaded{}, seen{};
   };
   Watch* watch(const std::string& module);
+  std::string reload(Watch& w);  // why it was not reloaded, or empty
 
   Setup setup_;
   WorkingCopies copies_;  // outlives the workbench, which holds the copies loaded
@@ -101,8 +111,10 @@ class Session {
   std::set<uint32_t> looked_up_;
   std::unique_ptr<core::Scenario> scenario_;
   std::unique_ptr<host::Timeline> timeline_;
-  long play_frame_ = 0;
+  long play_frame_ = 0;  // the timeline's next frame
   double play_time_ = 0;
+  double play_start_ = 0;  // on the wall clock
+  long not_shown_ = 0;     // frames run in a window frame that ran a later one too
 };
 
 }  // namespace view

@@ -86,27 +86,30 @@ SidePanel::SidePanel(HWND parent, HFONT font) {
   for (HWND h : {value_, set_, slider_}) EnableWindow(h, FALSE);
 }
 
-void SidePanel::place(int x, int y, int width, int height) {
+HDWP SidePanel::place(HDWP moves, int x, int y, int width, int height) {
   const int gap = 6, line = 18, box = 24;
   int list_height = std::max(120, (height - 5 * line - box - 40) * 55 / 100);
-  MoveWindow(vars_label_, x, y + 4, width, line, TRUE);
+  auto move = [&](HWND which, int left, int top, int w, int h) {
+    if (moves) moves = DeferWindowPos(moves, which, nullptr, left, top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  move(vars_label_, x, y + 4, width, line);
   y += line + 4;
-  MoveWindow(list_, x, y, width, list_height, TRUE);
+  move(list_, x, y, width, list_height);
+  y += list_height + gap;
+  move(value_label_, x, y, width, line);
+  y += line;
+  move(value_, x, y, width - 64 - gap, box);
+  move(set_, x + width - 64, y, 64, box);
+  y += box + 2;
+  move(slider_, x, y, width, 30);
+  y += 30 + gap;
+  move(events_label_, x, y, width, line);
+  y += line;
+  move(events_, x, y, width, std::max(60, height - y));
   int inside = width - GetSystemMetrics(SM_CXVSCROLL) - 6;
   const int columns[] = {inside * 50 / 100, inside * 20 / 100, inside - inside * 50 / 100 - inside * 20 / 100};
   for (int i = 0; i < 3; ++i) SendMessageA(list_, LVM_SETCOLUMNWIDTH, i, columns[i]);
-  y += list_height + gap;
-  MoveWindow(value_label_, x, y, width, line, TRUE);
-  y += line;
-  MoveWindow(value_, x, y, width - 64 - gap, box, TRUE);
-  MoveWindow(set_, x + width - 64, y, 64, box, TRUE);
-  y += box + 2;
-  MoveWindow(slider_, x, y, width, 30, TRUE);
-  y += 30 + gap;
-  MoveWindow(events_label_, x, y, width, line, TRUE);
-  y += line;
-  int rest = std::max(60, height - y);
-  MoveWindow(events_, x, y, width, rest, TRUE);
+  return moves;
 }
 
 std::vector<SidePanel::Row> SidePanel::wanted_rows(Session& session) const {
@@ -237,6 +240,7 @@ void SidePanel::select(int row, Session& session) {
   SetWindowTextA(value_label_, label.c_str());
   auto v = value(r, session);
   SetWindowTextA(value_, v ? number(*v).c_str() : "");
+  SendMessageA(value_, EM_SETSEL, 0, -1);  // what is typed replaces the value
   SendMessageA(slider_, TBM_SETRANGEMIN, FALSE, LPARAM(r.low));
   SendMessageA(slider_, TBM_SETRANGEMAX, FALSE, LPARAM(r.high));
   SendMessageA(slider_, TBM_SETPAGESIZE, 0, LPARAM(std::max(1.0, (r.high - r.low) / 16)));
@@ -258,12 +262,6 @@ bool SidePanel::apply(Session& session) {
   return true;
 }
 
-bool SidePanel::on_command(WPARAM wparam, Session& session) {
-  if (LOWORD(wparam) != kSetButton || HIWORD(wparam) != BN_CLICKED) return false;
-  apply(session);
-  return true;
-}
-
 bool SidePanel::on_notify(const NMHDR& header, Session& session) {
   if (header.hwndFrom != list_) return false;
   if (header.code == LVN_ITEMCHANGED) {
@@ -272,6 +270,10 @@ bool SidePanel::on_notify(const NMHDR& header, Session& session) {
       select(change.iItem, session);
     else if ((change.uChanged & LVIF_STATE) && !(change.uNewState & LVIS_SELECTED) && change.iItem == selected_)
       select(-1, session);
+  } else if ((header.code == NM_CLICK || header.code == NM_DBLCLK || header.code == NM_RETURN) && selected_ >= 0) {
+    // A row picked with the mouse or Enter: its value ready to be typed over.
+    SetFocus(value_);
+    SendMessageA(value_, EM_SETSEL, 0, -1);
   }
   return true;
 }

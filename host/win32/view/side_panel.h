@@ -22,16 +22,18 @@ class SidePanel {
   static constexpr int kWidth = 340;
 
   SidePanel(HWND parent, HFONT font);
-  void place(int x, int y, int width, int height);  // in the parent's client area
+  // Its controls' moves to a place in the parent's client area, added to a DeferWindowPos pass.
+  static constexpr int kControls = 8;
+  HDWP place(HDWP moves, int x, int y, int width, int height);
 
   // Each frame: the rows for the variables now read, their values, the new key events.
   void refresh(Session& session);
-  // The value typed in the box, to the selected variable. False when it is not a number.
+  // The value typed in the box, to the selected variable (Enter in the box, or the Set button).
+  // False when it is not a number.
   bool apply(Session& session);
   void note(const std::string& line);  // a line of the window's own in the event log
 
   // From the parent's window procedure; true when the message was the side panel's.
-  bool on_command(WPARAM wparam, Session& session);
   bool on_notify(const NMHDR& header, Session& session);
   bool on_scroll(HWND bar, int code, Session& session);
 

@@ -189,7 +189,7 @@ bool Window::pre_translate(MSG& msg) {
   if (msg.message != WM_KEYDOWN) return false;
   if (msg.hwnd == side_->value_box()) {
     if (msg.wParam != VK_RETURN) return false;
-    side_->apply(session_);
+    apply_value();
     return true;
   }
   if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
@@ -197,6 +197,16 @@ bool Window::pre_translate(MSG& msg) {
   if (!command) return false;
   run_command(*command, *this);
   return true;
+}
+
+void Window::apply_value() {
+  // Applied, the keys go back to the panel's commands; else the box keeps them to be corrected.
+  if (side_->apply(session_)) {
+    SetFocus(canvas_);
+  } else {
+    SetFocus(side_->value_box());
+    SendMessageA(side_->value_box(), EM_SETSEL, 0, -1);
+  }
 }
 
 void Window::pump() {
@@ -222,7 +232,7 @@ void Window::run(long frames) {
   }
   if (window_) {
     KillTimer(window_, kFrameTimer);
-    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   }
 }
 
@@ -306,9 +316,19 @@ bool Window::panel_point(int x, int y, int& px, int& py) const {
 }
 
 void Window::update_scrolling() {
-  RECT client;
-  GetClientRect(canvas_, &client);
-  auto bar = [&](int which, int size, int page, int& pos) {
+  // The bars the picture needs, from the canvas's whole size (a bar shown takes room from the
+  // other side), so that the result does not depend on the bars shown now.
+  RECT outer;
+  GetWindowRect(canvas_, &outer);
+  int full_w = outer.right - outer.left, full_h = outer.bottom - outer.top;
+  int bar_w = GetSystemMetrics(SM_CXVSCROLL), bar_h = GetSystemMetrics(SM_CYHSCROLL);
+  bool horz = buffer_width_ > full_w;
+  bool vert = buffer_height_ > full_h - (horz ? bar_h : 0);
+  horz = buffer_width_ > full_w - (vert ? bar_w : 0);
+  vert = buffer_height_ > full_h - (horz ? bar_h : 0);
+  // A page as large as the picture hides the bar.
+  auto bar = [&](int which, bool needed, int size, int room, int& pos) {
+    int page = needed ? std::max(1, room) : size;
     pos = std::clamp(pos, 0, std::max(0, size - page));
     SCROLLINFO info{};
     info.cbSize = sizeof info;
@@ -318,11 +338,8 @@ void Window::update_scrolling() {
     info.nPos = pos;
     SetScrollInfo(canvas_, which, &info, TRUE);
   };
-  bar(SB_HORZ, buffer_width_, client.right, scroll_x_);
-  GetClientRect(canvas_, &client);  // a bar that came or went changes the other side
-  bar(SB_VERT, buffer_height_, client.bottom, scroll_y_);
-  GetClientRect(canvas_, &client);
-  bar(SB_HORZ, buffer_width_, client.right, scroll_x_);
+  bar(SB_HORZ, horz, buffer_width_, full_w - (vert ? bar_w : 0), scroll_x_);
+  bar(SB_VERT, vert, buffer_height_, full_h - (horz ? bar_h : 0), scroll_y_);
 }
 
 void Window::scroll(int which, int code) {
@@ -401,18 +418,25 @@ void Window::show_notice(const std::string& text) {
 void Window::layout() {
   RECT client;
   GetClientRect(window_, &client);
-  SendMessageA(status_, WM_SIZE, 0, 0);
+  SendMessageA(status_, WM_SIZE, 0, 0);  // the status line places itself at the bottom
   RECT status;
   GetWindowRect(status_, &status);
   int status_h = status.bottom - status.top;
   int side_x = client.right - SidePanel::kWidth - kSideMargin;
   int height = client.bottom - status_h;
-  MoveWindow(canvas_, 0, 0, std::max(0, side_x - kSideMargin), height, TRUE);
-  side_->place(side_x, 0, SidePanel::kWidth, height - kSideMargin);
-  int parts[] = {std::max(100, int(client.right) - 560), std::max(200, int(client.right) - 250), -1};
+  // Every child moved in one pass, then the whole frame and every child repainted, its
+  // background too: nothing of an earlier layout stays on the screen.
+  HDWP moves = BeginDeferWindowPos(1 + SidePanel::kControls);
+  if (moves)
+    moves = DeferWindowPos(moves, canvas_, nullptr, 0, 0, std::max(0, side_x - kSideMargin), height,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+  moves = side_->place(moves, side_x, 0, SidePanel::kWidth, height - kSideMargin);
+  if (moves) EndDeferWindowPos(moves);
+  int parts[] = {std::max(100, int(client.right) - 640), std::max(200, int(client.right) - 330), -1};
   SendMessageA(status_, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
   update_scrolling();
   update_status();
+  RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void Window::update_status() {
@@ -424,6 +448,7 @@ void Window::update_status() {
     char play[64];
     std::snprintf(play, sizeof play, " | playing %.1f / %.1f s", session_.play_time(), session_.play_end());
     right += play;
+    if (long n = session_.frames_not_shown()) right += " (" + std::to_string(n) + " not shown)";
   }
   if (!problems_.empty()) right += " | " + std::to_string(problems_.size()) + " not running";
   auto set = [&](int part, const std::string& text) {
@@ -504,7 +529,10 @@ LRESULT Window::on_window(UINT message, WPARAM w, LPARAM l) {
       if (w == kFrameTimer) step();
       return 0;
     case WM_COMMAND:
-      if (l && side_->on_command(w, session_)) return 0;
+      if (l && LOWORD(w) == kSetButton && HIWORD(w) == BN_CLICKED) {
+        apply_value();
+        return 0;
+      }
       if (!l && run_command(LOWORD(w), *this)) return 0;
       break;
     case WM_NOTIFY:

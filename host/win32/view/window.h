@@ -57,6 +57,7 @@ class Window {
   LRESULT on_window(UINT, WPARAM, LPARAM);
   LRESULT on_canvas(UINT, WPARAM, LPARAM);
   bool pre_translate(MSG& msg);  // keys for the commands; Enter in the value box
+  void apply_value();            // the side panel's value box to its variable
 
   void layout();
   void draw();               // the picture and its marks into the back buffer
