@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "host/core/paths.h"
 #include "host/win32/scene.h"
 
 namespace view {
@@ -74,7 +75,7 @@ Session::Session(Setup setup) : setup_(std::move(setup)) {
   std::string folder = copies_.next_folder();
   for (const auto& line : setup_.window.gauges) {
     if (watch(line.module)) continue;
-    Watch w{line.module, setup_.gauges_dir + "\\" + line.module + ".gau"};
+    Watch w{line.module, core::join_path(setup_.gauges_dir, line.module + ".gau")};
     if (write_time(w.source, w.loaded))
       CopyFileA(w.source.c_str(), (folder + "\\" + line.module + ".gau").c_str(), FALSE);
     w.seen = w.loaded;
