@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
+#include "host/core/pe_headers.h"
+#include "host/core/variables.h"
 #include "host/win32/services.h"
 
 namespace host {
@@ -17,15 +20,31 @@ std::string file_name(const std::string& path) {
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-// LoadLibrary maps anything with an MZ header and would raise dialogs on some errors; a short
-// look at the file first gives clearer messages.
+// The system loader trusts a module's headers and faults or spins inside LoadLibrary on a
+// directory pointing outside the image, so the file's headers are checked first. A missing file
+// or a folder is bad input rather than a faulty module.
 void check_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ModuleError(path + ": cannot open the file");
-  char magic[2] = {};
-  in.read(magic, 2);
-  if (in.gcount() != 2 || magic[0] != 'M' || magic[1] != 'Z')
-    throw ModuleError(path + ": not a module (not a Windows DLL)");
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME)
+      throw core::InputError(path + ": no such file");
+  } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    throw core::InputError(path + ": a folder, not a module file");
+  }
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) throw core::InputError(path + ": cannot read the file");
+  const std::streamoff size = in.tellg();
+  if (size < 0) throw core::InputError(path + ": cannot read the file");
+  if (size_t(size) > core::kMaxModuleFileSize)
+    throw ModuleError(path + ": not a module (larger than " +
+                      std::to_string(core::kMaxModuleFileSize >> 20) + " MiB)");
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
+    throw core::InputError(path + ": cannot read the file");
+  if (std::string why = core::check_module_headers(bytes); !why.empty())
+    throw ModuleError(path + ": " + why);
 }
 
 }  // namespace
