@@ -19,6 +19,8 @@ constexpr uint32_t kMagicPe32 = 0x10b;
 constexpr uint32_t kMagicPe32Plus = 0x20b;
 constexpr uint32_t kFileExecutableImage = 0x0002;
 constexpr uint32_t kFileDll = 0x2000;
+constexpr uint32_t kSectionCode = 0x00000020;
+constexpr uint32_t kSectionExecute = 0x20000000;
 constexpr uint32_t kMaxSections = 96;  // the system loader's own limit
 constexpr uint32_t kMaxImageSize = 1u << 30;
 // Bounds far above any module's, low enough that a runaway table ends quickly.
@@ -64,6 +66,7 @@ struct Section {
   std::string label;               // "section 2 (.data)"
   uint32_t rva = 0, extent = 0;    // the virtual range the loader maps
   uint32_t raw_offset = 0, raw_size = 0;  // the file bytes mapped at its start; the rest is zero
+  bool code = false;
 };
 
 // The image as the loader lays it out: the headers at 0, then each section at its address.
@@ -73,6 +76,10 @@ class Image {
       : file_(file), size_(size), headers_(headers), sections_(std::move(sections)) {}
 
   bool inside(uint64_t rva, uint64_t bytes) const { return within(rva, bytes, size_); }
+  bool is_code(uint64_t rva) const {
+    const Region r = region(rva);
+    return r.section && r.section->code;
+  }
 
   // Every byte of [rva, rva + bytes) is mapped: in the headers or in a section.
   bool readable(uint64_t rva, uint64_t bytes) const {
@@ -331,6 +338,7 @@ void check(std::span<const uint8_t> file) {
     s.raw_size = le(file, at + 16, 4);
     s.raw_offset = le(file, at + 20, 4);
     s.extent = virtual_size ? virtual_size : s.raw_size;
+    s.code = (le(file, at + 36, 4) & (kSectionCode | kSectionExecute)) != 0;
     if (s.raw_size && !within(s.raw_offset, s.raw_size, size))
       refuse(s.label + ": its raw data " + range(s.raw_offset, s.raw_size) +
              fmt(" runs past the end of the file (%zu bytes)", size));
@@ -345,8 +353,9 @@ void check(std::span<const uint8_t> file) {
     sections.push_back(std::move(s));
   }
   const Image image(file, image_size, headers_size, std::move(sections));
-  if (entry && !image.readable(entry, 1))
-    refuse(fmt("its entry point 0x%x lies outside the image's sections", unsigned(entry)));
+  // The loader calls the entry point while loading: data there would fault inside LoadLibrary.
+  if (entry && !image.is_code(entry))
+    refuse(fmt("its entry point 0x%x is not in a code section", unsigned(entry)));
 
   uint32_t rva[16] = {}, bytes[16] = {};
   for (uint32_t d = 0; d < directory_count; ++d) {

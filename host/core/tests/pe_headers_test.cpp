@@ -303,7 +303,10 @@ const Case kCases[] = {
      "not a loadable module: section 2 (.rdata): its virtual range (0x1008+0x300) overlaps the headers or "
      "the section before it"},
     {"entry point outside", [](std::vector<uint8_t>& b) { put32(b, kOptional + 16, 0x1800); },
-     "not a loadable module: its entry point 0x1800 lies outside the image's sections"},
+     "not a loadable module: its entry point 0x1800 is not in a code section"},
+    {"entry point in data", [](std::vector<uint8_t>& b) { put32(b, kOptional + 16, 0x2010); },
+     "not a loadable module: its entry point 0x2010 is not in a code section"},
+    {"no entry point", [](std::vector<uint8_t>& b) { put32(b, kOptional + 16, 0); }, ""},
     {"not MZ", [](std::vector<uint8_t>& b) { b[0] = 'Z'; }, "not a module (not a Windows DLL)"},
 };
 
