@@ -44,7 +44,7 @@ TEST(Panel, PlacesAndScalesGaugesAndReportsMissingOnesByLine) {
   auto problems = run.panel->problems();
   ASSERT_EQ(problems.size(), 2u);
   EXPECT_NE(problems[0].find("panel.cfg:4: gauge02: "), std::string::npos) << problems[0];
-  EXPECT_NE(problems[0].find("NoSuch.gau: cannot open the file"), std::string::npos) << problems[0];
+  EXPECT_NE(problems[0].find("NoSuch.gau: no such file"), std::string::npos) << problems[0];
   EXPECT_NE(problems[1].find("panel.cfg:5: gauge03: "), std::string::npos) << problems[1];
   EXPECT_NE(problems[1].find("no gauge named \"Elsewhere\""), std::string::npos) << problems[1];
   // Two lines of one module share one load of it, as in the simulator.
