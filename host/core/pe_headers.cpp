@@ -21,6 +21,7 @@ constexpr uint32_t kFileExecutableImage = 0x0002;
 constexpr uint32_t kFileDll = 0x2000;
 constexpr uint32_t kSectionCode = 0x00000020;
 constexpr uint32_t kSectionExecute = 0x20000000;
+constexpr uint32_t kSectionRead = 0x40000000;
 constexpr uint32_t kMaxSections = 96;  // the system loader's own limit
 constexpr uint32_t kMaxImageSize = 1u << 30;
 // Bounds far above any module's, low enough that a runaway table ends quickly.
@@ -338,7 +339,12 @@ void check(std::span<const uint8_t> file) {
     s.raw_size = le(file, at + 16, 4);
     s.raw_offset = le(file, at + 20, 4);
     s.extent = virtual_size ? virtual_size : s.raw_size;
-    s.code = (le(file, at + 36, 4) & (kSectionCode | kSectionExecute)) != 0;
+    const uint32_t flags = le(file, at + 36, 4);
+    s.code = (flags & (kSectionCode | kSectionExecute)) != 0;
+    // The loader reads the tables in a section and the workbench the records: a section mapped
+    // without read access faults both.
+    if (!(flags & kSectionRead))
+      refuse(fmt("%s: not readable (characteristics 0x%08x)", s.label.c_str(), unsigned(flags)));
     if (s.raw_size && !within(s.raw_offset, s.raw_size, size))
       refuse(s.label + ": its raw data " + range(s.raw_offset, s.raw_size) +
              fmt(" runs past the end of the file (%zu bytes)", size));

@@ -302,6 +302,8 @@ const Case kCases[] = {
     {"sections out of order", [](std::vector<uint8_t>& b) { put32(b, kSections + 40 + 12, 0x1008); },
      "not a loadable module: section 2 (.rdata): its virtual range (0x1008+0x300) overlaps the headers or "
      "the section before it"},
+    {"section without read access", [](std::vector<uint8_t>& b) { put32(b, kSections + 40 + 36, 0x80000040); },
+     "not a loadable module: section 2 (.rdata): not readable (characteristics 0x80000040)"},
     {"entry point outside", [](std::vector<uint8_t>& b) { put32(b, kOptional + 16, 0x1800); },
      "not a loadable module: its entry point 0x1800 is not in a code section"},
     {"entry point in data", [](std::vector<uint8_t>& b) { put32(b, kOptional + 16, 0x2010); },
