@@ -40,16 +40,21 @@ struct ModuleFile {
     put32(bytes, optional + 96 + 8 * d, rva);
     put32(bytes, optional + 96 + 8 * d + 4, size);
   }
-  // The file offset of an address of the image, through the section table.
-  size_t offset(uint32_t rva) const {
+  // The section header of the section holding an address of the image.
+  size_t section_at(uint32_t rva) const {
     const size_t table = optional + (bytes[optional - 4] | bytes[optional - 3] << 8);
     for (size_t i = 0, n = bytes[optional - 18]; i < n; ++i) {
       const size_t s = table + 40 * i;
       const uint32_t start = get32(bytes, s + 12), raw = get32(bytes, s + 16);
-      if (rva >= start && rva - start < raw) return get32(bytes, s + 20) + (rva - start);
+      if (rva >= start && rva - start < raw) return s;
     }
     ADD_FAILURE() << "address 0x" << std::hex << rva << " is in no section's data";
-    return 0;
+    return table;
+  }
+  // The file offset of an address of the image.
+  size_t offset(uint32_t rva) const {
+    const size_t s = section_at(rva);
+    return get32(bytes, s + 20) + (rva - get32(bytes, s + 12));
   }
 };
 
@@ -102,6 +107,9 @@ TEST(Loader, RefusesDamagedAndMissingModulesBeforeLoadingThem) {
       {"export name table out of the image",
        damaged("export_names", [&](ModuleFile& m) { put32(m.bytes, m.offset(m.directory(0)) + 32, 0x7ffffff0); }),
        Error::Module, "not a loadable module: its export name table (0x7ffffff0, "},
+      {"import tables without read access",
+       damaged("unreadable", [&](ModuleFile& m) { put32(m.bytes, m.section_at(m.directory(1)) + 36, 0x00010000); }),
+       Error::Module, "): not readable (characteristics 0x00010000)"},
       {"truncated in the first section",
        [&] { return write_module("truncated", Bytes(shipped.bytes.begin(), shipped.bytes.begin() + 0x500)); },
        Error::Module, "not a loadable module: section 1 (.text): its raw data ("},
