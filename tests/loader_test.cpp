@@ -110,6 +110,15 @@ TEST(Loader, RefusesDamagedAndMissingModulesBeforeLoadingThem) {
       {"import tables without read access",
        damaged("unreadable", [&](ModuleFile& m) { put32(m.bytes, m.section_at(m.directory(1)) + 36, 0x00010000); }),
        Error::Module, "): not readable (characteristics 0x00010000)"},
+      {"an imported function the system lacks",
+       damaged("import_function", [&](ModuleFile& m) {
+         const char from[] = "FreeLibrary";
+         auto tables = m.bytes.begin() + std::ptrdiff_t(m.offset(m.directory(1)));
+         auto at = std::search(tables, m.bytes.end(), from, from + std::strlen(from));
+         ASSERT_NE(at, m.bytes.end());
+         at[10] = 'X';
+       }),
+       Error::Module, "not a loadable module: it imports FreeLibrarX from KERNEL32.dll, which has no such function"},
       {"truncated in the first section",
        [&] { return write_module("truncated", Bytes(shipped.bytes.begin(), shipped.bytes.begin() + 0x500)); },
        Error::Module, "not a loadable module: section 1 (.text): its raw data ("},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace core {
@@ -100,15 +101,17 @@ class Image {
     return v;
   }
 
-  // A NUL-terminated name of at most kMaxNameLength characters, all of it readable.
-  bool name_at(uint64_t rva, std::string* out = nullptr) const {
+  // The bytes of a NUL-terminated name of at most kMaxNameLength characters, all of it
+  // readable; nullopt when there is none.
+  std::optional<std::string> name_at(uint64_t rva) const {
+    std::string name;
     for (uint32_t i = 0; i <= kMaxNameLength; ++i) {
-      if (!readable(rva + i, 1)) return false;
+      if (!readable(rva + i, 1)) return std::nullopt;
       const uint8_t c = byte(rva + i);
-      if (c == 0) return true;
-      if (out) *out += c >= 0x20 && c < 0x7f ? char(c) : '?';
+      if (c == 0) return name;
+      name += char(c);
     }
-    return false;
+    return std::nullopt;
   }
 
  private:
@@ -146,30 +149,53 @@ std::string section_label(std::span<const uint8_t> file, size_t at, uint32_t num
   return fmt("section %u (%s)", unsigned(number), name.c_str());
 }
 
+std::string printable(const std::string& name) {
+  std::string out = name;
+  for (char& c : out)
+    if (c < 0x20 || c > 0x7e) c = '?';
+  return out;
+}
+
+struct Range {
+  uint64_t at, size;
+  bool overlaps(const Range& o) const { return at < o.at + o.size && o.at < at + size; }
+};
+
 // The import descriptors up to the empty one, each module's name and thunk tables and each
-// imported name: the loader follows all of them while it binds the module.
-void check_imports(const Image& image, uint32_t directory) {
+// imported name: the loader follows all of them while it binds the module. It writes each
+// address table as it goes, so nothing it still has to read may lie in one.
+void check_imports(const Image& image, uint32_t directory, std::vector<ImportedModule>* out) {
   constexpr uint32_t kDescriptorSize = 20;
-  for (uint32_t n = 0;; ++n) {
+  struct Read {
+    Range range;
+    std::string what;
+    size_t own = SIZE_MAX;  // the address table it may share: a table read and then written in place
+  };
+  std::vector<Read> reads;
+  std::vector<Range> written;
+  std::vector<ImportedModule> modules;
+  uint32_t n = 0;
+  for (;; ++n) {
     const uint64_t at = directory + uint64_t(n) * kDescriptorSize;
     if (!image.readable(at, kDescriptorSize))
       refuse(fmt("its import directory runs out of the image before its end (%u descriptors)", unsigned(n)));
     const uint32_t lookup = image.read(at, 4);
     const uint32_t name = image.read(at + 12, 4);
     const uint32_t thunks = image.read(at + 16, 4);
-    if (name == 0 || thunks == 0) return;
+    if (name == 0 || thunks == 0) break;
     if (n == kMaxImports) refuse(fmt("its import directory has no end within %u descriptors", unsigned(n)));
-    std::string module;
     const std::string rec = fmt("import descriptor %u", unsigned(n + 1));
-    if (!image.name_at(name, &module))
-      refuse(fmt("%s: its module name (0x%x) lies outside the image", rec.c_str(), unsigned(name)));
-    const std::string label = rec + " (" + module + ")";
+    const auto module = image.name_at(name);
+    if (!module) refuse(fmt("%s: its module name (0x%x) lies outside the image", rec.c_str(), unsigned(name)));
+    const std::string label = rec + " (" + printable(*module) + ")";
+    reads.push_back({{name, module->size() + 1}, label + ": its module name"});
     if (lookup && !image.readable(lookup, 4))
       refuse(fmt("%s: its lookup table (0x%x) lies outside the image", label.c_str(), unsigned(lookup)));
-    // The loader reads the names from the lookup table when there is one and writes the
-    // addresses into the address table.
+    ImportedModule imported{*module, {}, {}};
+    // The loader reads the names from the lookup table when there is one.
     const uint32_t list = lookup ? lookup : thunks;
-    for (uint32_t i = 0;; ++i) {
+    uint32_t i = 0;
+    for (;; ++i) {
       const uint64_t entry = list + uint64_t(i) * 4;
       if (!image.readable(entry, 4) || !image.readable(thunks + uint64_t(i) * 4, 4))
         refuse(fmt("%s: its address table (0x%x) runs out of the image before its end (%u entries)",
@@ -178,12 +204,29 @@ void check_imports(const Image& image, uint32_t directory) {
       if (thunk == 0) break;
       if (i == kMaxThunks)
         refuse(fmt("%s: its address table has no end within %u entries", label.c_str(), unsigned(i)));
-      if (thunk & 0x80000000u) continue;  // by ordinal
-      if (!image.readable(thunk, 2) || !image.name_at(uint64_t(thunk) + 2))
-        refuse(fmt("%s: import %u: its name (0x%x) lies outside the image", label.c_str(),
-                   unsigned(i + 1), unsigned(thunk)));
+      if (thunk & 0x80000000u) {
+        imported.ordinals.push_back(uint16_t(thunk));
+        continue;
+      }
+      const auto function = image.readable(thunk, 2) ? image.name_at(uint64_t(thunk) + 2) : std::nullopt;
+      if (!function)
+        refuse(fmt("%s: import %u: its name (0x%x) lies outside the image", label.c_str(), unsigned(i + 1),
+                   unsigned(thunk)));
+      reads.push_back({{thunk, function->size() + 3}, label + fmt(": import %u: its name", unsigned(i + 1))});
+      imported.functions.push_back(*function);
     }
+    reads.push_back({{list, uint64_t(i + 1) * 4}, label + (lookup ? ": its lookup table" : ": its address table"),
+                     lookup && lookup != thunks ? SIZE_MAX : written.size()});
+    written.push_back({thunks, uint64_t(i) * 4});
+    modules.push_back(std::move(imported));
   }
+  reads.push_back({{directory, uint64_t(n + 1) * kDescriptorSize}, "its import descriptors"});
+  for (const Read& r : reads)
+    for (size_t w = 0; w < written.size(); ++w)
+      if (w != r.own && r.range.overlaps(written[w]))
+        refuse(r.what + fmt(" (0x%llx) lies in an address table that the loader writes (0x%llx)",
+                            (unsigned long long)r.range.at, (unsigned long long)written[w].at));
+  if (out) *out = std::move(modules);
 }
 
 // The export directory's name and its three tables, which GetProcAddress searches.
@@ -277,7 +320,7 @@ void check_tls(const Image& image, uint32_t directory, uint32_t size, uint32_t b
   }
 }
 
-void check(std::span<const uint8_t> file) {
+void check(std::span<const uint8_t> file, std::vector<ImportedModule>* imports) {
   const size_t size = file.size();
   if (size > kMaxModuleFileSize) refuse(fmt("the file is over %zu MiB", kMaxModuleFileSize >> 20));
   if (size < kDosHeaderSize) refuse(fmt("the file (%zu bytes) is shorter than a DOS header", size));
@@ -378,7 +421,7 @@ void check(std::span<const uint8_t> file) {
              fmt(" lies outside the image (0x%x bytes)", unsigned(image_size)));
     }
   }
-  if (rva[kImport]) check_imports(image, rva[kImport]);
+  if (rva[kImport]) check_imports(image, rva[kImport], imports);
   if (rva[kExport]) check_exports(image, rva[kExport], bytes[kExport]);
   if (rva[kBaseReloc]) check_relocations(image, rva[kBaseReloc], bytes[kBaseReloc]);
   if (rva[kTls]) check_tls(image, rva[kTls], bytes[kTls], image_base);
@@ -386,11 +429,12 @@ void check(std::span<const uint8_t> file) {
 
 }  // namespace
 
-std::string check_module_headers(std::span<const uint8_t> file) {
+std::string check_module_headers(std::span<const uint8_t> file, std::vector<ImportedModule>* imports) {
+  if (imports) imports->clear();
   if (file.empty()) return "not a module (an empty file)";
   if (file.size() < 2 || file[0] != 'M' || file[1] != 'Z') return "not a module (not a Windows DLL)";
   try {
-    check(file);
+    check(file, imports);
   } catch (const Refused& r) {
     return "not a loadable module: " + r.why;
   }

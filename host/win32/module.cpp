@@ -20,6 +20,26 @@ std::string file_name(const std::string& path) {
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
+// Windows refuses a module that imports a function its DLL lacks; Wine binds a stub that aborts
+// the process when called. Looking each one up first gives Windows' answer on both.
+void check_imports(const std::string& path, const std::vector<core::ImportedModule>& imports) {
+  for (const auto& dll : imports) {
+    // Only from the system folder: a damaged name could name the module itself.
+    HMODULE h = LoadLibraryExA(dll.name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!h) continue;  // the loader says so itself
+    std::string missing;
+    for (const auto& f : dll.functions)
+      if (missing.empty() && !GetProcAddress(h, f.c_str())) missing = f;
+    for (uint16_t ordinal : dll.ordinals)
+      if (missing.empty() && !GetProcAddress(h, MAKEINTRESOURCEA(ordinal)))
+        missing = "ordinal " + std::to_string(ordinal);
+    FreeLibrary(h);
+    if (!missing.empty())
+      throw ModuleError(path + ": not a loadable module: it imports " + missing + " from " + dll.name +
+                        ", which has no such function");
+  }
+}
+
 // The system loader trusts a module's headers and faults or spins inside LoadLibrary on a
 // directory pointing outside the image, so the file's headers are checked first. A missing file
 // or a folder is bad input rather than a faulty module.
@@ -43,8 +63,10 @@ void check_file(const std::string& path) {
   in.seekg(0);
   if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
     throw core::InputError(path + ": cannot read the file");
-  if (std::string why = core::check_module_headers(bytes); !why.empty())
+  std::vector<core::ImportedModule> imports;
+  if (std::string why = core::check_module_headers(bytes, &imports); !why.empty())
     throw ModuleError(path + ": " + why);
+  check_imports(path, imports);
 }
 
 }  // namespace

@@ -158,7 +158,6 @@ const Case kCases[] = {
     {"a sound DLL", [](std::vector<uint8_t>&) {}, ""},
     {"directories at the very end of the image",
      [](std::vector<uint8_t>& b) { directory(b, 7, kImageSize - 4, 4); }, ""},
-    {"a module with import by ordinal", [](std::vector<uint8_t>& b) { put32(b, at_rdata(0x2140), 0x80000005); }, ""},
     // Each data directory pointed outside the image.
     {"export directory outside", [](std::vector<uint8_t>& b) { directory(b, 0, 0x3ff0, 0x28); },
      "not a loadable module: its export directory (0x3ff0+0x28) lies outside the image (0x4000 bytes)"},
@@ -219,6 +218,17 @@ const Case kCases[] = {
        directory(b, 1, 0x22ec, 0x28);
      },
      "not a loadable module: its import directory runs out of the image before its end (1 descriptors)"},
+    {"no lookup table: the address table is read in place", [](std::vector<uint8_t>& b) { put32(b, at_rdata(kImport), 0); }, ""},
+    {"lookup table running into its address table",
+     [](std::vector<uint8_t>& b) {
+       put32(b, at_rdata(kImport), 0x215c);
+       put32(b, at_rdata(0x215c), 0x21a0);
+     },
+     "not a loadable module: import descriptor 1 (KERNEL32.dll): its lookup table (0x215c) lies in an address "
+     "table that the loader writes (0x2160)"},
+    {"imported name in the address table", [](std::vector<uint8_t>& b) { put32(b, at_rdata(0x2140), 0x2160); },
+     "not a loadable module: import descriptor 1 (KERNEL32.dll): import 1: its name (0x2160) lies in an "
+     "address table that the loader writes (0x2160)"},
     {"export directory too small", [](std::vector<uint8_t>& b) { directory(b, 0, kExport, 0x20); },
      "not a loadable module: its export directory (0x2000+0x20) is too small or unmapped"},
     {"export address table outside", [](std::vector<uint8_t>& b) { put32(b, at_rdata(kExport) + 28, 0x3ff0); },
@@ -320,6 +330,23 @@ TEST(PeHeaders, RefusesEachFaultWithItsLine) {
     c.damage(file);
     EXPECT_EQ(fence.check(file), c.expect);
   }
+}
+
+TEST(PeHeaders, ListsWhatALoadableModuleImports) {
+  std::vector<ImportedModule> imports;
+  std::vector<uint8_t> file = small_dll();
+  ASSERT_EQ(check_module_headers(file, &imports), "");
+  ASSERT_EQ(imports.size(), 1u);
+  EXPECT_EQ(imports[0].name, "KERNEL32.dll");
+  EXPECT_EQ(imports[0].functions, std::vector<std::string>{"GetProcAddress"});
+  EXPECT_TRUE(imports[0].ordinals.empty());
+  put32(file, at_rdata(0x2140), 0x80000005);
+  ASSERT_EQ(check_module_headers(file, &imports), "");
+  EXPECT_TRUE(imports[0].functions.empty());
+  EXPECT_EQ(imports[0].ordinals, std::vector<uint16_t>{5});
+  put32(file, 0x3c, 0x9000);
+  EXPECT_NE(check_module_headers(file, &imports), "");
+  EXPECT_TRUE(imports.empty());
 }
 
 TEST(PeHeaders, RefusesTruncatedFiles) {
