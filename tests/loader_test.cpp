@@ -93,46 +93,69 @@ TEST(Loader, RefusesDamagedAndMissingModulesBeforeLoadingThem) {
   ASSERT_GT(shipped.bytes.size(), 0x1000u);
   const uint32_t end = shipped.image_size();
   const Case cases[] = {
-      {"import directory out of the image", damaged("import", [&](ModuleFile& m) { m.set_directory(1, end + 0x1000, 0xb4); }),
+      {"import directory out of the image",
+       damaged("import", [&](ModuleFile& m) { m.set_directory(1, end + 0x1000, 0xb4); }),
        Error::Module, "not a loadable module: its import directory ("},
-      {"export directory out of the image", damaged("export", [&](ModuleFile& m) { m.set_directory(0, end - 0x10, 0x62); }),
+      {"export directory out of the image",
+       damaged("export", [&](ModuleFile& m) { m.set_directory(0, end - 0x10, 0x62); }),
        Error::Module, "not a loadable module: its export directory ("},
-      {"TLS directory out of the image", damaged("tls", [&](ModuleFile& m) { m.set_directory(9, end, 24); }),
-       Error::Module, "not a loadable module: its TLS directory ("},
-      {"load config out of the image", damaged("loadconfig", [&](ModuleFile& m) { m.set_directory(10, 0xfffff000, 0x40); }),
-       Error::Module, "not a loadable module: its load config directory (0xfffff000+0x40) lies outside the image"},
+      {"TLS directory out of the image",
+       damaged("tls", [&](ModuleFile& m) { m.set_directory(9, end, 24); }), Error::Module,
+       "not a loadable module: its TLS directory ("},
+      {"load config out of the image",
+       damaged("loadconfig", [&](ModuleFile& m) { m.set_directory(10, 0xfffff000, 0x40); }),
+       Error::Module,
+       "not a loadable module: its load config directory (0xfffff000+0x40) lies outside the image"},
       {"imported module name out of the image",
-       damaged("import_name", [&](ModuleFile& m) { put32(m.bytes, m.offset(m.directory(1)) + 12, end + 4); }),
+       damaged("import_name",
+               [&](ModuleFile& m) { put32(m.bytes, m.offset(m.directory(1)) + 12, end + 4); }),
        Error::Module, "not a loadable module: import descriptor 1: its module name ("},
       {"export name table out of the image",
-       damaged("export_names", [&](ModuleFile& m) { put32(m.bytes, m.offset(m.directory(0)) + 32, 0x7ffffff0); }),
+       damaged("export_names",
+               [&](ModuleFile& m) { put32(m.bytes, m.offset(m.directory(0)) + 32, 0x7ffffff0); }),
        Error::Module, "not a loadable module: its export name table (0x7ffffff0, "},
       {"import tables without read access",
-       damaged("unreadable", [&](ModuleFile& m) { put32(m.bytes, m.section_at(m.directory(1)) + 36, 0x00010000); }),
+       damaged(
+           "unreadable",
+           [&](ModuleFile& m) { put32(m.bytes, m.section_at(m.directory(1)) + 36, 0x00010000); }),
        Error::Module, "): not readable (characteristics 0x00010000)"},
       {"an imported function the system lacks",
-       damaged("import_function", [&](ModuleFile& m) {
-         const char from[] = "FreeLibrary";
-         auto tables = m.bytes.begin() + std::ptrdiff_t(m.offset(m.directory(1)));
-         auto at = std::search(tables, m.bytes.end(), from, from + std::strlen(from));
-         ASSERT_NE(at, m.bytes.end());
-         at[10] = 'X';
-       }),
-       Error::Module, "not a loadable module: it imports FreeLibrarX from KERNEL32.dll, which has no such function"},
+       damaged("import_function",
+               [&](ModuleFile& m) {
+                 const char from[] = "FreeLibrary";
+                 auto tables = m.bytes.begin() + std::ptrdiff_t(m.offset(m.directory(1)));
+                 auto at = std::search(tables, m.bytes.end(), from, from + std::strlen(from));
+                 ASSERT_NE(at, m.bytes.end());
+                 at[10] = 'X';
+               }),
+       Error::Module,
+       "not a loadable module: it imports FreeLibrarX from KERNEL32.dll, which has no such "
+       "function"},
       {"truncated in the first section",
-       [&] { return write_module("truncated", Bytes(shipped.bytes.begin(), shipped.bytes.begin() + 0x500)); },
+       [&] {
+         return write_module("truncated",
+                             Bytes(shipped.bytes.begin(), shipped.bytes.begin() + 0x500));
+       },
        Error::Module, "not a loadable module: section 1 (.text): its raw data ("},
       {"truncated in the headers",
-       [&] { return write_module("truncated_headers", Bytes(shipped.bytes.begin(), shipped.bytes.begin() + 0x100)); },
+       [&] {
+         return write_module("truncated_headers",
+                             Bytes(shipped.bytes.begin(), shipped.bytes.begin() + 0x100));
+       },
        Error::Module, "not a loadable module: "},
-      {"zero-length file", [] { return write_module("empty", {}); }, Error::Module, "not a module (an empty file)"},
-      {"text file", [] { return write_module("text", {'h', 'e', 'l', 'l', 'o', '\n'}); }, Error::Module,
-       "not a module (not a Windows DLL)"},
+      {"zero-length file", [] { return write_module("empty", {}); }, Error::Module,
+       "not a module (an empty file)"},
+      {"text file",
+       [] {
+         return write_module("text", {'h', 'e', 'l', 'l', 'o', '\n'});
+       },
+       Error::Module, "not a module (not a Windows DLL)"},
       {"a program", [] { return test::build_dir() + "\\gaugebench.exe"; }, Error::Module,
        "not a loadable module: a program, not a DLL"},
       {"a folder", [] { return work_dir(); }, Error::Input, "a folder, not a module file"},
       {"no such file", [] { return work_dir() + "\\nosuch.gau"; }, Error::Input, "no such file"},
-      {"no such folder", [] { return work_dir() + "\\nosuch\\x.gau"; }, Error::Input, "no such file"},
+      {"no such folder", [] { return work_dir() + "\\nosuch\\x.gau"; }, Error::Input,
+       "no such file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,7 +199,8 @@ Outcome gaugebench(const std::string& arguments, DWORD timeout_ms) {
   si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   PROCESS_INFORMATION pi{};
   std::string command = "\"" + test::build_dir() + "\\gaugebench.exe\" " + arguments;
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
+                      &pi))
     return {~0u, "cannot start gaugebench", false};
   CloseHandle(write);
   Outcome run{};
@@ -214,11 +238,11 @@ TEST(Loader, DamageBeyondTheHeaderCheckEndsInOneLine) {
          std::memcpy(&*at, "NOSUCH32", 8);
        },
        "info", "not a loadable 32-bit Windows DLL (error 126)"},
-      {"resource_directory_in_code", [](ModuleFile& m) { m.set_directory(2, 0x1000, 0x300); }, "render",
-       "element 1 (StaticImage): bitmap 0x100: no such bitmap in the module"},
+      {"resource_directory_in_code", [](ModuleFile& m) { m.set_directory(2, 0x1000, 0x300); },
+       "render", "element 1 (StaticImage): bitmap 0x100: no such bitmap in the module"},
       {"resource_entry_out_of_the_image",
-       [](ModuleFile& m) { put32(m.bytes, m.offset(m.directory(2)) + 16 + 4, 0x7ffffff0); }, "render",
-       "element 1 (StaticImage): bitmap 0x100: no such bitmap in the module"},
+       [](ModuleFile& m) { put32(m.bytes, m.offset(m.directory(2)) + 16 + 4, 0x7ffffff0); },
+       "render", "element 1 (StaticImage): bitmap 0x100: no such bitmap in the module"},
   };
   for (const Child& c : cases) {
     SCOPED_TRACE(c.name);
@@ -226,7 +250,8 @@ TEST(Loader, DamageBeyondTheHeaderCheckEndsInOneLine) {
     c.damage(m);
     const std::string path = write_module(c.name, m.bytes);
     std::string arguments = std::string(c.command) + " \"" + path + "\"";
-    if (std::string(c.command) == "render") arguments += " -o \"" + work_dir() + "\\" + c.name + ".png\"";
+    if (std::string(c.command) == "render")
+      arguments += " -o \"" + work_dir() + "\\" + c.name + ".png\"";
     Outcome r = gaugebench(arguments, 30000);
     ASSERT_TRUE(r.ended) << "gaugebench did not end: " << r.output;
     EXPECT_EQ(r.status, 1u) << r.output;

@@ -32,9 +32,9 @@ constexpr uint32_t kMaxNameLength = 512;
 constexpr uint32_t kMaxTlsCallbacks = 1024;
 
 constexpr const char* kDirectoryNames[16] = {
-    "export",         "import", "resource",    "exception",    "security",     "base relocation",
-    "debug",          "architecture", "global pointer", "TLS", "load config", "bound import",
-    "IAT",            "delay import", "CLR runtime", "reserved",
+    "export", "import",       "resource",       "exception", "security",    "base relocation",
+    "debug",  "architecture", "global pointer", "TLS",       "load config", "bound import",
+    "IAT",    "delay import", "CLR runtime",    "reserved",
 };
 enum Directory { kExport = 0, kImport = 1, kSecurity = 4, kBaseReloc = 5, kTls = 9 };
 
@@ -51,7 +51,9 @@ struct Refused {
 [[noreturn]] void refuse(const std::string& why) { throw Refused{why}; }
 
 // [at, at + size) lies inside [0, limit), without overflow.
-bool within(uint64_t at, uint64_t size, uint64_t limit) { return at <= limit && size <= limit - at; }
+bool within(uint64_t at, uint64_t size, uint64_t limit) {
+  return at <= limit && size <= limit - at;
+}
 
 // A little-endian word of the file; the caller has checked that it is inside.
 uint32_t le(std::span<const uint8_t> bytes, size_t at, size_t width) {
@@ -65,8 +67,8 @@ std::string range(uint64_t at, uint64_t size) {
 }
 
 struct Section {
-  std::string label;               // "section 2 (.data)"
-  uint32_t rva = 0, extent = 0;    // the virtual range the loader maps
+  std::string label;                      // "section 2 (.data)"
+  uint32_t rva = 0, extent = 0;           // the virtual range the loader maps
   uint32_t raw_offset = 0, raw_size = 0;  // the file bytes mapped at its start; the rest is zero
   bool code = false;
 };
@@ -74,7 +76,8 @@ struct Section {
 // The image as the loader lays it out: the headers at 0, then each section at its address.
 class Image {
  public:
-  Image(std::span<const uint8_t> file, uint32_t size, uint32_t headers, std::vector<Section> sections)
+  Image(std::span<const uint8_t> file, uint32_t size, uint32_t headers,
+        std::vector<Section> sections)
       : file_(file), size_(size), headers_(headers), sections_(std::move(sections)) {}
 
   bool inside(uint64_t rva, uint64_t bytes) const { return within(rva, bytes, size_); }
@@ -116,7 +119,7 @@ class Image {
 
  private:
   struct Region {
-    uint64_t end = 0;  // 0: unmapped
+    uint64_t end = 0;                  // 0: unmapped
     const Section* section = nullptr;  // null: the headers
   };
   Region region(uint64_t rva) const {
@@ -169,7 +172,8 @@ void check_imports(const Image& image, uint32_t directory, std::vector<ImportedM
   struct Read {
     Range range;
     std::string what;
-    size_t own = SIZE_MAX;  // the address table it may share: a table read and then written in place
+    size_t own =
+        SIZE_MAX;  // the address table it may share: a table read and then written in place
   };
   std::vector<Read> reads;
   std::vector<Range> written;
@@ -178,19 +182,23 @@ void check_imports(const Image& image, uint32_t directory, std::vector<ImportedM
   for (;; ++n) {
     const uint64_t at = directory + uint64_t(n) * kDescriptorSize;
     if (!image.readable(at, kDescriptorSize))
-      refuse(fmt("its import directory runs out of the image before its end (%u descriptors)", unsigned(n)));
+      refuse(fmt("its import directory runs out of the image before its end (%u descriptors)",
+                 unsigned(n)));
     const uint32_t lookup = image.read(at, 4);
     const uint32_t name = image.read(at + 12, 4);
     const uint32_t thunks = image.read(at + 16, 4);
     if (name == 0 || thunks == 0) break;
-    if (n == kMaxImports) refuse(fmt("its import directory has no end within %u descriptors", unsigned(n)));
+    if (n == kMaxImports)
+      refuse(fmt("its import directory has no end within %u descriptors", unsigned(n)));
     const std::string rec = fmt("import descriptor %u", unsigned(n + 1));
     const auto module = image.name_at(name);
-    if (!module) refuse(fmt("%s: its module name (0x%x) lies outside the image", rec.c_str(), unsigned(name)));
+    if (!module)
+      refuse(fmt("%s: its module name (0x%x) lies outside the image", rec.c_str(), unsigned(name)));
     const std::string label = rec + " (" + printable(*module) + ")";
     reads.push_back({{name, module->size() + 1}, label + ": its module name"});
     if (lookup && !image.readable(lookup, 4))
-      refuse(fmt("%s: its lookup table (0x%x) lies outside the image", label.c_str(), unsigned(lookup)));
+      refuse(fmt("%s: its lookup table (0x%x) lies outside the image", label.c_str(),
+                 unsigned(lookup)));
     ImportedModule imported{*module, {}, {}};
     // The loader reads the names from the lookup table when there is one.
     const uint32_t list = lookup ? lookup : thunks;
@@ -203,19 +211,23 @@ void check_imports(const Image& image, uint32_t directory, std::vector<ImportedM
       const uint32_t thunk = image.read(entry, 4);
       if (thunk == 0) break;
       if (i == kMaxThunks)
-        refuse(fmt("%s: its address table has no end within %u entries", label.c_str(), unsigned(i)));
+        refuse(
+            fmt("%s: its address table has no end within %u entries", label.c_str(), unsigned(i)));
       if (thunk & 0x80000000u) {
         imported.ordinals.push_back(uint16_t(thunk));
         continue;
       }
-      const auto function = image.readable(thunk, 2) ? image.name_at(uint64_t(thunk) + 2) : std::nullopt;
+      const auto function =
+          image.readable(thunk, 2) ? image.name_at(uint64_t(thunk) + 2) : std::nullopt;
       if (!function)
-        refuse(fmt("%s: import %u: its name (0x%x) lies outside the image", label.c_str(), unsigned(i + 1),
-                   unsigned(thunk)));
-      reads.push_back({{thunk, function->size() + 3}, label + fmt(": import %u: its name", unsigned(i + 1))});
+        refuse(fmt("%s: import %u: its name (0x%x) lies outside the image", label.c_str(),
+                   unsigned(i + 1), unsigned(thunk)));
+      reads.push_back(
+          {{thunk, function->size() + 3}, label + fmt(": import %u: its name", unsigned(i + 1))});
       imported.functions.push_back(*function);
     }
-    reads.push_back({{list, uint64_t(i + 1) * 4}, label + (lookup ? ": its lookup table" : ": its address table"),
+    reads.push_back({{list, uint64_t(i + 1) * 4},
+                     label + (lookup ? ": its lookup table" : ": its address table"),
                      lookup && lookup != thunks ? SIZE_MAX : written.size()});
     written.push_back({thunks, uint64_t(i) * 4});
     modules.push_back(std::move(imported));
@@ -246,8 +258,8 @@ void check_exports(const Image& image, uint32_t directory, uint32_t size) {
     refuse(fmt("its export address table (0x%x, %u entries) lies outside the image",
                unsigned(function_table), unsigned(functions)));
   if (!image.readable(name_table, uint64_t(names) * 4))
-    refuse(fmt("its export name table (0x%x, %u entries) lies outside the image", unsigned(name_table),
-               unsigned(names)));
+    refuse(fmt("its export name table (0x%x, %u entries) lies outside the image",
+               unsigned(name_table), unsigned(names)));
   if (!image.readable(ordinal_table, uint64_t(names) * 2))
     refuse(fmt("its export ordinal table (0x%x, %u entries) lies outside the image",
                unsigned(ordinal_table), unsigned(names)));
@@ -259,7 +271,8 @@ void check_exports(const Image& image, uint32_t directory, uint32_t size) {
   for (uint32_t i = 0; i < names; ++i) {
     const uint32_t rva = image.read(name_table + uint64_t(i) * 4, 4);
     if (!image.name_at(rva))
-      refuse(fmt("its export name %u (0x%x) lies outside the image", unsigned(i + 1), unsigned(rva)));
+      refuse(
+          fmt("its export name %u (0x%x) lies outside the image", unsigned(i + 1), unsigned(rva)));
     const uint32_t ordinal = image.read(ordinal_table + uint64_t(i) * 2, 2);
     if (ordinal >= functions)
       refuse(fmt("its export name %u has ordinal index %u, past its %u exports", unsigned(i + 1),
@@ -272,12 +285,13 @@ void check_relocations(const Image& image, uint32_t directory, uint32_t size) {
   for (uint32_t at = 0; at < size;) {
     const uint64_t block_at = uint64_t(directory) + at;
     if (size - at < 8 || !image.readable(block_at, 8))
-      refuse(fmt("its base relocation block at 0x%llx runs past its directory", (unsigned long long)block_at));
+      refuse(fmt("its base relocation block at 0x%llx runs past its directory",
+                 (unsigned long long)block_at));
     const uint32_t page = image.read(block_at, 4);
     const uint32_t block = image.read(block_at + 4, 4);
     if (block < 8 || block > size - at || !image.readable(block_at, block))
-      refuse(fmt("its base relocation block at 0x%llx has a size of 0x%x", (unsigned long long)block_at,
-                 unsigned(block)));
+      refuse(fmt("its base relocation block at 0x%llx has a size of 0x%x",
+                 (unsigned long long)block_at, unsigned(block)));
     for (uint32_t e = 8; e + 2 <= block; e += 2) {
       const uint32_t fixup = image.read(block_at + e, 2);
       const uint32_t type = fixup >> 12;
@@ -287,7 +301,8 @@ void check_relocations(const Image& image, uint32_t directory, uint32_t size) {
         refuse(fmt("its base relocation at 0x%llx has type %u, not a 32-bit fixup",
                    (unsigned long long)target, unsigned(type)));
       if (!image.readable(target, 4))
-        refuse(fmt("its base relocation at 0x%llx lies outside the image", (unsigned long long)target));
+        refuse(fmt("its base relocation at 0x%llx lies outside the image",
+                   (unsigned long long)target));
     }
     at += block;
   }
@@ -306,17 +321,21 @@ void check_tls(const Image& image, uint32_t directory, uint32_t size, uint32_t b
   const uint32_t index = image.read(uint64_t(directory) + 8, 4);
   const uint32_t callbacks = image.read(uint64_t(directory) + 12, 4);
   if ((start || end) && (end < start || !mapped(start, end - start)))
-    refuse(fmt("its TLS data (0x%x to 0x%x) lies outside the image", unsigned(start), unsigned(end)));
-  if (index && !mapped(index, 4)) refuse(fmt("its TLS index (0x%x) lies outside the image", unsigned(index)));
+    refuse(
+        fmt("its TLS data (0x%x to 0x%x) lies outside the image", unsigned(start), unsigned(end)));
+  if (index && !mapped(index, 4))
+    refuse(fmt("its TLS index (0x%x) lies outside the image", unsigned(index)));
   if (!callbacks) return;
   for (uint32_t i = 0;; ++i) {
     if (!mapped(callbacks, uint64_t(i + 1) * 4))
-      refuse(fmt("its TLS callback list (0x%x) runs out of the image before its end", unsigned(callbacks)));
+      refuse(fmt("its TLS callback list (0x%x) runs out of the image before its end",
+                 unsigned(callbacks)));
     const uint32_t callback = image.read(uint64_t(callbacks) - base + uint64_t(i) * 4, 4);
     if (callback == 0) return;
     if (i == kMaxTlsCallbacks) refuse("its TLS callback list has no end");
     if (!mapped(callback, 1))
-      refuse(fmt("its TLS callback %u (0x%x) lies outside the image", unsigned(i + 1), unsigned(callback)));
+      refuse(fmt("its TLS callback %u (0x%x) lies outside the image", unsigned(i + 1),
+                 unsigned(callback)));
   }
 }
 
@@ -327,7 +346,8 @@ void check(std::span<const uint8_t> file, std::vector<ImportedModule>* imports) 
   const uint32_t lfanew = le(file, kLfanewOffset, 4);
   const size_t nt = lfanew;
   if (!within(nt, 4 + kFileHeaderSize + 2, size))
-    refuse(fmt("its PE header offset 0x%x lies outside the file (%zu bytes)", unsigned(lfanew), size));
+    refuse(
+        fmt("its PE header offset 0x%x lies outside the file (%zu bytes)", unsigned(lfanew), size));
   if (le(file, nt, 4) != 0x00004550) refuse(fmt("no PE signature at 0x%x", unsigned(lfanew)));
 
   const size_t fh = nt + 4;
@@ -343,8 +363,8 @@ void check(std::span<const uint8_t> file, std::vector<ImportedModule>* imports) 
   if (!(characteristics & kFileExecutableImage)) refuse("not marked as an executable image");
   if (!(characteristics & kFileDll)) refuse("a program, not a DLL");
   if (optional_size < kOptionalFixedSize)
-    refuse(fmt("its optional header size %u is below the %zu bytes of a PE32 one", unsigned(optional_size),
-               kOptionalFixedSize));
+    refuse(fmt("its optional header size %u is below the %zu bytes of a PE32 one",
+               unsigned(optional_size), kOptionalFixedSize));
   if (!within(oh, optional_size, size))
     refuse(fmt("its optional header (0x%zx+0x%x) runs past the end of the file (%zu bytes)", oh,
                unsigned(optional_size), size));
@@ -354,7 +374,8 @@ void check(std::span<const uint8_t> file, std::vector<ImportedModule>* imports) 
   const uint32_t image_size = le(file, oh + 56, 4);
   const uint32_t headers_size = le(file, oh + 60, 4);
   const uint32_t directory_count = le(file, oh + 92, 4);
-  if (directory_count > 16) refuse(fmt("%u data directories, at most 16", unsigned(directory_count)));
+  if (directory_count > 16)
+    refuse(fmt("%u data directories, at most 16", unsigned(directory_count)));
   if (optional_size < kOptionalFixedSize + 8 * directory_count)
     refuse(fmt("its optional header size %u is too small for its %u data directories",
                unsigned(optional_size), unsigned(directory_count)));
@@ -366,10 +387,12 @@ void check(std::span<const uint8_t> file, std::vector<ImportedModule>* imports) 
   const size_t table = oh + optional_size;
   const size_t table_size = size_t(section_count) * kSectionHeaderSize;
   if (!within(table, table_size, size))
-    refuse("its section table " + range(table, table_size) + fmt(" runs past the end of the file (%zu bytes)", size));
+    refuse("its section table " + range(table, table_size) +
+           fmt(" runs past the end of the file (%zu bytes)", size));
   if (table + table_size > headers_size || headers_size > image_size)
-    refuse(fmt("its headers (0x%zx bytes) do not fit its header size 0x%x within its image size 0x%x",
-               table + table_size, unsigned(headers_size), unsigned(image_size)));
+    refuse(
+        fmt("its headers (0x%zx bytes) do not fit its header size 0x%x within its image size 0x%x",
+            table + table_size, unsigned(headers_size), unsigned(image_size)));
 
   std::vector<Section> sections;
   uint64_t mapped_end = headers_size;  // sections follow the headers and each other, in order
@@ -414,8 +437,9 @@ void check(std::span<const uint8_t> file, std::vector<ImportedModule>* imports) 
     if (d == kSecurity) {
       // The one directory that is a file offset: the signature is not mapped.
       if (!within(rva[d], bytes[d], size))
-        refuse(fmt("its security directory (file offset 0x%x+0x%x) lies outside the file (%zu bytes)",
-                   unsigned(rva[d]), unsigned(bytes[d]), size));
+        refuse(
+            fmt("its security directory (file offset 0x%x+0x%x) lies outside the file (%zu bytes)",
+                unsigned(rva[d]), unsigned(bytes[d]), size));
     } else if (!image.inside(rva[d], bytes[d])) {
       refuse(fmt("its %s directory ", kDirectoryNames[d]) + range(rva[d], bytes[d]) +
              fmt(" lies outside the image (0x%x bytes)", unsigned(image_size)));
@@ -429,10 +453,12 @@ void check(std::span<const uint8_t> file, std::vector<ImportedModule>* imports) 
 
 }  // namespace
 
-std::string check_module_headers(std::span<const uint8_t> file, std::vector<ImportedModule>* imports) {
+std::string check_module_headers(std::span<const uint8_t> file,
+                                 std::vector<ImportedModule>* imports) {
   if (imports) imports->clear();
   if (file.empty()) return "not a module (an empty file)";
-  if (file.size() < 2 || file[0] != 'M' || file[1] != 'Z') return "not a module (not a Windows DLL)";
+  if (file.size() < 2 || file[0] != 'M' || file[1] != 'Z')
+    return "not a module (not a Windows DLL)";
   try {
     check(file, imports);
   } catch (const Refused& r) {

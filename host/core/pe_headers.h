@@ -29,6 +29,7 @@ struct ImportedModule {
 // wrong, e.g. "not a loadable module: its import directory (0x9000+0x28) lies outside the image";
 // the caller prefixes the file name. For a loadable file, `imports` (when given) receives what
 // it imports.
-std::string check_module_headers(std::span<const uint8_t> file, std::vector<ImportedModule>* imports = nullptr);
+std::string check_module_headers(std::span<const uint8_t> file,
+                                 std::vector<ImportedModule>* imports = nullptr);
 
 }  // namespace core

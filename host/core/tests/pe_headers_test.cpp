@@ -14,14 +14,18 @@
 namespace core {
 namespace {
 
-void put16(std::vector<uint8_t>& b, size_t at, uint32_t v) { b[at] = uint8_t(v), b[at + 1] = uint8_t(v >> 8); }
+void put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  b[at] = uint8_t(v), b[at + 1] = uint8_t(v >> 8);
+}
 void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
 }
-void put_text(std::vector<uint8_t>& b, size_t at, const char* text) { std::memcpy(&b[at], text, std::strlen(text) + 1); }
+void put_text(std::vector<uint8_t>& b, size_t at, const char* text) {
+  std::memcpy(&b[at], text, std::strlen(text) + 1);
+}
 
 // Where the small DLL below keeps its headers and tables.
-constexpr size_t kNt = 0x80;                 // e_lfanew
+constexpr size_t kNt = 0x80;  // e_lfanew
 constexpr size_t kOptional = kNt + 24;
 constexpr size_t kDirectories = kOptional + 96;
 constexpr size_t kSections = kOptional + 224;
@@ -59,7 +63,10 @@ std::vector<uint8_t> small_dll() {
   directory(9, kTls, 24);
   directory(10, kLoadConfig, 0x40);
   directory(12, 0x2160, 8);
-  struct { const char* name; uint32_t rva, size, raw, raw_size, flags; } sections[] = {
+  struct {
+    const char* name;
+    uint32_t rva, size, raw, raw_size, flags;
+  } sections[] = {
       {".text", 0x1000, 0x10, 0x200, 0x200, 0x60000020},
       {".rdata", 0x2000, 0x300, 0x400, 0x400, 0x40000040},
       {".reloc", 0x3000, 0x0c, 0x800, 0x200, 0x42000040},
@@ -116,7 +123,8 @@ class Fenced {
   explicit Fenced(size_t capacity) {
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
     length_ = (capacity + page - 1) / page * page + page;
-    base_ = static_cast<uint8_t*>(mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    base_ = static_cast<uint8_t*>(
+        mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     if (base_ == MAP_FAILED) throw std::runtime_error("mmap failed");
     mprotect(base_ + length_ - page, page, PROT_NONE);
     end_ = base_ + length_ - page;
@@ -141,7 +149,8 @@ class Fenced {
 void expect_one_answer(const std::string& answer) {
   if (answer.empty()) return;
   EXPECT_EQ(answer.find('\n'), std::string::npos) << answer;
-  EXPECT_TRUE(answer.starts_with("not a module (") || answer.starts_with("not a loadable module: ")) << answer;
+  EXPECT_TRUE(answer.starts_with("not a module (") || answer.starts_with("not a loadable module: "))
+      << answer;
 }
 
 struct Case {
@@ -155,47 +164,75 @@ void directory(std::vector<uint8_t>& b, int d, uint32_t rva, uint32_t size) {
 }
 
 const Case kCases[] = {
-    {"a sound DLL", [](std::vector<uint8_t>&) {}, ""},
+    {"the DLL as built", [](std::vector<uint8_t>&) {}, ""},
     {"directories at the very end of the image",
      [](std::vector<uint8_t>& b) { directory(b, 7, kImageSize - 4, 4); }, ""},
     // Each data directory pointed outside the image.
     {"export directory outside", [](std::vector<uint8_t>& b) { directory(b, 0, 0x3ff0, 0x28); },
-     "not a loadable module: its export directory (0x3ff0+0x28) lies outside the image (0x4000 bytes)"},
+     "not a loadable module: its export directory (0x3ff0+0x28) lies outside the image (0x4000 "
+     "bytes)"},
     {"import directory outside", [](std::vector<uint8_t>& b) { directory(b, 1, 0x5000, 0x28); },
-     "not a loadable module: its import directory (0x5000+0x28) lies outside the image (0x4000 bytes)"},
+     "not a loadable module: its import directory (0x5000+0x28) lies outside the image (0x4000 "
+     "bytes)"},
     {"resource directory outside", [](std::vector<uint8_t>& b) { directory(b, 2, 0x2000, 0x2001); },
-     "not a loadable module: its resource directory (0x2000+0x2001) lies outside the image (0x4000 bytes)"},
-    {"exception directory outside", [](std::vector<uint8_t>& b) { directory(b, 3, 0xfffffff0, 0x20); },
-     "not a loadable module: its exception directory (0xfffffff0+0x20) lies outside the image (0x4000 bytes)"},
-    {"security directory outside the file", [](std::vector<uint8_t>& b) { directory(b, 4, 0x9f0, 0x20); },
-     "not a loadable module: its security directory (file offset 0x9f0+0x20) lies outside the file (2560 bytes)"},
-    {"security directory is a file offset, not an RVA", [](std::vector<uint8_t>& b) { directory(b, 4, 0x900, 0x100); }, ""},
-    {"base relocation directory outside", [](std::vector<uint8_t>& b) { directory(b, 5, 0x4000, 1); },
-     "not a loadable module: its base relocation directory (0x4000+0x1) lies outside the image (0x4000 bytes)"},
+     "not a loadable module: its resource directory (0x2000+0x2001) lies outside the image (0x4000 "
+     "bytes)"},
+    {"exception directory outside",
+     [](std::vector<uint8_t>& b) { directory(b, 3, 0xfffffff0, 0x20); },
+     "not a loadable module: its exception directory (0xfffffff0+0x20) lies outside the image "
+     "(0x4000 bytes)"},
+    {"security directory outside the file",
+     [](std::vector<uint8_t>& b) { directory(b, 4, 0x9f0, 0x20); },
+     "not a loadable module: its security directory (file offset 0x9f0+0x20) lies outside the file "
+     "(2560 bytes)"},
+    {"security directory is a file offset, not an RVA",
+     [](std::vector<uint8_t>& b) { directory(b, 4, 0x900, 0x100); }, ""},
+    {"base relocation directory outside",
+     [](std::vector<uint8_t>& b) { directory(b, 5, 0x4000, 1); },
+     "not a loadable module: its base relocation directory (0x4000+0x1) lies outside the image "
+     "(0x4000 bytes)"},
     {"debug directory outside", [](std::vector<uint8_t>& b) { directory(b, 6, 0x10, 0xfffffff8); },
-     "not a loadable module: its debug directory (0x10+0xfffffff8) lies outside the image (0x4000 bytes)"},
+     "not a loadable module: its debug directory (0x10+0xfffffff8) lies outside the image (0x4000 "
+     "bytes)"},
     {"architecture directory outside", [](std::vector<uint8_t>& b) { directory(b, 7, 0x4004, 0); },
-     "not a loadable module: its architecture directory (0x4004+0x0) lies outside the image (0x4000 bytes)"},
-    {"global pointer directory outside", [](std::vector<uint8_t>& b) { directory(b, 8, 0x80000000, 0); },
-     "not a loadable module: its global pointer directory (0x80000000+0x0) lies outside the image (0x4000 bytes)"},
+     "not a loadable module: its architecture directory (0x4004+0x0) lies outside the image "
+     "(0x4000 bytes)"},
+    {"global pointer directory outside",
+     [](std::vector<uint8_t>& b) { directory(b, 8, 0x80000000, 0); },
+     "not a loadable module: its global pointer directory (0x80000000+0x0) lies outside the image "
+     "(0x4000 bytes)"},
     {"TLS directory outside", [](std::vector<uint8_t>& b) { directory(b, 9, 0x6000, 24); },
-     "not a loadable module: its TLS directory (0x6000+0x18) lies outside the image (0x4000 bytes)"},
-    {"load config directory outside", [](std::vector<uint8_t>& b) { directory(b, 10, 0x3fc0, 0x48); },
-     "not a loadable module: its load config directory (0x3fc0+0x48) lies outside the image (0x4000 bytes)"},
-    {"bound import directory outside", [](std::vector<uint8_t>& b) { directory(b, 11, 0x4100, 0x10); },
-     "not a loadable module: its bound import directory (0x4100+0x10) lies outside the image (0x4000 bytes)"},
+     "not a loadable module: its TLS directory (0x6000+0x18) lies outside the image (0x4000 "
+     "bytes)"},
+    {"load config directory outside",
+     [](std::vector<uint8_t>& b) { directory(b, 10, 0x3fc0, 0x48); },
+     "not a loadable module: its load config directory (0x3fc0+0x48) lies outside the image "
+     "(0x4000 bytes)"},
+    {"bound import directory outside",
+     [](std::vector<uint8_t>& b) { directory(b, 11, 0x4100, 0x10); },
+     "not a loadable module: its bound import directory (0x4100+0x10) lies outside the image "
+     "(0x4000 bytes)"},
     {"IAT directory outside", [](std::vector<uint8_t>& b) { directory(b, 12, 0x12345678, 8); },
-     "not a loadable module: its IAT directory (0x12345678+0x8) lies outside the image (0x4000 bytes)"},
-    {"delay import directory outside", [](std::vector<uint8_t>& b) { directory(b, 13, 0x4000, 0x20); },
-     "not a loadable module: its delay import directory (0x4000+0x20) lies outside the image (0x4000 bytes)"},
-    {"CLR runtime directory outside", [](std::vector<uint8_t>& b) { directory(b, 14, 0xffffffff, 0xffffffff); },
-     "not a loadable module: its CLR runtime directory (0xffffffff+0xffffffff) lies outside the image (0x4000 bytes)"},
+     "not a loadable module: its IAT directory (0x12345678+0x8) lies outside the image (0x4000 "
+     "bytes)"},
+    {"delay import directory outside",
+     [](std::vector<uint8_t>& b) { directory(b, 13, 0x4000, 0x20); },
+     "not a loadable module: its delay import directory (0x4000+0x20) lies outside the image "
+     "(0x4000 bytes)"},
+    {"CLR runtime directory outside",
+     [](std::vector<uint8_t>& b) { directory(b, 14, 0xffffffff, 0xffffffff); },
+     "not a loadable module: its CLR runtime directory (0xffffffff+0xffffffff) lies outside the "
+     "image (0x4000 bytes)"},
     {"reserved directory outside", [](std::vector<uint8_t>& b) { directory(b, 15, 0x8000, 0); },
-     "not a loadable module: its reserved directory (0x8000+0x0) lies outside the image (0x4000 bytes)"},
+     "not a loadable module: its reserved directory (0x8000+0x0) lies outside the image (0x4000 "
+     "bytes)"},
     // The tables the loader follows from the import and export directories.
-    {"import directory in unmapped space", [](std::vector<uint8_t>& b) { directory(b, 1, 0x3ff0, 0x10); },
-     "not a loadable module: its import directory runs out of the image before its end (0 descriptors)"},
-    {"import module name outside", [](std::vector<uint8_t>& b) { put32(b, at_rdata(kImport) + 12, 0x9000); },
+    {"import directory in unmapped space",
+     [](std::vector<uint8_t>& b) { directory(b, 1, 0x3ff0, 0x10); },
+     "not a loadable module: its import directory runs out of the image before its end (0 "
+     "descriptors)"},
+    {"import module name outside",
+     [](std::vector<uint8_t>& b) { put32(b, at_rdata(kImport) + 12, 0x9000); },
      "not a loadable module: import descriptor 1: its module name (0x9000) lies outside the image"},
     {"import module name without NUL",
      [](std::vector<uint8_t>& b) {
@@ -203,52 +240,71 @@ const Case kCases[] = {
        put32(b, at_rdata(kImport) + 12, 0x2200);
      },
      "not a loadable module: import descriptor 1: its module name (0x2200) lies outside the image"},
-    {"import address table outside", [](std::vector<uint8_t>& b) { put32(b, at_rdata(kImport) + 16, 0x3ffe); },
-     "not a loadable module: import descriptor 1 (KERNEL32.dll): its address table (0x3ffe) runs out of the "
+    {"import address table outside",
+     [](std::vector<uint8_t>& b) { put32(b, at_rdata(kImport) + 16, 0x3ffe); },
+     "not a loadable module: import descriptor 1 (KERNEL32.dll): its address table (0x3ffe) runs "
+     "out of the "
      "image before its end (0 entries)"},
-    {"import lookup table outside", [](std::vector<uint8_t>& b) { put32(b, at_rdata(kImport), 0x40000000); },
-     "not a loadable module: import descriptor 1 (KERNEL32.dll): its lookup table (0x40000000) lies outside "
+    {"import lookup table outside",
+     [](std::vector<uint8_t>& b) { put32(b, at_rdata(kImport), 0x40000000); },
+     "not a loadable module: import descriptor 1 (KERNEL32.dll): its lookup table (0x40000000) "
+     "lies outside "
      "the image"},
-    {"imported name outside", [](std::vector<uint8_t>& b) { put32(b, at_rdata(0x2140), 0x7ffffff0); },
-     "not a loadable module: import descriptor 1 (KERNEL32.dll): import 1: its name (0x7ffffff0) lies "
+    {"imported name outside",
+     [](std::vector<uint8_t>& b) { put32(b, at_rdata(0x2140), 0x7ffffff0); },
+     "not a loadable module: import descriptor 1 (KERNEL32.dll): import 1: its name (0x7ffffff0) "
+     "lies "
      "outside the image"},
     {"import descriptors running into unmapped space",
      [](std::vector<uint8_t>& b) {
        std::memcpy(&b[at_rdata(0x22ec)], &b[at_rdata(kImport)], 20);
        directory(b, 1, 0x22ec, 0x28);
      },
-     "not a loadable module: its import directory runs out of the image before its end (1 descriptors)"},
-    {"no lookup table: the address table is read in place", [](std::vector<uint8_t>& b) { put32(b, at_rdata(kImport), 0); }, ""},
+     "not a loadable module: its import directory runs out of the image before its end (1 "
+     "descriptors)"},
+    {"no lookup table: the address table is read in place",
+     [](std::vector<uint8_t>& b) { put32(b, at_rdata(kImport), 0); }, ""},
     {"lookup table running into its address table",
      [](std::vector<uint8_t>& b) {
        put32(b, at_rdata(kImport), 0x215c);
        put32(b, at_rdata(0x215c), 0x21a0);
      },
-     "not a loadable module: import descriptor 1 (KERNEL32.dll): its lookup table (0x215c) lies in an address "
+     "not a loadable module: import descriptor 1 (KERNEL32.dll): its lookup table (0x215c) lies in "
+     "an address "
      "table that the loader writes (0x2160)"},
-    {"imported name in the address table", [](std::vector<uint8_t>& b) { put32(b, at_rdata(0x2140), 0x2160); },
-     "not a loadable module: import descriptor 1 (KERNEL32.dll): import 1: its name (0x2160) lies in an "
+    {"imported name in the address table",
+     [](std::vector<uint8_t>& b) { put32(b, at_rdata(0x2140), 0x2160); },
+     "not a loadable module: import descriptor 1 (KERNEL32.dll): import 1: its name (0x2160) lies "
+     "in an "
      "address table that the loader writes (0x2160)"},
     {"export directory too small", [](std::vector<uint8_t>& b) { directory(b, 0, kExport, 0x20); },
      "not a loadable module: its export directory (0x2000+0x20) is too small or unmapped"},
-    {"export address table outside", [](std::vector<uint8_t>& b) { put32(b, at_rdata(kExport) + 28, 0x3ff0); },
+    {"export address table outside",
+     [](std::vector<uint8_t>& b) { put32(b, at_rdata(kExport) + 28, 0x3ff0); },
      "not a loadable module: its export address table (0x3ff0, 1 entries) lies outside the image"},
-    {"export count huge", [](std::vector<uint8_t>& b) { put32(b, at_rdata(kExport) + 20, 0x40000000); },
-     "not a loadable module: its export address table (0x2040, 1073741824 entries) lies outside the image"},
-    {"export name table outside", [](std::vector<uint8_t>& b) { put32(b, at_rdata(kExport) + 32, 0x1010); },
+    {"export count huge",
+     [](std::vector<uint8_t>& b) { put32(b, at_rdata(kExport) + 20, 0x40000000); },
+     "not a loadable module: its export address table (0x2040, 1073741824 entries) lies outside "
+     "the image"},
+    {"export name table outside",
+     [](std::vector<uint8_t>& b) { put32(b, at_rdata(kExport) + 32, 0x1010); },
      "not a loadable module: its export name table (0x1010, 1 entries) lies outside the image"},
-    {"export ordinal table outside", [](std::vector<uint8_t>& b) { put32(b, at_rdata(kExport) + 36, 0x5000); },
+    {"export ordinal table outside",
+     [](std::vector<uint8_t>& b) { put32(b, at_rdata(kExport) + 36, 0x5000); },
      "not a loadable module: its export ordinal table (0x5000, 1 entries) lies outside the image"},
     {"exported name outside", [](std::vector<uint8_t>& b) { put32(b, at_rdata(0x2048), 0x3100); },
      "not a loadable module: its export name 1 (0x3100) lies outside the image"},
-    {"exported function outside", [](std::vector<uint8_t>& b) { put32(b, at_rdata(0x2040), 0x4000); },
+    {"exported function outside",
+     [](std::vector<uint8_t>& b) { put32(b, at_rdata(0x2040), 0x4000); },
      "not a loadable module: its export 1 (0x4000) lies outside the image"},
-    {"export ordinal past the functions", [](std::vector<uint8_t>& b) { put16(b, at_rdata(0x2050), 1); },
+    {"export ordinal past the functions",
+     [](std::vector<uint8_t>& b) { put16(b, at_rdata(0x2050), 1); },
      "not a loadable module: its export name 1 has ordinal index 1, past its 1 exports"},
     // Base relocations and TLS.
     {"relocation block size 0", [](std::vector<uint8_t>& b) { put32(b, 0x804, 0); },
      "not a loadable module: its base relocation block at 0x3000 has a size of 0x0"},
-    {"relocation block longer than its directory", [](std::vector<uint8_t>& b) { put32(b, 0x804, 0x100); },
+    {"relocation block longer than its directory",
+     [](std::vector<uint8_t>& b) { put32(b, 0x804, 0x100); },
      "not a loadable module: its base relocation block at 0x3000 has a size of 0x100"},
     {"relocation target outside", [](std::vector<uint8_t>& b) { put32(b, 0x800, 0x3ffe); },
      "not a loadable module: its base relocation at 0x3ffe lies outside the image"},
@@ -258,8 +314,10 @@ const Case kCases[] = {
      "not a loadable module: its TLS index (0x2210) lies outside the image"},
     {"TLS data reversed", [](std::vector<uint8_t>& b) { put32(b, at_rdata(kTls), kBase + 0x2300); },
      "not a loadable module: its TLS data (0x10002300 to 0x10002210) lies outside the image"},
-    {"TLS callback list outside", [](std::vector<uint8_t>& b) { put32(b, at_rdata(kTls) + 12, kBase + 0x5000); },
-     "not a loadable module: its TLS callback list (0x10005000) runs out of the image before its end"},
+    {"TLS callback list outside",
+     [](std::vector<uint8_t>& b) { put32(b, at_rdata(kTls) + 12, kBase + 0x5000); },
+     "not a loadable module: its TLS callback list (0x10005000) runs out of the image before its "
+     "end"},
     {"TLS callback outside", [](std::vector<uint8_t>& b) { put32(b, at_rdata(0x2220), 0x401000); },
      "not a loadable module: its TLS callback 1 (0x401000) lies outside the image"},
     // Headers and sections.
@@ -285,10 +343,13 @@ const Case kCases[] = {
      "not a loadable module: not marked as an executable image"},
     {"SizeOfOptionalHeader too small", [](std::vector<uint8_t>& b) { put16(b, kNt + 20, 64); },
      "not a loadable module: its optional header size 64 is below the 96 bytes of a PE32 one"},
-    {"SizeOfOptionalHeader short of the directories", [](std::vector<uint8_t>& b) { put16(b, kNt + 20, 200); },
-     "not a loadable module: its optional header size 200 is too small for its 16 data directories"},
+    {"SizeOfOptionalHeader short of the directories",
+     [](std::vector<uint8_t>& b) { put16(b, kNt + 20, 200); },
+     "not a loadable module: its optional header size 200 is too small for its 16 data "
+     "directories"},
     {"SizeOfOptionalHeader huge", [](std::vector<uint8_t>& b) { put16(b, kNt + 20, 0xffff); },
-     "not a loadable module: its optional header (0x98+0xffff) runs past the end of the file (2560 bytes)"},
+     "not a loadable module: its optional header (0x98+0xffff) runs past the end of the file (2560 "
+     "bytes)"},
     {"too many data directories", [](std::vector<uint8_t>& b) { put32(b, kOptional + 92, 17); },
      "not a loadable module: 17 data directories, at most 16"},
     {"NumberOfSections huge", [](std::vector<uint8_t>& b) { put16(b, kNt + 6, 0xffff); },
@@ -296,23 +357,33 @@ const Case kCases[] = {
     {"no sections", [](std::vector<uint8_t>& b) { put16(b, kNt + 6, 0); },
      "not a loadable module: 0 sections, expected 1 to 96"},
     {"section table past SizeOfHeaders", [](std::vector<uint8_t>& b) { put16(b, kNt + 6, 6); },
-     "not a loadable module: its headers (0x268 bytes) do not fit its header size 0x200 within its image "
+     "not a loadable module: its headers (0x268 bytes) do not fit its header size 0x200 within its "
+     "image "
      "size 0x4000"},
     {"image size 0", [](std::vector<uint8_t>& b) { put32(b, kOptional + 56, 0); },
      "not a loadable module: its image size 0x0 is not that of a module"},
-    {"section raw data past the end of the file", [](std::vector<uint8_t>& b) { put32(b, kSections + 40 + 20, 0x700); },
-     "not a loadable module: section 2 (.rdata): its raw data (0x700+0x400) runs past the end of the file "
+    {"section raw data past the end of the file",
+     [](std::vector<uint8_t>& b) { put32(b, kSections + 40 + 20, 0x700); },
+     "not a loadable module: section 2 (.rdata): its raw data (0x700+0x400) runs past the end of "
+     "the file "
      "(2560 bytes)"},
-    {"section raw size wrapping", [](std::vector<uint8_t>& b) { put32(b, kSections + 40 + 16, 0xfffffe00); },
-     "not a loadable module: section 2 (.rdata): its raw data (0x400+0xfffffe00) runs past the end of the "
+    {"section raw size wrapping",
+     [](std::vector<uint8_t>& b) { put32(b, kSections + 40 + 16, 0xfffffe00); },
+     "not a loadable module: section 2 (.rdata): its raw data (0x400+0xfffffe00) runs past the end "
+     "of the "
      "file (2560 bytes)"},
-    {"section past SizeOfImage", [](std::vector<uint8_t>& b) { put32(b, kSections + 80 + 8, 0x1001); },
-     "not a loadable module: section 3 (.reloc): its virtual range (0x3000+0x1001) lies outside the image "
+    {"section past SizeOfImage",
+     [](std::vector<uint8_t>& b) { put32(b, kSections + 80 + 8, 0x1001); },
+     "not a loadable module: section 3 (.reloc): its virtual range (0x3000+0x1001) lies outside "
+     "the image "
      "(0x4000 bytes)"},
-    {"sections out of order", [](std::vector<uint8_t>& b) { put32(b, kSections + 40 + 12, 0x1008); },
-     "not a loadable module: section 2 (.rdata): its virtual range (0x1008+0x300) overlaps the headers or "
+    {"sections out of order",
+     [](std::vector<uint8_t>& b) { put32(b, kSections + 40 + 12, 0x1008); },
+     "not a loadable module: section 2 (.rdata): its virtual range (0x1008+0x300) overlaps the "
+     "headers or "
      "the section before it"},
-    {"section without read access", [](std::vector<uint8_t>& b) { put32(b, kSections + 40 + 36, 0x80000040); },
+    {"section without read access",
+     [](std::vector<uint8_t>& b) { put32(b, kSections + 40 + 36, 0x80000040); },
      "not a loadable module: section 2 (.rdata): not readable (characteristics 0x80000040)"},
     {"entry point outside", [](std::vector<uint8_t>& b) { put32(b, kOptional + 16, 0x1800); },
      "not a loadable module: its entry point 0x1800 is not in a code section"},
@@ -354,10 +425,12 @@ TEST(PeHeaders, RefusesTruncatedFiles) {
   Fenced fence(whole.size());
   EXPECT_EQ(fence.check({}), "not a module (an empty file)");
   EXPECT_EQ(fence.check({'M'}), "not a module (not a Windows DLL)");
-  EXPECT_EQ(fence.check({'M', 'Z'}), "not a loadable module: the file (2 bytes) is shorter than a DOS header");
+  EXPECT_EQ(fence.check({'M', 'Z'}),
+            "not a loadable module: the file (2 bytes) is shorter than a DOS header");
   // Cut inside the DOS header, the file header, the optional header, the section table, and in
   // each section's data.
-  for (size_t length : {63, 64, 0x84, 0x9a, 0xa0, 0x150, 0x1a0, 0x200, 0x201, 0x500, 0x7ff, 0x9ff}) {
+  for (size_t length :
+       {63, 64, 0x84, 0x9a, 0xa0, 0x150, 0x1a0, 0x200, 0x201, 0x500, 0x7ff, 0x9ff}) {
     SCOPED_TRACE(length);
     std::string answer = fence.check(std::vector<uint8_t>(whole.begin(), whole.begin() + length));
     EXPECT_TRUE(answer.starts_with("not a loadable module: ")) << answer;
@@ -386,7 +459,8 @@ TEST(PeHeaders, AnswersEveryDamagedCopyWithoutReadingPastTheFile) {
   ASSERT_FALSE(real.empty()) << "the Windows build tree has no ZB_Quen_Throt.gau";
   ASSERT_EQ(check_module_headers(real), "");
   std::mt19937 random(20261220);
-  const uint32_t interesting[] = {0, 1, 0x7f, 0x80, 0xff, 0x1000, 0x7fff, 0xffff, 0x10000, 0x7fffffff,
+  const uint32_t interesting[] = {0,          1,          0x7f,      0x80,    0xff,
+                                  0x1000,     0x7fff,     0xffff,    0x10000, 0x7fffffff,
                                   0x80000000, 0xfffffffc, 0xffffffff};
   int accepted = 0;
   for (const auto& original : {real, small_dll()}) {
@@ -398,13 +472,19 @@ TEST(PeHeaders, AnswersEveryDamagedCopyWithoutReadingPastTheFile) {
       for (int n = 1 + random() % 6; n > 0; --n) {
         const size_t at = random() % region;
         switch (random() % 4) {
-          case 0: file[at] ^= uint8_t(1u << random() % 8); break;
-          case 1: file[at] = uint8_t(random()); break;
+          case 0:
+            file[at] ^= uint8_t(1u << random() % 8);
+            break;
+          case 1:
+            file[at] = uint8_t(random());
+            break;
           case 2:
-            if (at + 4 <= file.size()) put32(file, at & ~size_t(3), interesting[random() % std::size(interesting)]);
+            if (at + 4 <= file.size())
+              put32(file, at & ~size_t(3), interesting[random() % std::size(interesting)]);
             break;
           case 3:
-            if (at + 4 <= file.size()) put32(file, at & ~size_t(3), uint32_t(random() % (file.size() * 2)));
+            if (at + 4 <= file.size())
+              put32(file, at & ~size_t(3), uint32_t(random() % (file.size() * 2)));
             break;
         }
       }
