@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
+#include "host/core/pe_headers.h"
+#include "host/core/variables.h"
 #include "host/win32/services.h"
 
 namespace host {
@@ -17,15 +20,53 @@ std::string file_name(const std::string& path) {
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-// LoadLibrary maps anything with an MZ header and would raise dialogs on some errors; a short
-// look at the file first gives clearer messages.
+// Windows refuses a module that imports a function its DLL lacks; Wine binds a stub that aborts
+// the process when called. Looking each one up first gives Windows' answer on both.
+void check_imports(const std::string& path, const std::vector<core::ImportedModule>& imports) {
+  for (const auto& dll : imports) {
+    // Only from the system folder: a damaged name could name the module itself.
+    HMODULE h = LoadLibraryExA(dll.name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!h) continue;  // the loader says so itself
+    std::string missing;
+    for (const auto& f : dll.functions)
+      if (missing.empty() && !GetProcAddress(h, f.c_str())) missing = f;
+    for (uint16_t ordinal : dll.ordinals)
+      if (missing.empty() && !GetProcAddress(h, MAKEINTRESOURCEA(ordinal)))
+        missing = "ordinal " + std::to_string(ordinal);
+    FreeLibrary(h);
+    if (!missing.empty())
+      throw ModuleError(path + ": not a loadable module: it imports " + missing + " from " + dll.name +
+                        ", which has no such function");
+  }
+}
+
+// The system loader trusts a module's headers and faults or spins inside LoadLibrary on a
+// directory pointing outside the image, so the file's headers are checked first. A missing file
+// or a folder is bad input rather than a faulty module.
 void check_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ModuleError(path + ": cannot open the file");
-  char magic[2] = {};
-  in.read(magic, 2);
-  if (in.gcount() != 2 || magic[0] != 'M' || magic[1] != 'Z')
-    throw ModuleError(path + ": not a module (not a Windows DLL)");
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME)
+      throw core::InputError(path + ": no such file");
+  } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    throw core::InputError(path + ": a folder, not a module file");
+  }
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) throw core::InputError(path + ": cannot read the file");
+  const std::streamoff size = in.tellg();
+  if (size < 0) throw core::InputError(path + ": cannot read the file");
+  if (size_t(size) > core::kMaxModuleFileSize)
+    throw ModuleError(path + ": not a module (larger than " +
+                      std::to_string(core::kMaxModuleFileSize >> 20) + " MiB)");
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
+    throw core::InputError(path + ": cannot read the file");
+  std::vector<core::ImportedModule> imports;
+  if (std::string why = core::check_module_headers(bytes, &imports); !why.empty())
+    throw ModuleError(path + ": " + why);
+  check_imports(path, imports);
 }
 
 }  // namespace

@@ -151,6 +151,8 @@ class Checker {
     if (!g->root[0]) fail(rec, "root list", "the root element is null");
     inside(rec, "mouse-area list", g->mouse_areas, sizeof(MouseArea));
     code(rec, "service callback", g->service, false);
+    for (size_t i = 0; i < std::size(g->phase_routines); ++i)
+      code(rec, fmt("per-phase routine %zu", i + 1), g->phase_routines[i], true);
     Tree tree{g, rec, {}};
     element(tree, g->root[0]);
     mouse_areas(rec, g->mouse_areas);
