@@ -42,17 +42,19 @@ WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 
 # Prepared once, under a lock so that workbenches started together do not prepare it twice.
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
+# Wine writes .update-timestamp when the prefix is ready (the registry files reach the disk only
+# when the prefix's server ends, which a persistent one does not).
+ready=$WINEPREFIX/.update-timestamp
+if [ ! -f "$ready" ]; then
   mkdir -p "$WINEPREFIX" || exit 1
   (
     flock 9
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    if [ ! -f "$ready" ]; then
       echo "gaugebench: preparing a Wine prefix in $WINEPREFIX (once, about 20 s)" >&2
       WINEARCH=win32 wineboot -i </dev/null >/dev/null 2>&1
-      wineserver -w
     fi
   ) 9>"$WINEPREFIX/.prepare-lock"
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  if [ ! -f "$ready" ]; then
     echo "gaugebench: could not prepare the Wine prefix $WINEPREFIX" >&2
     exit 1
   fi
