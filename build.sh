@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and lays out dist/: the modules in dist/gauges/, the workbench
-# gaugebench.exe, the panel file, the scenarios, previews of every gauge and of the panel, the
+# gaugebench.exe and its Linux launcher gaugebench, the panel file, the scenarios, previews of every gauge and of the panel, the
 # scenarios' animations, and the ready-to-install archive. Installs what the build needs first
 # (Debian 12, as root).
 set -euo pipefail
@@ -11,18 +11,24 @@ cmake --build build
 rm -rf dist
 cmake --install build/windows --prefix "$PWD/dist" >/dev/null
 
-# The previews come from the workbench itself, under Wine, in a prefix of the build tree.
-export WINEPREFIX="$PWD/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win32
-[ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1
-bench() { wine dist/gaugebench.exe "$@"; }
+# The previews come from the workbench itself, through its launcher, in a Wine prefix of the
+# build tree (prepared by the launcher on the first build).
+export GAUGEBENCH_WINEPREFIX="$PWD/build/wineprefix"
+bench() { dist/gaugebench "$@"; }
 mkdir -p dist/preview
-for module in dist/gauges/*.gau; do
+modules=(dist/gauges/*.gau)
+n=0
+for module in "${modules[@]}"; do
   name=$(basename "$module" .gau)
+  n=$((n + 1))
+  echo "drawing previews: $name ($n of ${#modules[@]})"
   bench render "$module" -o "dist/preview/$name.png"
 done
+echo "drawing previews: the panel"
 bench panel dist/panel.cfg -o dist/preview/panel.png
 for scenario in dist/scenarios/*.scenario; do
   name=$(basename "$scenario" .scenario)
+  echo "playing the $name scenario"
   bench play "$scenario" --width 640 -o "dist/preview/$name" >/dev/null
 done
 
@@ -30,5 +36,5 @@ done
 version=1.0
 (cd dist && cmake -E tar cf "ZB_Quen_panel-$version.zip" --format=zip --mtime=2004-01-01 \
   gauges panel.cfg INSTALL.txt)
-echo "built: $(ls dist/gauges | wc -l) modules in dist/gauges, dist/gaugebench.exe, dist/panel.cfg,"
+echo "built: $(ls dist/gauges | wc -l) modules in dist/gauges, dist/gaugebench(.exe), dist/panel.cfg,"
 echo "       previews and animations in dist/preview, dist/ZB_Quen_panel-$version.zip"

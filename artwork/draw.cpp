@@ -185,12 +185,14 @@ static cairo_font_face_t* face(Font font) {
     const char* family;
     int weight;
     const char* file;
+    const char* package;  // the Debian package that installs the file
   };
   static constexpr FaceFile kFiles[] = {
-      {"DejaVu Sans", FC_WEIGHT_REGULAR, "DejaVuSans.ttf"},
-      {"DejaVu Sans", FC_WEIGHT_BOLD, "DejaVuSans-Bold.ttf"},
-      {"DejaVu Sans Condensed", FC_WEIGHT_REGULAR, "DejaVuSansCondensed.ttf"},
-      {"DejaVu Sans Condensed", FC_WEIGHT_BOLD, "DejaVuSansCondensed-Bold.ttf"},
+      {"DejaVu Sans", FC_WEIGHT_REGULAR, "DejaVuSans.ttf", "fonts-dejavu-core"},
+      {"DejaVu Sans", FC_WEIGHT_BOLD, "DejaVuSans-Bold.ttf", "fonts-dejavu-core"},
+      {"DejaVu Sans Condensed", FC_WEIGHT_REGULAR, "DejaVuSansCondensed.ttf", "fonts-dejavu-extra"},
+      {"DejaVu Sans Condensed", FC_WEIGHT_BOLD, "DejaVuSansCondensed-Bold.ttf",
+       "fonts-dejavu-extra"},
   };
   static std::array<cairo_font_face_t*, std::size(kFiles)> faces{};
   static FT_Library library = nullptr;
@@ -218,8 +220,8 @@ static cairo_font_face_t* face(Font font) {
   if (match) FcPatternDestroy(match);
   FcPatternDestroy(pattern);
   if (name != want.file || FT_New_Face(library, file.c_str(), 0, &ft) != 0)
-    throw std::runtime_error(std::string("font ") + want.file +
-                             " not found (package fonts-dejavu-core)");
+    throw std::runtime_error(std::string("font ") + want.file + " not found (install package " +
+                             want.package + ")");
   faces[i] = cairo_ft_font_face_create_for_ft_face(ft, FT_LOAD_NO_HINTING);
   return faces[i];
 }

@@ -2,11 +2,20 @@
 # Installs what the build and the tests need on Debian 12, skipping what is there.
 set -euo pipefail
 
-pkgs=(cmake ninja-build make g++ pkg-config
-      g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-      wine wine32:i386 libcairo2-dev fonts-dejavu-core libstb-dev
-      googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-      xvfb)
+# Each package for files that the build, the tests or README's commands read from the system.
+pkgs=(
+  cmake ninja-build make g++ pkg-config              # the native build and its tools
+  libcairo2-dev libfontconfig-dev libfreetype-dev    # the artwork renderer's headers and libraries
+  fonts-dejavu-core                                  # the artwork's DejaVuSans.ttf, DejaVuSans-Bold.ttf
+  fonts-dejavu-extra                                 # the artwork's DejaVuSansCondensed*.ttf
+  libstb-dev                                         # stb_image_write.h of the PNG writer
+  googletest libgtest-dev libbenchmark-dev           # the tests' sources (/usr/src/googletest) and libraries
+  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix  # the Windows cross compilers
+  binutils-mingw-w64-i686 mingw-w64-i686-dev         # windres, the linker, windows.h and the import libraries
+  wine wine32:i386                                   # wine, wineboot, wineserver (libwine:i386) for the tests
+  xvfb                                               # the virtual display of tools/with-xvfb.sh
+  clang libclang-rt-14-dev                           # README's fuzzing command (libFuzzer)
+)
 
 missing=()
 for p in "${pkgs[@]}"; do

@@ -4,6 +4,7 @@
 //
 //   wine panel_bench.exe PANEL.cfg [GAUGES_DIR] [FRAMES]
 #include <windows.h>
+#include <io.h>
 #include <psapi.h>
 
 #include <chrono>
@@ -20,6 +21,31 @@ using Clock = std::chrono::steady_clock;
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+// A progress line on stderr, rewritten in place about twice a second, when stderr is a terminal:
+// the phase, how far it is, and the time left at the phase's pace so far, plus `later` seconds
+// for the phases after it.
+class Progress {
+ public:
+  void start(const char* phase) {
+    phase_ = phase;
+    start_ = Clock::now();
+  }
+  void update(long done, long count, double later) {
+    if (!terminal_ || done == 0 || seconds_since(shown_) < 0.5) return;
+    shown_ = Clock::now();
+    double left = seconds_since(start_) / double(done) * double(count - done) + later;
+    std::fprintf(stderr, "\r%s: %ld of %ld, about %.0f s left   ", phase_, done, count, left);
+  }
+  void clear() {
+    if (terminal_) std::fprintf(stderr, "\r%60s\r", "");
+  }
+
+ private:
+  bool terminal_ = _isatty(_fileno(stderr));
+  const char* phase_ = "";
+  Clock::time_point start_ = Clock::now(), shown_ = Clock::now();
+};
 
 }  // namespace
 
@@ -44,24 +70,34 @@ int main(int argc, char** argv) {
     int gauges_running = 0;
     for (const auto& i : panel.items()) gauges_running += i.instance != nullptr;
 
-    // Frames with moving inputs, so that no cached turned layer is reused.
+    // One render first, untimed, for the estimate of the time left.
+    long renders = frames < 1000 ? frames : 1000;
     auto start = Clock::now();
+    core::Image image = panel.render(core::Lighting::Day);
+    double one_render = seconds_since(start);
+    Progress progress;
+
+    // Frames with moving inputs, so that no cached turned layer is reused.
+    progress.start("frame cycles");
+    start = Clock::now();
     for (long f = 0; f < frames; ++f) {
       bench.variables.set(81, double(f % 360));
       bench.variables.set(78, double(f % 40) - 20);
       panel.frame();
+      if (f % 64 == 0) progress.update(f, frames, double(renders) * one_render);
     }
     double frame_cycle = seconds_since(start) / double(frames);
 
-    long renders = frames < 1000 ? frames : 1000;
+    progress.start("renders");
     start = Clock::now();
-    core::Image image;
     for (long f = 0; f < renders; ++f) {
       bench.variables.set(81, double(f % 360));
       bench.variables.set(78, double(f % 40) - 20);
       panel.frame();
       image = panel.render(core::Lighting::Day);
+      progress.update(f, renders, 0);
     }
+    progress.clear();
     double render = seconds_since(start) / double(renders) - frame_cycle;
 
     PROCESS_MEMORY_COUNTERS memory{};
