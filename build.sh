@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and lays out dist/: the modules in dist/gauges/, the workbench
-# gaugebench.exe and its Linux launcher gaugebench, the panel file, the scenarios, previews of every gauge and of the panel, the
-# scenarios' animations, and the ready-to-install archive. Installs what the build needs first
-# (Debian 12, as root).
+# gaugebench.exe and its Linux launcher gaugebench, the panel file, the scenarios, previews of
+# every gauge and of the panel, the scenarios' animations, and the ready-to-install archive.
+# Installs what the build needs first (Debian 12, as root).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
@@ -25,7 +25,7 @@ for module in "${modules[@]}"; do
   bench render "$module" -o "dist/preview/$name.png"
 done
 echo "drawing previews: the panel"
-bench panel dist/panel.cfg -o dist/preview/panel.png
+bench panel dist/panel.cfg -o dist/preview/panel.png >/dev/null
 for scenario in dist/scenarios/*.scenario; do
   name=$(basename "$scenario" .scenario)
   echo "playing the $name scenario"
