@@ -8,62 +8,9 @@
 
 namespace {
 
-struct Outcome {
-  DWORD status;
-  std::string output;  // standard output and error together
-};
-
-constexpr ULONGLONG kTimeoutMs = 60000;
-
-// Runs a program of the build tree and collects what it prints. The pipe is drained while the
-// program runs and not read to its end: a process it starts (Wine starts its desktop shell for
-// one that loads the window libraries) may inherit the pipe and hold it open for ever.
-Outcome run_program(const std::string& program, const std::string& arguments) {
-  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  HANDLE read = nullptr, write = nullptr;
-  CreatePipe(&read, &write, &sa, 0);
-  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = si.hStdError = write;
-  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  PROCESS_INFORMATION pi{};
-  std::string command = "\"" + program + "\" " + arguments;
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
-                      &pi))
-    return {~0u, "cannot start " + program};
-  CloseHandle(write);
-  Outcome run{};
-  auto drain = [&] {
-    char buffer[4096];
-    DWORD available = 0, n = 0;
-    while (PeekNamedPipe(read, nullptr, 0, nullptr, &available, nullptr) && available &&
-           ReadFile(read, buffer, std::min<DWORD>(available, sizeof buffer), &n, nullptr) && n)
-      run.output.append(buffer, n);
-  };
-  DWORD waited = WAIT_TIMEOUT;
-  ULONGLONG start = GetTickCount64();
-  while (waited == WAIT_TIMEOUT && GetTickCount64() - start < kTimeoutMs) {
-    drain();
-    waited = WaitForSingleObject(pi.hProcess, 10);
-  }
-  if (waited != WAIT_OBJECT_0) {
-    TerminateProcess(pi.hProcess, 255);
-    WaitForSingleObject(pi.hProcess, 5000);
-    ADD_FAILURE() << command << "\nstill running after " << kTimeoutMs / 1000 << " s: killed";
-  }
-  drain();
-  GetExitCodeProcess(pi.hProcess, &run.status);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  CloseHandle(read);
-  return run;
-}
-
-Outcome gaugebench(const std::string& arguments) {
-  return run_program(test::build_dir() + "\\gaugebench.exe", arguments);
-}
+using test::gaugebench;
+using test::Outcome;
+using test::run_program;
 
 std::string throttle() { return "\"" + test::gauge_path("ZB_Quen_Throt") + "\""; }
 

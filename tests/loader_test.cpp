@@ -179,46 +179,6 @@ TEST(Loader, RefusesDamagedAndMissingModulesBeforeLoadingThem) {
   }
 }
 
-// gaugebench in a child process, killed if it does not end in time: for damage that passes the
-// header check and reaches the system loader.
-struct Outcome {
-  DWORD status;
-  std::string output;
-  bool ended;
-};
-
-Outcome gaugebench(const std::string& arguments, DWORD timeout_ms) {
-  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  HANDLE read = nullptr, write = nullptr;
-  CreatePipe(&read, &write, &sa, 1 << 16);
-  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = si.hStdError = write;
-  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  PROCESS_INFORMATION pi{};
-  std::string command = "\"" + test::build_dir() + "\\gaugebench.exe\" " + arguments;
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
-                      &pi))
-    return {~0u, "cannot start gaugebench", false};
-  CloseHandle(write);
-  Outcome run{};
-  run.ended = WaitForSingleObject(pi.hProcess, timeout_ms) == WAIT_OBJECT_0;
-  if (!run.ended) {
-    TerminateProcess(pi.hProcess, 99);
-    WaitForSingleObject(pi.hProcess, INFINITE);
-  }
-  char buffer[4096];
-  DWORD n = 0;
-  while (ReadFile(read, buffer, sizeof buffer, &n, nullptr) && n) run.output.append(buffer, n);
-  GetExitCodeProcess(pi.hProcess, &run.status);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  CloseHandle(read);
-  return run;
-}
-
 // Damage that the header check lets through reaches the system loader or the resource lookup:
 // each ends, in time, with one line.
 TEST(Loader, DamageBeyondTheHeaderCheckEndsInOneLine) {
@@ -252,7 +212,7 @@ TEST(Loader, DamageBeyondTheHeaderCheckEndsInOneLine) {
     std::string arguments = std::string(c.command) + " \"" + path + "\"";
     if (std::string(c.command) == "render")
       arguments += " -o \"" + work_dir() + "\\" + c.name + ".png\"";
-    Outcome r = gaugebench(arguments, 30000);
+    test::Outcome r = test::gaugebench(arguments, 30000);
     ASSERT_TRUE(r.ended) << "gaugebench did not end: " << r.output;
     EXPECT_EQ(r.status, 1u) << r.output;
     EXPECT_NE(r.output.find(path + ": " + c.expect), std::string::npos) << r.output;

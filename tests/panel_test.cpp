@@ -164,38 +164,8 @@ TEST(Panel, BadLinesAreReportedInLineOrderAndTheRestOfThePanelIsDrawn) {
   EXPECT_EQ(image.pixels, alone.pixels);
 }
 
-// The workbench as a command, for what it prints and its exit status.
-struct Outcome {
-  DWORD status;
-  std::string output;  // standard output and error together
-};
-
-Outcome gaugebench(const std::string& arguments) {
-  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  HANDLE read = nullptr, write = nullptr;
-  CreatePipe(&read, &write, &sa, 0);
-  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = si.hStdError = write;
-  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  PROCESS_INFORMATION pi{};
-  std::string command = "\"" + test::build_dir() + "\\gaugebench.exe\" " + arguments;
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
-    return {~0u, "cannot start gaugebench"};
-  CloseHandle(write);
-  Outcome run{};
-  char buffer[4096];
-  DWORD n = 0;
-  while (ReadFile(read, buffer, sizeof buffer, &n, nullptr) && n) run.output.append(buffer, n);
-  WaitForSingleObject(pi.hProcess, 60000);
-  GetExitCodeProcess(pi.hProcess, &run.status);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  CloseHandle(read);
-  return run;
-}
+using test::gaugebench;
+using test::Outcome;
 
 // A file in a folder of these tests, with "gauges" beside it holding the throttle module.
 std::string write_panel_file(const std::string& name, const std::string& text) {

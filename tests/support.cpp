@@ -1,5 +1,6 @@
 #include "tests/support.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -17,6 +18,54 @@ std::string gauge_path(const std::string& name) { return build_dir() + "\\gauges
 
 std::string test_gauge_path(const std::string& name) {
   return build_dir() + "\\test-gauges\\" + name + ".gau";
+}
+
+Outcome run_program(const std::string& program, const std::string& arguments, DWORD timeout_ms) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE read = nullptr, write = nullptr;
+  CreatePipe(&read, &write, &sa, 0);
+  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = si.hStdError = write;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION pi{};
+  std::string command = "\"" + program + "\" " + arguments;
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
+                      &pi))
+    return {~0u, "cannot start " + program, false};
+  CloseHandle(write);
+  Outcome run{};
+  auto drain = [&] {
+    char buffer[4096];
+    DWORD available = 0, n = 0;
+    while (PeekNamedPipe(read, nullptr, 0, nullptr, &available, nullptr) && available &&
+           ReadFile(read, buffer, std::min<DWORD>(available, sizeof buffer), &n, nullptr) && n)
+      run.output.append(buffer, n);
+  };
+  DWORD waited = WAIT_TIMEOUT;
+  ULONGLONG start = GetTickCount64();
+  while (waited == WAIT_TIMEOUT && GetTickCount64() - start < timeout_ms) {
+    drain();
+    waited = WaitForSingleObject(pi.hProcess, 10);
+  }
+  run.ended = waited == WAIT_OBJECT_0;
+  if (!run.ended) {
+    TerminateProcess(pi.hProcess, 255);
+    WaitForSingleObject(pi.hProcess, 5000);
+    ADD_FAILURE() << command << "\nstill running after " << timeout_ms / 1000 << " s: killed";
+  }
+  drain();
+  GetExitCodeProcess(pi.hProcess, &run.status);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  CloseHandle(read);
+  return run;
+}
+
+Outcome gaugebench(const std::string& arguments, DWORD timeout_ms) {
+  return run_program(build_dir() + "\\gaugebench.exe", arguments, timeout_ms);
 }
 
 void make_sound_present(bool present) {

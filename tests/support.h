@@ -42,6 +42,20 @@ void expect_header(const host::GaugeInstance& gauge, const char* name, size_t el
 // The libraries an image mapped by LoadLibraryEx imports, in lower case: "kernel32.dll".
 std::vector<std::string> imported_libraries(HMODULE image);
 
+// A program run to its end with its standard output and error collected, as a user runs it.
+struct Outcome {
+  DWORD status;
+  std::string output;  // standard output and error together
+  bool ended;          // false: still running after the time allowed, and killed
+};
+// The pipe is drained while the program runs and not read to its end: a process it starts (Wine
+// starts its desktop shell for one that loads the window libraries) may inherit the pipe and
+// hold it open for ever. A program still running after `timeout_ms` is killed.
+Outcome run_program(const std::string& program, const std::string& arguments,
+                    DWORD timeout_ms = 60000);
+// The build tree's gaugebench.exe.
+Outcome gaugebench(const std::string& arguments, DWORD timeout_ms = 60000);
+
 // The bytes of every writable section of a loaded module.
 std::vector<uint8_t> writable_memory(const host::Module& module);
 
