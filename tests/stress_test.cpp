@@ -111,8 +111,13 @@ TEST(Stress, ClampsGiveTheirBoundsForInfinitiesAndPassNaN) {
 
 // A thousand lives of two interleaved instances of every module in one process: no fault,
 // the sound library held while they live and released in the end, "oilleft" published while
-// a fuel quantity gauge lives and withdrawn after. Each life runs its frames over the same ramp
-// of an input; the values themselves are the test above's, so a life takes ten steps of it.
+// a fuel quantity gauge lives and withdrawn after.
+// Loading the library from disk is most of a life's cost under Wine, and every life alike would
+// load it twice (the first PreInitialize, and the last PreKill after the first released it). So
+// the test holds a reference of its own, as a simulator that has the library loaded would, over
+// nine lives in ten; every tenth life runs without it, and the modules load and release it
+// themselves. A held reference must survive each life: a module that releases what it does not
+// own would drop it.
 TEST(Stress, AThousandLifecyclesOfEveryModule) {
   test::make_sound_present(true);
   const auto modules = shipped_modules();
@@ -124,13 +129,21 @@ TEST(Stress, AThousandLifecyclesOfEveryModule) {
     bench.variables.load_cruise();
     auto& m = bench.load(test::gauge_path(name));
     bool fuel = name == "ZB_Quen_FuelQty";
+    HMODULE held = nullptr;
     for (int life = 0; life < 1000; ++life) {
+      if (life % 10 == 0 && held) {
+        FreeLibrary(held);
+        held = nullptr;
+      } else if (life % 10 != 0 && !held) {
+        held = LoadLibraryA("GaugeSound");
+        ASSERT_TRUE(held);
+      }
       auto& a = bench.create(m);
       auto& b = bench.create(m);
       bench.start(a);
       bench.start(b);
-      for (int f = 0; f < 10; ++f) {
-        bench.variables.set(128, f * 1600.0);
+      for (int f = 0; f < 100; ++f) {
+        bench.variables.set(128, f * 160.0);
         bench.frame(a);
         bench.frame(b);
       }
@@ -140,9 +153,11 @@ TEST(Stress, AThousandLifecyclesOfEveryModule) {
       bench.kill(b);
       ASSERT_FALSE(a.faulted() || b.faulted()) << a.fault << b.fault;
       ASSERT_EQ(bench.named_vars().count("oilleft"), 0u);
+      ASSERT_EQ(test::sound_loaded(), held != nullptr) << "life " << life;
       bench.destroy(a);
       bench.destroy(b);
     }
+    if (held) FreeLibrary(held);
     EXPECT_EQ(test::release_all_sound_references(), 0);
   }
   test::make_sound_present(false);
