@@ -14,13 +14,7 @@
 
 namespace {
 
-std::vector<std::string> shipped_modules() {
-  std::vector<std::string> out;
-  for (const auto& f : std::filesystem::directory_iterator(test::build_dir() + "\\gauges"))
-    if (f.path().extension() == ".gau") out.push_back(f.path().stem().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
+using test::shipped_modules;
 
 double luminance(core::Rgb c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; }
 constexpr double kPlainlyDarker = 48;  // luminance levels

@@ -13,9 +13,7 @@ namespace {
 
 std::vector<std::filesystem::path> shipped_modules() {
   std::vector<std::filesystem::path> out;
-  for (const auto& f : std::filesystem::directory_iterator(test::build_dir() + "\\gauges"))
-    if (f.path().extension() == ".gau") out.push_back(f.path());
-  std::sort(out.begin(), out.end());
+  for (const auto& name : test::shipped_modules()) out.push_back(test::gauge_path(name));
   return out;
 }
 

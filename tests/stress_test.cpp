@@ -13,13 +13,7 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-std::vector<std::string> shipped_modules() {
-  std::vector<std::string> out;
-  for (const auto& f : std::filesystem::directory_iterator(test::build_dir() + "\\gauges"))
-    if (f.path().extension() == ".gau") out.push_back(f.path().stem().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
+using test::shipped_modules;
 
 // A line on stderr as each module starts, so that a long run says where it is.
 void progress(const char* what, const std::string& name, size_t index, size_t count) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 
 namespace test {
 
@@ -66,6 +67,14 @@ Outcome run_program(const std::string& program, const std::string& arguments, DW
 
 Outcome gaugebench(const std::string& arguments, DWORD timeout_ms) {
   return run_program(build_dir() + "\\gaugebench.exe", arguments, timeout_ms);
+}
+
+std::vector<std::string> shipped_modules() {
+  std::vector<std::string> out;
+  for (const auto& f : std::filesystem::directory_iterator(build_dir() + "\\gauges"))
+    if (f.path().extension() == ".gau") out.push_back(f.path().stem().string());
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 void make_sound_present(bool present) {

@@ -18,6 +18,7 @@ namespace test {
 std::string build_dir();                        // the Windows build tree, from the test's location
 std::string gauge_path(const std::string& name);      // a shipped module
 std::string test_gauge_path(const std::string& name); // a module built for the tests
+std::vector<std::string> shipped_modules();           // the names of every shipped module, sorted
 
 // The stand-in "GaugeSound" is found through the DLL search path only while it is made present.
 void make_sound_present(bool present);
