@@ -29,7 +29,14 @@ class RadioCompass : public testing::Test {
     bench.start(*g);
   }
   Needle* needle() { return reinterpret_cast<Needle*>(g->elements[1].element); }
+  // The gauge by day with the needle at the bearing (none for NaN).
+  core::Image render(double bearing) {
+    bench.variables.set(kBearing, bearing);
+    host::settle(bench, *g);
+    return core::render(host::make_scene(*g, pictures, core::Lighting::Day));
+  }
   host::Workbench bench;
+  host::PictureCache pictures;
   host::Module* m = nullptr;
   host::GaugeInstance* g = nullptr;
 };
@@ -116,12 +123,6 @@ TEST_F(RadioCompass, MouseSendsNothing) {
 // The needle's head (beyond the reach of its counterweight) points at the bearing, clockwise
 // from the top: a NaN draws no needle, so the pixels that change are the needle's.
 TEST_F(RadioCompass, NeedlePointsAtTheBearing) {
-  host::PictureCache pictures;
-  auto render = [&](double bearing) {
-    bench.variables.set(kBearing, bearing);
-    host::settle(bench, *g);
-    return core::render(host::make_scene(*g, pictures, core::Lighting::Day));
-  };
   const core::Image none = render(kNaN);
   constexpr double cx = 152.5, cy = 152.5;
   for (double bearing : {0.0, 90.0, 180.0, 270.0, 359.0, 35.0, 225.0}) {
@@ -143,12 +144,6 @@ TEST_F(RadioCompass, NeedlePointsAtTheBearing) {
 // pointer and of the counterweight: at no bearing does the needle change a pixel of the
 // bezel's lower quarter, where the title's letters stand.
 TEST_F(RadioCompass, NeedleNeverCoversTheTitle) {
-  host::PictureCache pictures;
-  auto render = [&](double bearing) {
-    bench.variables.set(kBearing, bearing);
-    host::settle(bench, *g);
-    return core::render(host::make_scene(*g, pictures, core::Lighting::Day));
-  };
   const core::Image none = render(kNaN);
   constexpr double cx = 152.5, cy = 152.5;
   std::vector<std::pair<int, int>> title;

@@ -1,4 +1,5 @@
 #include "host/core/dib.h"
+#include "host/core/tests/le_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +8,6 @@
 
 namespace core {
 namespace {
-
-void put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  b[at] = uint8_t(v), b[at + 1] = uint8_t(v >> 8);
-}
-void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
-}
 
 // A bitmap resource as a resource compiler stores it. `rows` are top-down: palette indices for
 // 8 bits, R, G, B triples for 24 bits.

@@ -1,4 +1,5 @@
 #include "host/core/pe_headers.h"
+#include "host/core/tests/le_bytes.h"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -14,12 +15,6 @@
 namespace core {
 namespace {
 
-void put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  b[at] = uint8_t(v), b[at + 1] = uint8_t(v >> 8);
-}
-void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
-}
 void put_text(std::vector<uint8_t>& b, size_t at, const char* text) {
   std::memcpy(&b[at], text, std::strlen(text) + 1);
 }
