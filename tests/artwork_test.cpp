@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,13 +77,6 @@ TEST(ArtworkEdges, DarkHaloIsFoundWhereAnEdgeIsFarDarkerThanInside) {
   EXPECT_TRUE(dark_halo(cap).empty());
 }
 
-// Turned pictures with a dark rim drawn on purpose, in artwork not changed here: module and
-// bitmap id.
-const std::set<std::pair<std::string, uint32_t>> kKnownOutlines = {
-    // The attitude card's bank pointer is outlined in the dark sky ink.
-    {"ZB_Quen_Att", 0x1200},
-};
-
 // Every needle and every sprite of every shipped module, turned over whatever lies under it,
 // shows no dark rim.
 TEST(ArtworkEdges, NoNeedleOrSpriteHasADarkHalo) {
@@ -102,7 +94,6 @@ TEST(ArtworkEdges, NoNeedleOrSpriteHasADarkHalo) {
       if ((e.kind != core::Kind::Needle && e.kind != core::Kind::Sprite) || e.pictures.empty())
         continue;
       const uint32_t id = gauge.elements[i].element->bitmap_id;
-      if (kKnownOutlines.contains({name, id})) continue;
       SCOPED_TRACE(testing::Message() << name << " bitmap 0x" << std::hex << id);
       const std::vector<Halo> halo = dark_halo(e.pictures[0]->source());
       for (size_t k = 0; k < std::min<size_t>(halo.size(), 5); ++k)
@@ -114,7 +105,7 @@ TEST(ArtworkEdges, NoNeedleOrSpriteHasADarkHalo) {
     }
     bench.kill(gauge);
   }
-  EXPECT_EQ(checked, 10) << "needles and sprites checked";
+  EXPECT_EQ(checked, 11) << "needles and sprites checked";
 }
 
 // The workbench adds no fringe of its own when it turns a bitmap: it samples the premultiplied

@@ -168,21 +168,21 @@ void draw_card(cairo_t* cr) {
       art::text(cr, cx + half + 4, y, figure, 9, art::Font::CondensedBold, art::Align::Left, ink);
     }
   }
-  // The ladder's spine down the middle column, in each half's ink.
-  art::line(cr, cx, pitch_y(kLimit), cx, kHorizonRow, 1.5, kSkyInk);
+  // The ladder's spine down the middle column, in each half's ink; the dark one stops a pixel
+  // short of the white horizon, so that no dark end sits on the light line.
+  art::line(cr, cx, pitch_y(kLimit), cx, kHorizonRow - 1, 1.5, kSkyInk);
   art::line(cr, cx, kHorizonRow + 1, cx, pitch_y(-kLimit), 1.5, art::colour::marking);
 
-  // Bank pointer at the top end, read against the bezel's bank scale.
+  // Bank pointer at the top end, read against the bezel's bank scale: in the sky half's ink, like
+  // the ladder above the horizon, so that it stands out on the light sky without an outline
+  // (a white pointer would need a dark rim, which shows as a dark fringe when it turns).
   constexpr double tip = kCardMid - (kWindow - 2);
   cairo_move_to(cr, cx, tip);
   cairo_line_to(cr, cx - 5, tip + 7);
   cairo_line_to(cr, cx + 5, tip + 7);
   cairo_close_path(cr);
-  art::set(cr, art::colour::marking);
-  cairo_fill_preserve(cr);
   art::set(cr, kSkyInk);
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
+  cairo_fill(cr);
 }
 
 // The fixed aircraft symbol, seen from behind: wings across the window's middle, a round
