@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/core/paths.h"
 #include "host/win32/panel.h"
 
 namespace {
@@ -55,9 +56,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string path = argv[1];
-  std::string dir = path.substr(0, path.find_last_of("/\\") == std::string::npos ? 0 : path.find_last_of("/\\"));
-  if (dir.empty()) dir = ".";
-  std::string gauges = argc > 2 ? argv[2] : dir + "\\gauges";
+  std::string gauges = argc > 2 ? argv[2] : core::join_path(core::folder_of(path), "gauges");
   long frames = argc > 3 ? std::strtol(argv[3], nullptr, 10) : 10000;
   if (frames < 1) frames = 1;
   try {
@@ -65,7 +64,7 @@ int main(int argc, char** argv) {
     if (config.windows.empty()) throw core::InputError(path + ": no window");
     host::Workbench bench;
     bench.variables.load_cruise();
-    host::Panel panel(bench, config.windows[0], path, dir, gauges);
+    host::Panel panel(bench, config.windows[0], path, core::folder_of(path), gauges);
     for (const auto& p : panel.problems()) std::fprintf(stderr, "panel_bench: %s\n", p.c_str());
     int gauges_running = 0;
     for (const auto& i : panel.items()) gauges_running += i.instance != nullptr;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "host/core/paths.h"
 #include "host/core/pe_headers.h"
 #include "host/core/variables.h"
 #include "host/win32/services.h"
@@ -12,13 +13,6 @@
 namespace host {
 
 namespace {
-
-std::string file_name(const std::string& path) {
-  auto slash = path.find_last_of("/\\");
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  auto dot = name.find_last_of('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
-}
 
 // Windows refuses a module that imports a function its DLL lacks; Wine binds a stub that aborts
 // the process when called. Looking each one up first gives Windows' answer on both.
@@ -89,15 +83,17 @@ Module open_module(const std::string& path) {
   check_file(path);
   Module m;
   m.path = path;
-  m.name = file_name(path);
+  m.name = core::file_stem(path);
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   char full[MAX_PATH];
   if (!GetFullPathNameA(path.c_str(), sizeof full, full, nullptr))
     throw ModuleError(path + ": cannot resolve the path");
   m.handle = LoadLibraryA(full);
   if (!m.handle) {
+    // A system error number in decimal, as Windows documents them; a status code in hex.
+    const DWORD error = GetLastError();
     char text[32];
-    std::snprintf(text, sizeof text, "%lu", GetLastError());
+    std::snprintf(text, sizeof text, error < 0x10000 ? "%lu" : "0x%08lx", error);
     throw ModuleError(path + ": not a loadable 32-bit Windows DLL (error " + text + ")");
   }
   auto fail = [&](const std::string& why) {
