@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "framework/format.h"
+
 #if !defined(_WIN32) || !defined(__i386__)
 #error "the gauge records describe the 32-bit Windows layout"
 #endif
@@ -25,57 +27,6 @@ struct Icon;
 struct Sprite;
 
 #pragma pack(push, 4)
-
-enum class ElementKind : uint32_t {
-  StaticImage = 0,
-  Needle = 1,
-  String = 2,
-  Slider = 3,
-  Icon = 4,
-  MovingImage = 5,
-  Sprite = 6,
-};
-
-namespace image_flags {
-inline constexpr uint32_t kTransparent = 0x01;
-inline constexpr uint32_t kErase = 0x02;
-inline constexpr uint32_t kBright = 0x04;
-inline constexpr uint32_t kBit80 = 0x80;
-inline constexpr uint32_t kAtLoad = kTransparent | kErase | kBit80;  // 0x83, every element
-}  // namespace image_flags
-
-enum class ServiceId : int32_t {
-  PreInstall = 2,
-  PreInitialize = 4,
-  PreUpdate = 6,
-  PreDraw = 10,
-  PreKill = 12,
-};
-
-enum class MouseAreaKind : uint32_t {
-  EndOfList = 0,
-  Parent = 1,
-  Child = 2,
-  EndParent = 3,
-  Tooltip = 4,
-};
-
-namespace cursor {
-inline constexpr int32_t kNone = -1;
-inline constexpr int32_t kUpArrow = 1;
-inline constexpr int32_t kDownArrow = 2;
-inline constexpr int32_t kHand = 5;
-}  // namespace cursor
-
-namespace mouse_flags {
-inline constexpr uint32_t kLeftClick = 0x20000000;
-inline constexpr uint32_t kLeftDrag = 0x00800000;
-inline constexpr uint32_t kRepeat = 0x00200000;
-}  // namespace mouse_flags
-
-struct Point {
-  int32_t x = 0, y = 0;
-};
 
 struct MousePoint {
   int32_t x, y;
@@ -247,10 +198,6 @@ static_assert(offsetof(Sprite, texture_scale_y) == 184);
 static_assert(offsetof(Sprite, horizontal_callback) == 316);
 static_assert(offsetof(Sprite, vertical_callback) == 320);
 static_assert(offsetof(Sprite, rotation_callback) == 324);
-
-struct Box {
-  int32_t x = 0, y = 0, width = 0, height = 0;
-};
 
 // A tooltip's argument list: 32-bit words up to a terminating 0. Tooltips here have none.
 using TooltipArgs = uint32_t[1];
