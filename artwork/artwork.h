@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/core/render.h"
+#include "framework/format.h"
 
 namespace art {
 
@@ -104,9 +104,9 @@ void needle(cairo_t* cr, double px, double py, double length, double tail, doubl
 // because the host's own rule places it.
 template <typename Rows>
 double needle_direction(const Rows& rows, int px, int py, double value) {
-  std::vector<core::CalibrationRow> table;
+  std::vector<gauge::Mark> table;
   for (const auto& r : rows) table.push_back({int(r.x), int(r.y), double(r.value)});
-  return core::needle_angle(table, {px, py}, value) * 180 / std::numbers::pi;
+  return gauge::needle_degrees(table, {px, py}, value);
 }
 
 // ---- Text ---------------------------------------------------------------------------------

@@ -255,10 +255,10 @@ TEST_F(Vsi, MarkerReadsTrueOnItsRimScale) {
     host::settle(bench, *g);
     return core::render(host::make_scene(*g, pictures, core::Lighting::Day));
   };
-  std::vector<core::CalibrationRow> table;
+  std::vector<gauge::Mark> table;
   for (const Row& r : kMarkerRows) table.push_back({r.x, r.y, r.value});
   auto calibrated = [&](double fpm) {
-    return core::needle_angle(table, {74, 70}, fpm) * 180 / std::numbers::pi;
+    return gauge::needle_angle(table, {74, 70}, fpm) * 180 / std::numbers::pi;
   };
   constexpr double kTip = 61.7, kMark = 62.8;  // radii of the index's tip and the marks' middle
   for (double fpm : {0.0, 500.0, 1000.0, 2000.0, 3000.0, 4000.0, 5000.0, 6000.0, -500.0, -1000.0,
@@ -274,9 +274,9 @@ TEST_F(Vsi, MarkerReadsTrueOnItsRimScale) {
   }
   // +2000 ft/min (8000 on the main needle's table): the marker's mark and the main needle's are
   // 15 degrees apart.
-  std::vector<core::CalibrationRow> main_table;
+  std::vector<gauge::Mark> main_table;
   for (const Row& r : kNeedleRows) main_table.push_back({r.x, r.y, r.value});
-  const double main_2000 = core::needle_angle(main_table, {74, 70}, 8000) * 180 / std::numbers::pi;
+  const double main_2000 = gauge::needle_angle(main_table, {74, 70}, 8000) * 180 / std::numbers::pi;
   EXPECT_NEAR(calibrated(2000) - main_2000, 15, 1);
 }
 

@@ -133,8 +133,8 @@ TEST_F(Egt, NeedleIsDimmedAtNight) {
   bench.start(*g);
   bench.variables.set(567, 1572);  // 6 on the dial
   host::settle(bench, *g);
-  const core::CalibrationRow rows[] = {{92, 176, 0}, {92, 22, 10}};
-  const double a = core::needle_angle(rows, {149, 97}, g->elements[1].results[0]);
+  const gauge::Mark rows[] = {{92, 176, 0}, {92, 22, 10}};
+  const double a = gauge::needle_angle(rows, {149, 97}, g->elements[1].results[0]);
   const int x = int(std::lround(149 + 50 * std::cos(a))), y = int(std::lround(97 + 50 * std::sin(a)));
   host::PictureCache pictures;
   auto red_at = [&](core::Lighting lighting) {

@@ -72,11 +72,11 @@ TEST(RenderKinds, TheSceneCarriesEveryRecordAndBitmap) {
   core::Scene s = host::make_scene(*f.gauge, f.pictures, core::Lighting::Day);
   ASSERT_EQ(s.elements.size(), 5u);
   EXPECT_EQ(s.elements[1].calibration.size(), 3u);
-  EXPECT_EQ(s.elements[1].offset, (core::Point{5, 3}));
+  EXPECT_EQ(s.elements[1].offset, (gauge::Point{5, 3}));
   EXPECT_EQ(s.elements[3].pictures.size(), 3u);  // the icon's three pictures
   ASSERT_EQ(s.elements[4].pictures.size(), 2u);  // the sprite and its mask
   EXPECT_EQ(s.elements[4].pictures[1]->width(), 100);
-  EXPECT_EQ(s.elements[4].offset, (core::Point{50, 50}));
+  EXPECT_EQ(s.elements[4].offset, (gauge::Point{50, 50}));
 }
 
 TEST(RenderKinds, IconShowsThePictureOfItsValueOrNothing) {

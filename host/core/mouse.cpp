@@ -7,7 +7,7 @@ namespace core {
 std::string describe_area(const MouseAreaInfo& a) {
   std::string kinds;
   const std::pair<uint32_t, const char*> actions[] = {
-      {kMouseClick, "click"}, {kMouseDrag, "drag"}, {kMouseRepeat, "repeat"}};
+      {gauge::mouse_flags::kLeftClick, "click"}, {gauge::mouse_flags::kLeftDrag, "drag"}, {gauge::mouse_flags::kRepeat, "repeat"}};
   for (auto [flag, name] : actions)
     if (a.flags & flag) kinds += (kinds.empty() ? "" : "+") + std::string(name);
   return "(" + std::to_string(a.x) + ", " + std::to_string(a.y) + ", " + std::to_string(a.width) +
@@ -24,7 +24,7 @@ std::optional<size_t> MouseDispatch::area_at(int x, int y) const {
 
 int MouseDispatch::cursor_at(int x, int y) const {
   auto i = area_at(x, y);
-  return i ? areas_[*i].cursor : -1;
+  return i ? areas_[*i].cursor : gauge::cursor::kNone;
 }
 
 MouseCall MouseDispatch::call(size_t area, int x, int y, uint32_t flag) const {
@@ -41,8 +41,8 @@ std::vector<MouseCall> MouseDispatch::press(int x, int y, double time) {
   next_repeat_ = time + kRepeatInterval;
   uint32_t flags = areas_[*i].flags;
   std::vector<MouseCall> calls;
-  if (flags & kMouseClick) calls.push_back(call(*i, x, y, kMouseClick));
-  if (flags & kMouseDrag) calls.push_back(call(*i, x, y, kMouseDrag));
+  if (flags & gauge::mouse_flags::kLeftClick) calls.push_back(call(*i, x, y, gauge::mouse_flags::kLeftClick));
+  if (flags & gauge::mouse_flags::kLeftDrag) calls.push_back(call(*i, x, y, gauge::mouse_flags::kLeftDrag));
   return calls;
 }
 
@@ -50,17 +50,17 @@ std::vector<MouseCall> MouseDispatch::move(int x, int y) {
   if (!held_) return {};
   held_x_ = x;
   held_y_ = y;
-  if (!(areas_[*held_].flags & kMouseDrag)) return {};
-  return {call(*held_, x, y, kMouseDrag)};
+  if (!(areas_[*held_].flags & gauge::mouse_flags::kLeftDrag)) return {};
+  return {call(*held_, x, y, gauge::mouse_flags::kLeftDrag)};
 }
 
 void MouseDispatch::release() { held_.reset(); }
 
 std::vector<MouseCall> MouseDispatch::advance(double time) {
   std::vector<MouseCall> calls;
-  if (!held_ || !(areas_[*held_].flags & kMouseRepeat)) return calls;
+  if (!held_ || !(areas_[*held_].flags & gauge::mouse_flags::kRepeat)) return calls;
   for (; next_repeat_ <= time; next_repeat_ += kRepeatInterval)
-    calls.push_back(call(*held_, held_x_, held_y_, kMouseRepeat));
+    calls.push_back(call(*held_, held_x_, held_y_, gauge::mouse_flags::kRepeat));
   return calls;
 }
 

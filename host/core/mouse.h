@@ -11,16 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "framework/format.h"
+
 namespace core {
 
-inline constexpr uint32_t kMouseClick = 0x20000000;
-inline constexpr uint32_t kMouseDrag = 0x00800000;
-inline constexpr uint32_t kMouseRepeat = 0x00200000;
 inline constexpr double kRepeatInterval = 0.1;  // seconds between repeated calls
 
 struct MouseAreaInfo {
   int x, y, width, height;  // gauge pixels
-  int cursor;               // -1 none, 1 up arrow, 2 down arrow, 5 hand
+  int cursor;               // a gauge::cursor code
   uint32_t flags;
 };
 
@@ -40,7 +39,7 @@ class MouseDispatch {
 
   const std::vector<MouseAreaInfo>& areas() const { return areas_; }
   std::optional<size_t> area_at(int x, int y) const;
-  int cursor_at(int x, int y) const;  // -1 over no area
+  int cursor_at(int x, int y) const;  // gauge::cursor::kNone over no area
 
   std::vector<MouseCall> press(int x, int y, double time);
   std::vector<MouseCall> move(int x, int y);

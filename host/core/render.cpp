@@ -337,15 +337,15 @@ struct Placement {
 std::optional<Placement> placement(const Element& e) {
   const auto& pics = e.pictures;
   switch (e.kind) {
-    case Kind::StaticImage:
+    case ElementKind::StaticImage:
       if (pics.empty()) return std::nullopt;
       return Placement{&pics[0], e.position.x, e.position.y};
-    case Kind::Slider: {
+    case ElementKind::Slider: {
       const auto dx = pixel_offset(e.h), dy = pixel_offset(e.v);
       if (pics.empty() || !dx || !dy) return std::nullopt;
       return Placement{&pics[0], e.position.x + *dx, e.position.y + *dy};
     }
-    case Kind::Icon: {
+    case ElementKind::Icon: {
       const double k = std::round(e.result);  // NaN fails both tests
       if (!(k >= 0 && k < double(pics.size()))) return std::nullopt;
       return Placement{&pics[size_t(k)], e.position.x, e.position.y};
@@ -357,7 +357,7 @@ std::optional<Placement> placement(const Element& e) {
 
 // What a turned element's layer depends on; equal keys give equal layers.
 struct LayerKey {
-  Kind kind{};
+  ElementKind kind{};
   const Picture* picture = nullptr;
   const Picture* mask = nullptr;
   Light light{};
@@ -514,46 +514,9 @@ Picture::Picture(RgbImage source, bool transparent)
   }
 }
 
-double needle_angle(std::span<const CalibrationRow> rows, Point pivot, double value) {
-  if (std::isnan(value)) return NAN;
-  // The neighbours of the value without sorting: the highest row at or below it and the lowest
-  // row above it (the first stored row among equal values).
-  const CalibrationRow *lowest = nullptr, *highest = nullptr, *below = nullptr, *above = nullptr;
-  int valued = 0;
-  for (const auto& r : rows) {
-    if (std::isnan(r.value)) continue;
-    ++valued;
-    if (!lowest || r.value < lowest->value) lowest = &r;
-    if (!highest || r.value > highest->value) highest = &r;
-    if (r.value <= value && (!below || r.value > below->value)) below = &r;
-    if (r.value > value && (!above || r.value < above->value)) above = &r;
-  }
-  auto angle = [&](const CalibrationRow* r) {
-    return std::atan2(double(r->y) - pivot.y, double(r->x) - pivot.x);
-  };
-  if (!lowest) return NAN;
-  if (!below) return angle(lowest);
-  if (!above) return angle(highest);
-  const double a0 = angle(below), a1 = angle(above);
-  if (below->value == value) return a0;
-  double turn = a1 - a0;
-  if (valued == 2) {
-    // Two rows alone say nothing of the way between them: such a dial turns clockwise as the
-    // value rises, however far, as a fuel dial does from its lower left over the top.
-    if (turn < 0) turn += 2 * std::numbers::pi;
-  } else {
-    // Between neighbouring rows of a longer table, the shorter way round, in (-pi, pi].
-    if (turn > std::numbers::pi) turn -= 2 * std::numbers::pi;
-    if (turn <= -std::numbers::pi) turn += 2 * std::numbers::pi;
-  }
-  const double a = a0 + turn * (value - below->value) / (above->value - below->value);
-  return a > std::numbers::pi ? a - 2 * std::numbers::pi
-                              : a <= -std::numbers::pi ? a + 2 * std::numbers::pi : a;
-}
-
 Light element_light(const Element& element, Lighting lighting) {
   if (lighting == Lighting::Day) return Light::Day;
-  return element.flags & kBright ? Light::Lit : Light::Dim;
+  return element.flags & gauge::image_flags::kBright ? Light::Lit : Light::Dim;
 }
 
 struct Renderer::State {
@@ -563,7 +526,7 @@ struct Renderer::State {
       other_transparency;
 
   std::shared_ptr<const Picture> matching(const std::shared_ptr<const Picture>& p, uint32_t flags) {
-    const bool transparent = flags & kTransparent;
+    const bool transparent = flags & gauge::image_flags::kTransparent;
     if (!p || p->transparent() == transparent) return p;
     auto& entry = other_transparency[p.get()];
     if (!entry.second) entry = {p, std::make_shared<Picture>(p->source(), transparent)};
@@ -631,12 +594,12 @@ void Renderer::render(const Scene& scene, Image& out) {
       continue;
     }
     if (i == 0) std::fill(out.pixels.begin(), out.pixels.end(), 0);
-    if (e.kind != Kind::Needle && e.kind != Kind::Sprite) continue;
+    if (e.kind != ElementKind::Needle && e.kind != ElementKind::Sprite) continue;
     if (e.pictures.empty() || !e.pictures[0]) continue;
 
     LayerKey key{e.kind, nullptr, nullptr, light, out.width, out.height, e.position, e.offset};
-    if (e.kind == Kind::Needle) {
-      key.p[0] = needle_angle(e.calibration, e.position, e.result);
+    if (e.kind == ElementKind::Needle) {
+      key.p[0] = gauge::needle_angle(e.calibration, e.position, e.result);
       if (std::isnan(key.p[0])) continue;
     } else {
       key.p[0] = e.h.result * e.h.scale;
@@ -646,14 +609,14 @@ void Renderer::render(const Scene& scene, Image& out) {
         continue;
     }
     const auto pic = st.matching(e.pictures[0], e.flags);
-    const auto mask = e.kind == Kind::Sprite && e.pictures.size() > 1 ? e.pictures[1] : nullptr;
+    const auto mask = e.kind == ElementKind::Sprite && e.pictures.size() > 1 ? e.pictures[1] : nullptr;
     key.picture = pic.get();
     key.mask = mask.get();
 
     Slot& slot = st.slots[i];
     if (!slot.valid || !(slot.key == key)) {
       slot.valid = false;
-      const Affine map = e.kind == Kind::Needle
+      const Affine map = e.kind == ElementKind::Needle
                              ? needle_map(e.offset, e.position, key.p[0])
                              : sprite_map(*pic, e.offset, key.p[0], key.p[1], key.p[2]);
       const Sampler sampler(*pic, light, map);

@@ -16,14 +16,14 @@
 #include <span>
 #include <vector>
 
+#include "framework/format.h"
 #include "host/core/image.h"
 
 namespace core {
 
-// Image flags of an element record.
-inline constexpr uint32_t kTransparent = 0x01;  // pure black pixels are not drawn
-inline constexpr uint32_t kErase = 0x02;        // no visible effect here
-inline constexpr uint32_t kBright = 0x04;       // drawn lit at night
+using gauge::ElementKind;
+using gauge::Mark;
+using gauge::Point;
 
 // How an element's pictures are drawn: as they are by day; at night lit (Bright elements) or
 // dimmed (the others).
@@ -60,29 +60,15 @@ class Picture {
   std::vector<uint32_t> row_runs_;  // runs of row y: [row_runs_[y], row_runs_[y + 1])
 };
 
-struct Point {
-  int x = 0, y = 0;
-  friend bool operator==(Point, Point) = default;
-};
-
-// One row of a needle's calibration table: the gauge point the needle points at for `value`.
-struct CalibrationRow {
-  int x = 0, y = 0;
-  double value = 0;
-};
-
 // One driven axis: the callback's result and the record's scale (pixels, or degrees for a
 // sprite's rotation, per unit of the result).
 struct Axis {
   double result = 0, scale = 0;
 };
 
-// Element kinds, numbered as in the element records.
-enum class Kind : uint32_t { StaticImage = 0, Needle = 1, Slider = 3, Icon = 4, Sprite = 6 };
-
 struct Element {
-  Kind kind = Kind::StaticImage;
-  uint32_t flags = kTransparent;  // image flags; Transparent and Bright matter here
+  ElementKind kind = ElementKind::StaticImage;
+  uint32_t flags = gauge::image_flags::kTransparent;  // Transparent and Bright matter here
   Point position;                 // StaticImage, Slider, Icon: top-left; Needle: the pivot on
                                   // the gauge; Sprite: top-left of the mask
   Point offset;                   // Needle: the pivot inside its bitmap; Sprite: its centre point
@@ -90,7 +76,7 @@ struct Element {
   // and, if it has one, its mask.
   std::vector<std::shared_ptr<const Picture>> pictures;
   double result = 0;                        // Needle, Icon
-  std::vector<CalibrationRow> calibration;  // Needle: rows in stored order
+  std::vector<Mark> calibration;           // Needle: rows in stored order
   Axis h, v;                                // Slider, Sprite: horizontal and vertical shift
   Axis rotation;                            // Sprite
 };
@@ -101,13 +87,6 @@ struct Scene {
   std::vector<Element> elements;  // chain order: each element is drawn over the ones before
   Lighting lighting = Lighting::Day;
 };
-
-// The screen direction (radians, see above) in which a needle pivoted at `pivot` points for
-// `value`: the rows taken in order of value, clamped to the lowest and the highest row, linear
-// in value between neighbouring rows along the shorter arc; a table of only two rows turns
-// clockwise from the lower to the higher row, however far that is. NaN for a NaN value or a
-// table without rows.
-double needle_angle(std::span<const CalibrationRow> rows, Point pivot, double value);
 
 // The light an element is drawn in.
 Light element_light(const Element& element, Lighting lighting);

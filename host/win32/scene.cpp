@@ -57,7 +57,7 @@ core::Scene make_scene(const GaugeInstance& g, PictureCache& pictures, core::Lig
     auto picture = [&](uint32_t id) { return pictures.get(*g.module, id, transparent, label); };
 
     core::Element e;
-    e.kind = static_cast<core::Kind>(h->kind);
+    e.kind = h->kind;
     e.flags = h->image_flags;
     e.position = {h->position.x, h->position.y};
     e.offset = {h->offset.x, h->offset.y};

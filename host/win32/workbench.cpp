@@ -35,9 +35,9 @@ const char* service_name(int32_t id) {
 
 const char* action_name(uint32_t flag) {
   switch (flag) {
-    case core::kMouseClick: return "left-button click";
-    case core::kMouseDrag: return "left-button drag";
-    case core::kMouseRepeat: return "repeat while held";
+    case gauge::mouse_flags::kLeftClick: return "left-button click";
+    case gauge::mouse_flags::kLeftDrag: return "left-button drag";
+    case gauge::mouse_flags::kRepeat: return "repeat while held";
     default: return "mouse action";
   }
 }

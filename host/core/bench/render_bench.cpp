@@ -79,8 +79,8 @@ Scene slider_gauge() {
   const auto pic = make(lever(43, 123));
   for (int i = 0; i < 4; ++i) {
     Element e;
-    e.kind = Kind::Slider;
-    e.flags = kTransparent | kBright;
+    e.kind = ElementKind::Slider;
+    e.flags = gauge::image_flags::kTransparent | gauge::image_flags::kBright;
     e.position = {20 + i * 70, 290};
     e.pictures = {pic};
     e.v = {8000.0 + i * 2000, -140.0 / 16384};
@@ -95,7 +95,7 @@ Scene instrument_gauge() {
   bg.pictures = {make(face(294, 315))};
   s.elements.push_back(bg);
   Element sprite;
-  sprite.kind = Kind::Sprite;
+  sprite.kind = ElementKind::Sprite;
   sprite.offset = {147, 157};
   sprite.pictures = {make(horizon(256)), make(window_mask(293, 314))};
   sprite.v = {4.2, 3};
@@ -104,8 +104,8 @@ Scene instrument_gauge() {
   const auto needle_pic = make(pointer(130, 20));
   for (int i = 0; i < 2; ++i) {
     Element n;
-    n.kind = Kind::Needle;
-    n.flags = kTransparent | kBright;
+    n.kind = ElementKind::Needle;
+    n.flags = gauge::image_flags::kTransparent | gauge::image_flags::kBright;
     n.position = {147, 157};
     n.offset = {20, 10};
     n.pictures = {needle_pic};

@@ -24,14 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   core::Element root;
   root.pictures = {std::make_shared<const core::Picture>(core::RgbImage(40, 30, {9, 9, 9}))};
   core::Element needle;
-  needle.kind = core::Kind::Needle;
+  needle.kind = gauge::ElementKind::Needle;
   needle.position = {seed % 40, seed / 8};
   needle.offset = {img.width / 2, img.height - 1};
   needle.pictures = {pic};
   needle.calibration = {{0, 0, 0}, {39, 29, 100}};
   needle.result = seed * 0.5;
   core::Element sprite;
-  sprite.kind = core::Kind::Sprite;
+  sprite.kind = gauge::ElementKind::Sprite;
   sprite.position = {-(seed % 7), seed % 5};
   sprite.offset = {20, 15};
   sprite.pictures = {pic, pic};

@@ -7,9 +7,9 @@ namespace {
 
 TEST(MouseArea, DescribedByItsBoxAndWhatItAnswers) {
   const struct { core::MouseAreaInfo area; const char* text; } cases[] = {
-      {{72, 97, 26, 236, 5, core::kMouseDrag}, "(72, 97, 26, 236) drag"},
-      {{1, 2, 3, 4, 1, core::kMouseClick}, "(1, 2, 3, 4) click"},
-      {{121, 105, 12, 25, 1, core::kMouseClick | core::kMouseRepeat},
+      {{72, 97, 26, 236, 5, gauge::mouse_flags::kLeftDrag}, "(72, 97, 26, 236) drag"},
+      {{1, 2, 3, 4, 1, gauge::mouse_flags::kLeftClick}, "(1, 2, 3, 4) click"},
+      {{121, 105, 12, 25, 1, gauge::mouse_flags::kLeftClick | gauge::mouse_flags::kRepeat},
        "(121, 105, 12, 25) click+repeat"},
       {{0, 0, 0, 0, -1, 0}, "(0, 0, 0, 0) no action"},
   };

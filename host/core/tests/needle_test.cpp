@@ -17,7 +17,7 @@ double angle_gap(double a, double b) { return std::abs(std::remainder(a - b, 2 *
 // negative ones), pointing left, up-left, up, up-right, right, down-left and down. Left is where
 // screen angles jump from +180 to -180 degrees.
 const Point kPivot{100, 100};
-const std::vector<CalibrationRow> kRows = {
+const std::vector<gauge::Mark> kRows = {
     {20, 100, 0},     {40, 40, 1000},    {100, 20, 2000}, {160, 40, 3000},
     {180, 100, 4000}, {40, 160, -1000}, {100, 180, -2000},
 };
@@ -42,7 +42,7 @@ TEST(NeedleAngle, FollowsTheRowsInOrderOfValue) {
 
 TEST(NeedleAngle, TakesTheShorterArcThroughUp) {
   // Up-left for 0, up-right for 10: halfway points straight up, not down.
-  const std::vector<CalibrationRow> rows = {{10, 0, 10}, {-10, 0, 0}};
+  const std::vector<gauge::Mark> rows = {{10, 0, 10}, {-10, 0, 0}};
   EXPECT_LT(angle_gap(needle_angle(rows, {0, 10}, 5), -90 * kDeg), 1e-9);
   EXPECT_LT(angle_gap(needle_angle(rows, {0, 10}, 2.5), -112.5 * kDeg), 1e-9);
 }
@@ -50,7 +50,7 @@ TEST(NeedleAngle, TakesTheShorterArcThroughUp) {
 TEST(NeedleAngle, TwoRowsTurnClockwiseHoweverFar) {
   // A dial from its lower left over the top to its lower right: the rows are 300 degrees apart
   // clockwise, 60 the other way; the needle goes over the top.
-  const std::vector<CalibrationRow> rows = {{94, 251, 0}, {211, 253, 53486}};
+  const std::vector<gauge::Mark> rows = {{94, 251, 0}, {211, 253, 53486}};
   const Point pivot{150, 152};
   EXPECT_LT(angle_gap(needle_angle(rows, pivot, 53486.0 / 2), -90 * kDeg), 1.5 * kDeg);
   EXPECT_LT(angle_gap(needle_angle(rows, pivot, 53486.0 / 6), 170 * kDeg), 1.5 * kDeg);  // left

@@ -69,14 +69,14 @@ TEST(Render, PureBlackIsTransparentOnlyWithTheTransparentFlag) {
   RgbImage strip(3, 1, kBlack);
   strip.at(1, 0) = kWhite;
   strip.at(2, 0) = kShow;
-  for (const uint32_t flags : {kTransparent | kErase | 0x80u, uint32_t(kErase)}) {
+  for (const uint32_t flags : {gauge::image_flags::kTransparent | gauge::image_flags::kErase | 0x80u, uint32_t(gauge::image_flags::kErase)}) {
     SCOPED_TRACE(flags);
     Element e;
     e.flags = flags;
     e.position = {4, 2};
     e.pictures = {make(strip)};
     const Image img = render(scene_of({background(10, 5), e}));
-    EXPECT_EQ(img.at(4, 2), flags & kTransparent ? px(kBg) : px(kBlack));
+    EXPECT_EQ(img.at(4, 2), flags & gauge::image_flags::kTransparent ? px(kBg) : px(kBlack));
     EXPECT_EQ(img.at(5, 2), px(kWhite));
     EXPECT_EQ(img.at(6, 2), px(kShow));  // near-black always shows
   }
@@ -104,7 +104,7 @@ TEST(Render, SliderTopLeftIsPositionPlusScaledResultsRounded) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Element s;
-    s.kind = Kind::Slider;
+    s.kind = ElementKind::Slider;
     s.position = {20, 30};
     s.pictures = {solid(4, 3, kRed)};
     s.h = c.h, s.v = c.v;
@@ -131,7 +131,7 @@ TEST(Render, IconShowsThePictureOfTheRoundedResult) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.result);
     Element icon;
-    icon.kind = Kind::Icon;
+    icon.kind = ElementKind::Icon;
     icon.position = {3, 4};
     icon.result = c.result;
     for (const Rgb col : colours) icon.pictures.push_back(solid(5, 5, col));
@@ -152,14 +152,14 @@ std::shared_ptr<const Picture> needle_picture(Rgb colour = kWhite) {
 }
 
 // Pivot (100, 100) with rows at 45 degree steps (see the angle tests).
-const std::vector<CalibrationRow> kRows = {
+const std::vector<gauge::Mark> kRows = {
     {20, 100, 0},     {40, 40, 1000},    {100, 20, 2000}, {160, 40, 3000},
     {180, 100, 4000}, {40, 160, -1000}, {100, 180, -2000},
 };
 
 Element needle(double result, Rgb colour = kWhite) {
   Element e;
-  e.kind = Kind::Needle;
+  e.kind = ElementKind::Needle;
   e.position = {100, 100};
   e.offset = {4, 2};
   e.pictures = {needle_picture(colour)};
@@ -226,7 +226,7 @@ Element sprite(double h, double v, double degrees) {
   for (int y = 9; y <= 11; ++y)
     for (int x = 16; x <= 18; ++x) s.at(x, y) = kRed;
   Element e;
-  e.kind = Kind::Sprite;
+  e.kind = ElementKind::Sprite;
   e.offset = {50, 50};
   e.pictures = {make(s)};
   e.h = {h, 1}, e.v = {v, 1}, e.rotation = {degrees, 1};
@@ -284,7 +284,7 @@ TEST(Render, SpriteMaskHidesShowsOrPaints) {
   for (int y = 0; y < 3; ++y)
     for (int x = 3; x < 9; ++x) mask.at(x, y) = x < 6 ? kShow : kBlue;
   Element e;
-  e.kind = Kind::Sprite;
+  e.kind = ElementKind::Sprite;
   e.position = {10, 3};
   e.offset = {15, 5};
   e.pictures = {solid(41, 41, kGreen), make(mask)};
@@ -303,11 +303,11 @@ TEST(Render, SpriteMaskHidesShowsOrPaints) {
 
 TEST(Render, NaNResultsDrawNothing) {
   Element icon;
-  icon.kind = Kind::Icon;
+  icon.kind = ElementKind::Icon;
   icon.pictures = {solid(5, 5, kRed)};
   icon.result = NAN;
   Element slider;
-  slider.kind = Kind::Slider;
+  slider.kind = ElementKind::Slider;
   slider.pictures = {solid(5, 5, kRed)};
   slider.v = {NAN, 1};
   const Element cases[] = {needle(NAN),           icon, slider, sprite(NAN, 0, 0),
@@ -325,10 +325,10 @@ double luminance(Pixel p) { return 0.2126 * red(p) + 0.7152 * green(p) + 0.0722 
 
 TEST(Render, NightLightsBrightElementsAndDimsTheRest) {
   constexpr Rgb kFace{200, 200, 200}, kMark{240, 240, 240};
-  for (const uint32_t bright : {0u, uint32_t(kBright)}) {
+  for (const uint32_t bright : {0u, uint32_t(gauge::image_flags::kBright)}) {
     Element s;
-    s.kind = Kind::Slider;
-    s.flags = kTransparent | bright;
+    s.kind = ElementKind::Slider;
+    s.flags = gauge::image_flags::kTransparent | bright;
     s.position = {2, 2};
     s.pictures = {solid(3, 3, kMark)};
     const Image day = render(scene_of({background(8, 8, kFace), s}));
@@ -372,7 +372,7 @@ Scene instrument(double needle_value, double roll, Lighting lighting = Lighting:
   s.pictures = {pictures[0], pictures[1]};
   Element n = needle(needle_value);
   n.pictures = {pictures[3]};
-  n.flags |= kBright;
+  n.flags |= gauge::image_flags::kBright;
   return scene_of({bg, s, n}, lighting);
 }
 
@@ -405,7 +405,7 @@ TEST(Render, RendererFollowsChangedPicturesAndFlags) {
   Scene s = instrument(700, 12.5);
   r.render(s, out);
   s.elements[2].pictures = {needle_picture(kBlue)};  // a new picture at the same place
-  s.elements[2].flags &= ~kTransparent;
+  s.elements[2].flags &= ~gauge::image_flags::kTransparent;
   r.render(s, out);
   EXPECT_EQ(out.pixels, render(s).pixels);
   // Its black now shows: darker than anything else in the scene.

@@ -113,8 +113,8 @@ void draw_needle(HDC dc, const host::PanelItem& item, const host::ElementState& 
                  std::vector<Label>& labels) {
   COLORREF colour = kPointColours[index % std::size(kPointColours)];
   auto* needle = reinterpret_cast<const gauge::Needle*>(state.element);
-  core::Point pivot{needle->header.position.x, needle->header.position.y};
-  std::vector<core::CalibrationRow> rows;
+  gauge::Point pivot{needle->header.position.x, needle->header.position.y};
+  std::vector<gauge::Mark> rows;
   for (uint32_t r = 0; r < needle->rows; ++r)
     rows.push_back({needle->table[r].x, needle->table[r].y, needle->table[r].value});
   POINT p = picture_point(item, pivot.x, pivot.y, zoom);
@@ -129,7 +129,7 @@ void draw_needle(HDC dc, const host::PanelItem& item, const host::ElementState& 
       reach = std::max(reach, std::hypot(row.x - pivot.x, row.y - pivot.y));
     }
   }
-  double angle = core::needle_angle(rows, pivot, state.results[0]);
+  double angle = gauge::needle_angle(rows, pivot, state.results[0]);
   if (std::isfinite(angle) && reach > 0) {
     Pen now(dc, PS_SOLID, 2, kNowColour);
     POINT end = picture_point(item, pivot.x + std::cos(angle) * reach * 1.1,

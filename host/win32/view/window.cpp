@@ -27,9 +27,6 @@ constexpr int kSideMargin = 8;
 constexpr int kMinimumClientHeight = 560;  // room for the side panel
 constexpr COLORREF kCanvasColour = RGB(24, 25, 28);
 
-// The mouse-area cursor codes the records use.
-enum : int { kCursorUpArrow = 1, kCursorDownArrow = 2, kCursorHand = 5 };
-
 // Windows has an up arrow but no down arrow: this one is the up arrow's mirror image, white
 // with a black outline, its hot spot at the tip.
 HCURSOR make_down_arrow() {
@@ -241,7 +238,7 @@ void Window::step() {
   session_.frame();
   ++frames_;
   if (frames_ % kFilesEvery == 0) {
-    if (!session_.poll_files().empty()) cursor_ = -1;  // the areas may have changed
+    if (!session_.poll_files().empty()) cursor_ = gauge::cursor::kNone;  // the areas may have changed
   }
   if (!session_.notice.empty()) {  // from the session or from a command since the last frame
     show_notice(session_.notice);
@@ -466,7 +463,7 @@ void Window::hover(int x, int y) {
   host::Panel& panel = session_.panel();
   const host::PanelItem* item = nullptr;
   std::string text, tip;
-  int cursor = -1;
+  int cursor = gauge::cursor::kNone;
   if (panel_point(x, y, px, py)) {
     double z = zoom_factor();
     for (const auto& i : panel.items()) {  // a gauge that does not run, by its mark
@@ -627,9 +624,9 @@ LRESULT Window::on_canvas(UINT message, WPARAM w, LPARAM l) {
     case WM_SETCURSOR:
       if (LOWORD(l) == HTCLIENT) {
         switch (cursor_) {
-          case kCursorHand: SetCursor(LoadCursor(nullptr, IDC_HAND)); break;
-          case kCursorUpArrow: SetCursor(LoadCursor(nullptr, IDC_UPARROW)); break;
-          case kCursorDownArrow: SetCursor(down_arrow_); break;
+          case gauge::cursor::kHand: SetCursor(LoadCursor(nullptr, IDC_HAND)); break;
+          case gauge::cursor::kUpArrow: SetCursor(LoadCursor(nullptr, IDC_UPARROW)); break;
+          case gauge::cursor::kDownArrow: SetCursor(down_arrow_); break;
           default: SetCursor(LoadCursor(nullptr, IDC_ARROW)); break;
         }
         return TRUE;
