@@ -8,8 +8,6 @@
 #include "host/core/animation.h"
 #include "host/core/variables.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
 #include <stb_image.h>
 
 namespace {

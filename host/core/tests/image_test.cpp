@@ -6,8 +6,6 @@
 #include "host/core/png.h"
 #include "host/core/variables.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
 #include <stb_image.h>
 
 namespace core {
