@@ -12,7 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "artwork/bmp_writer.h"
+#include "artwork/bmp_encoder.h"
+#include "artwork/render.h"
+#include "artwork/resource_script.h"
 
 namespace fs = std::filesystem;
 
@@ -52,11 +54,9 @@ void run(const fs::path& dir, bool png) {
       throw std::runtime_error(std::string("bad or repeated bitmap entry ") + b.name);
     const std::vector<std::uint8_t> bytes = art::render(b);
     const fs::path file = dir / (std::string(b.name) + ".bmp");
-    if (file.string().find('"') != std::string::npos)
-      throw std::runtime_error("a resource script cannot name " + file.string());
+    rc += art::resource_line(b.id, file);
     write_file(file, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     if (png) write_png(dir / (std::string(b.name) + ".png"), bytes);
-    rc += std::to_string(b.id) + " BITMAP \"" + file.string() + "\"\n";
   }
   // Written on every run: its time stamp tells the module build to embed the bitmaps again.
   write_file(dir / "bitmaps.rc", rc);
