@@ -68,18 +68,13 @@ std::vector<std::uint8_t> encode_bmp(std::span<const Rgb> pixels, int width, int
   return b;
 }
 
-std::vector<Rgb> decode_bmp(std::span<const std::uint8_t> file, int& width, int& height) {
+core::RgbImage decode_bmp(std::span<const std::uint8_t> file) {
   // The file header comes before the bitmap as a module's resources hold it.
   if (file.size() < kFileHeader || file[0] != 'B' || file[1] != 'M')
     throw std::invalid_argument("not a bitmap file");
-  const core::DibResult dib = core::decode_dib(file.subspan(kFileHeader));
+  core::DibResult dib = core::decode_dib(file.subspan(kFileHeader));
   if (!dib) throw std::invalid_argument(dib.error);
-  width = dib.image.width;
-  height = dib.image.height;
-  std::vector<Rgb> out;
-  out.reserve(dib.image.pixels.size());
-  for (const core::Rgb c : dib.image.pixels) out.push_back({c.r, c.g, c.b});
-  return out;
+  return std::move(dib.image);
 }
 
 }  // namespace art

@@ -7,6 +7,7 @@
 
 #include "artwork/artwork.h"
 #include "artwork/pixels.h"
+#include "host/core/image.h"
 
 namespace art {
 
@@ -15,8 +16,8 @@ namespace art {
 std::vector<std::uint8_t> encode_bmp(std::span<const Rgb> pixels, int width, int height,
                                      Depth depth);
 
-// The pixels of a .bmp file, top row first, decoded by the workbench's own bitmap decoder (for
-// previews and tests). Throws std::invalid_argument for a file the workbench cannot read.
-std::vector<Rgb> decode_bmp(std::span<const std::uint8_t> file, int& width, int& height);
+// A .bmp file's picture, decoded by the workbench's own bitmap decoder (for previews and tests).
+// Throws std::invalid_argument for a file the workbench cannot read.
+core::RgbImage decode_bmp(std::span<const std::uint8_t> file);
 
 }  // namespace art

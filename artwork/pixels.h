@@ -3,15 +3,12 @@
 // key colours that masks and special artwork paint on purpose survive every step exactly.
 #pragma once
 
-#include <compare>
-#include <cstdint>
+#include "host/core/image.h"
 
 namespace art {
 
-struct Rgb {
-  std::uint8_t r, g, b;
-  auto operator<=>(const Rgb&) const = default;
-};
+// The workbench's own colour of a decoded bitmap.
+using Rgb = core::Rgb;
 
 inline constexpr Rgb kTransparent{0, 0, 0};
 // Each keeps a palette entry of its own that only pixels of exactly that colour use.

@@ -81,10 +81,10 @@ TEST(BmpEncoder, HeaderPaddingAndBottomUpRows) {
       EXPECT_EQ(u32(b, 54), 0u) << "palette entry 0 is pure black";
       for (std::size_t e = 54; e < c.offset; e += 4) EXPECT_EQ(b[e + 3], 0) << "RGBQUAD reserved";
     }
-    int w = 0, h = 0;
-    EXPECT_EQ(decode_bmp(b, w, h), px);
-    EXPECT_EQ(w, c.width);
-    EXPECT_EQ(h, c.height);
+    const core::RgbImage read = decode_bmp(b);
+    EXPECT_EQ(read.pixels, px);
+    EXPECT_EQ(read.width, c.width);
+    EXPECT_EQ(read.height, c.height);
   }
 }
 

@@ -51,9 +51,9 @@ constexpr Bitmap kBusy{
 
 TEST(Render, PaletteKeepsKeyColoursBlackAndFlatColoursExact) {
   const std::vector<std::uint8_t> file = render(kBusy);
-  int w = 0, h = 0;
-  const std::vector<Rgb> shown = decode_bmp(file, w, h);
-  ASSERT_EQ(w, 96);
+  const core::RgbImage picture = decode_bmp(file);
+  ASSERT_EQ(picture.width, 96);
+  const std::vector<Rgb>& shown = picture.pixels;
 
   // The same drawing unquantised, as the reference.
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 96, 80);
@@ -63,7 +63,9 @@ TEST(Render, PaletteKeepsKeyColoursBlackAndFlatColoursExact) {
   cairo_destroy(cr);
   const std::vector<Rgb> exact = flatten(s);
   cairo_surface_destroy(s);
-  ASSERT_GT(std::set<Rgb>(exact.begin(), exact.end()).size(), 1000u);
+  std::set<std::uint32_t> colours;
+  for (Rgb c : exact) colours.insert(core::pack(c.r, c.g, c.b));
+  ASSERT_GT(colours.size(), 1000u);
 
   auto patch = [&](int i) { return std::pair{4 + 12 * i, 4}; };
   const Rgb in_patch[] = {kKeyColours[0], kKeyColours[1], kKeyColours[2], {1, 1, 1}, {90, 140, 60}};
@@ -102,8 +104,7 @@ TEST(Render, SameBytesEveryTime) {
   const std::vector<std::uint8_t> first = render(kBusy), text_first = render(kText);
   EXPECT_EQ(render(kBusy), first);
   EXPECT_EQ(render(kText), text_first);
-  int w = 0, h = 0;
-  const std::vector<Rgb> px = decode_bmp(text_first, w, h);
+  const std::vector<Rgb> px = decode_bmp(text_first).pixels;
   EXPECT_GT(std::ranges::count_if(px, [](Rgb c) { return c.r > 200; }), 40) << "text was drawn";
 }
 
