@@ -18,7 +18,6 @@
 #include <numbers>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "framework/format.h"
 
@@ -98,15 +97,13 @@ void radial_tick(cairo_t* cr, double cx, double cy, double angle_deg, double r_i
 void needle(cairo_t* cr, double px, double py, double length, double tail, double width,
             Colour c = colour::marking);
 
-// The screen direction in degrees (0 right, clockwise) in which the workbench turns a needle
-// pivoted at (px, py) for `value`, from the needle's calibration table (rows with x, y and
-// value, in stored order). Marks drawn in this direction lie under the needle for their value,
-// because the host's own rule places it.
-template <typename Rows>
-double needle_direction(const Rows& rows, int px, int py, double value) {
-  std::vector<gauge::Mark> table;
-  for (const auto& r : rows) table.push_back({int(r.x), int(r.y), double(r.value)});
-  return gauge::needle_degrees(table, {px, py}, value);
+// The screen direction in degrees (0 right, clockwise, in (-180, 180]) in which the host turns
+// a needle pivoted at `pivot` on the gauge for `value`, from the needle's calibration marks as
+// its geometry header holds them. Marks drawn in this direction lie under the needle for their
+// value, because the host's own rule places it.
+inline double needle_direction(std::span<const gauge::Mark> marks, gauge::Point pivot,
+                               double value) {
+  return gauge::needle_degrees(marks, pivot, value);
 }
 
 // ---- Text ---------------------------------------------------------------------------------

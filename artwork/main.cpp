@@ -12,7 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "artwork/bmp_writer.h"
+#include "artwork/bmp_encoder.h"
+#include "artwork/render.h"
+#include "artwork/resource_script.h"
+#include "host/core/png.h"
 
 namespace fs = std::filesystem;
 
@@ -24,22 +27,15 @@ void write_file(const fs::path& path, std::string_view bytes) {
   if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
 }
 
+// The bitmap as the host shows it: pure black is not drawn.
 void write_png(const fs::path& path, std::span<const std::uint8_t> bmp) {
-  int w = 0, h = 0;
-  const std::vector<art::Rgb> pixels = art::decode_bmp(bmp, w, h);
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  unsigned char* data = cairo_image_surface_get_data(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const art::Rgb c = pixels[std::size_t(y) * w + x];
-      reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * stride)[x] =
-          c == art::kTransparent ? 0 : 0xff000000u | c.r << 16 | c.g << 8 | c.b;
-    }
-  cairo_surface_mark_dirty(s);
-  const cairo_status_t status = cairo_surface_write_to_png(s, path.c_str());
-  cairo_surface_destroy(s);
-  if (status != CAIRO_STATUS_SUCCESS) throw std::runtime_error("cannot write " + path.string());
+  const core::RgbImage picture = art::decode_bmp(bmp);
+  core::Image shown(picture.width, picture.height);
+  for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+    const art::Rgb c = picture.pixels[i];
+    shown.pixels[i] = c == art::kTransparent ? 0 : core::pack(c.r, c.g, c.b);
+  }
+  core::write_png(path.string(), shown);
 }
 
 void run(const fs::path& dir, bool png) {
@@ -52,11 +48,9 @@ void run(const fs::path& dir, bool png) {
       throw std::runtime_error(std::string("bad or repeated bitmap entry ") + b.name);
     const std::vector<std::uint8_t> bytes = art::render(b);
     const fs::path file = dir / (std::string(b.name) + ".bmp");
-    if (file.string().find('"') != std::string::npos)
-      throw std::runtime_error("a resource script cannot name " + file.string());
+    rc += art::resource_line(b.id, file);
     write_file(file, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     if (png) write_png(dir / (std::string(b.name) + ".png"), bytes);
-    rc += std::to_string(b.id) + " BITMAP \"" + file.string() + "\"\n";
   }
   // Written on every run: its time stamp tells the module build to embed the bitmaps again.
   write_file(dir / "bitmaps.rc", rc);

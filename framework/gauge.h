@@ -5,6 +5,8 @@
 // small constructors that keep the records readable as tables.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "framework/records.h"
@@ -107,13 +109,111 @@ constexpr MouseArea child_area(Box box, int32_t cursor, uint32_t flags, MouseCal
 constexpr MouseArea end_parent_area() { return {.kind = MouseAreaKind::EndParent}; }
 constexpr MouseArea end_of_list_area() { return {.kind = MouseAreaKind::EndOfList}; }
 
+// Constructors for the elements, one per kind. Each takes what a gauge says about its element
+// and leaves every other field as the format starts it; the chain (the element's failure list
+// and its children) comes last.
+
 // The root of every gauge: its background, a StaticImage at (0, 0).
-constexpr StaticImage background(uint32_t bitmap_id, ElementHeader** children, FailureRecord* failures) {
+constexpr StaticImage background(uint32_t bitmap_id, ElementHeader** children,
+                               FailureRecord* failures) {
   return {.header = {.kind = ElementKind::StaticImage,
                      .bitmap_id = bitmap_id,
                      .gauge = &gauge_header,
                      .children = children,
                      .failures = failures}};
+}
+
+// A needle's calibration table as the host reads it and works in: the marks of a geometry
+// header, row for row in their stored order.
+template <std::size_t Rows>
+using Calibration = std::array<NonlinearityPoint, Rows>;
+
+template <std::size_t Rows>
+constexpr Calibration<Rows> calibration(const Mark (&marks)[Rows]) {
+  Calibration<Rows> table{};
+  for (std::size_t i = 0; i < Rows; ++i)
+    table[i] = {.x = marks[i].x, .y = marks[i].y, .value = marks[i].value};
+  return table;
+}
+
+// A needle drawn at `position` on the gauge and turned about the point `pivot` of its bitmap,
+// so that it points at the calibration row of the callback's result.
+template <std::size_t Rows>
+constexpr Needle needle(uint32_t bitmap_id, Point position, Point pivot, uint32_t token,
+                        Calibration<Rows>& table, NeedleCallback callback,
+                        FailureRecord* failures, ElementHeader** children) {
+  return {.header = {.kind = ElementKind::Needle,
+                     .bitmap_id = bitmap_id,
+                     .position = position,
+                     .offset = pivot,
+                     .gauge = &gauge_header,
+                     .children = children,
+                     .failures = failures},
+          .var = {.token = token},
+          .table = table.data(),
+          .rows = Rows,
+          .callback = callback};
+}
+
+// One moving axis of a slider or a sprite: the variable it follows (0 for none), the pixels or
+// degrees per unit of the callback's result, and the callback.
+template <typename Callback>
+struct Axis {
+  uint32_t token = 0;
+  double scale = 0;
+  Callback callback = nullptr;
+};
+
+// A bitmap at `position` moved right and down by its two axes.
+constexpr Slider slider(uint32_t bitmap_id, Point position, Axis<SliderCallback> horizontal,
+                        Axis<SliderCallback> vertical, FailureRecord* failures,
+                        ElementHeader** children) {
+  return {.header = {.kind = ElementKind::Slider,
+                     .bitmap_id = bitmap_id,
+                     .position = position,
+                     .gauge = &gauge_header,
+                     .children = children,
+                     .failures = failures},
+          .horizontal = {.var = {.token = horizontal.token}, .scale = horizontal.scale},
+          .vertical = {.var = {.token = vertical.token}, .scale = vertical.scale},
+          .horizontal_callback = horizontal.callback,
+          .vertical_callback = vertical.callback};
+}
+
+// One of `pictures` bitmaps (bitmap_id, bitmap_id + 1, ...) at `position`: the picture the
+// callback's result numbers.
+constexpr Icon icon(uint32_t bitmap_id, Point position, uint32_t token, uint32_t pictures,
+                    IconCallback callback, FailureRecord* failures, ElementHeader** children) {
+  return {.header = {.kind = ElementKind::Icon,
+                     .bitmap_id = bitmap_id,
+                     .position = position,
+                     .gauge = &gauge_header,
+                     .children = children,
+                     .failures = failures},
+          .var = {.token = token},
+          .picture_count = pictures,
+          .callback = callback};
+}
+
+// A bitmap whose centre is drawn at `centre` on the gauge, shifted by two axes and turned about
+// that centre by the third, seen through its mask (the next bitmap id) placed at `position`.
+constexpr Sprite sprite(uint32_t bitmap_id, Point position, Point centre,
+                        Axis<SpriteCallback> horizontal, Axis<SpriteCallback> vertical,
+                        Axis<SpriteCallback> rotation, FailureRecord* failures,
+                        ElementHeader** children) {
+  return {.header = {.kind = ElementKind::Sprite,
+                     .bitmap_id = bitmap_id,
+                     .position = position,
+                     .offset = centre,
+                     .gauge = &gauge_header,
+                     .children = children,
+                     .failures = failures},
+          .horizontal = {.var = {.token = horizontal.token}, .scale = horizontal.scale},
+          .vertical = {.var = {.token = vertical.token}, .scale = vertical.scale},
+          .rotation = {.var = {.token = rotation.token}, .scale = rotation.scale},
+          .horizontal_callback = horizontal.callback,
+          .vertical_callback = vertical.callback,
+          .rotation_callback = rotation.callback};
 }
 
 // The gauge header: everything but the name, the root, the mouse areas and the service callback

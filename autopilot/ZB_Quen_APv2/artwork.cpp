@@ -26,9 +26,9 @@ constexpr double kWindowHalf = 5;
 // Every click area lies on its visible button; the picture holds the whole button.
 constexpr bool boxes_on_buttons() {
   for (const Control& c : kButtons) {
-    const int x0 = c.box[0] - c.x, y0 = c.box[1] - c.y;
-    if (x0 < kCutX || y0 < kCutY || x0 + c.box[2] > kCutX + kCutSize ||
-        y0 + c.box[3] > kCutY + kCutSize)
+    const int x0 = c.box.x - c.position.x, y0 = c.box.y - c.position.y;
+    if (x0 < kCutX || y0 < kCutY || x0 + c.box.width > kCutX + kCutSize ||
+        y0 + c.box.height > kCutY + kCutSize)
       return false;
   }
   return true;
@@ -90,17 +90,18 @@ void draw_button(cairo_t* cr) {
 
 // ---- Master switch ----------------------------------------------------------------------
 // The switch's pivot, inside its picture, is the socket's centre on the face.
-constexpr double kPivotX = kSocketX - kMaster.x + 0.5, kPivotY = kSocketY - kMaster.y + 0.5;
+constexpr double kPivotX = kSocket.x - kMaster.position.x + 0.5,
+                 kPivotY = kSocket.y - kMaster.position.y + 0.5;
 constexpr double kSocketRadius = 10;
 constexpr double kLeverReach = 19;  // pivot to the centre of the handle's rounded end
 constexpr double kLeverEnd = 4.2, kLeverRoot = 2.8;
 constexpr double kBossRadius = 6.5;
 
 // The click area holds the whole socket and the upright handle.
-static_assert(kMaster.box[1] < kSocketY - kLeverReach - kLeverEnd);
-static_assert(kSocketY + kSocketRadius < kMaster.box[1] + kMaster.box[3]);
-static_assert(kMaster.box[0] < kSocketX - kSocketRadius &&
-              kSocketX + kSocketRadius < kMaster.box[0] + kMaster.box[2]);
+static_assert(kMaster.box.y < kSocket.y - kLeverReach - kLeverEnd);
+static_assert(kSocket.y + kSocketRadius < kMaster.box.y + kMaster.box.height);
+static_assert(kMaster.box.x < kSocket.x - kSocketRadius &&
+              kSocket.x + kSocketRadius < kMaster.box.x + kMaster.box.width);
 
 // The handle, drawn along +x from the pivot and turned to `angle` (screen direction, radians):
 // a tapered metal bat with a rounded end, lit from the top left whichever way it points.
@@ -229,10 +230,10 @@ void draw_face(cairo_t* cr) {
   }
 
   for (const Control& c : kButtons)
-    art::text(cr, c.x + kButtonCx, c.y - kLabelGap, c.label, kLabelSize);
+    art::text(cr, c.position.x + kButtonCx, c.position.y - kLabelGap, c.label, kLabelSize);
 
   // Master switch socket with its two positions.
-  const double sx = kSocketX + 0.5, sy = kSocketY + 0.5;
+  const double sx = kSocket.x + 0.5, sy = kSocket.y + 0.5;
   art::bezel(cr, sx, sy, kSocketRadius + 2.5, kSocketRadius);
   art::recess(cr, sx - kSocketRadius, sy - kSocketRadius, 2 * kSocketRadius, 2 * kSocketRadius,
               kSocketRadius, art::colour::slot);

@@ -21,65 +21,52 @@ constinit FailureList face_failures{}, master_failures{}, lamp_failures{}, hdg_f
     alt_failures{}, spd_failures{}, mach_failures{}, nav_failures{}, appr_failures{},
     bc_failures{}, gps_failures{};
 
-constexpr Icon icon(unsigned bitmap_id, int x, int y, unsigned token, FailureRecord* failures,
-                    ElementHeader** children) {
-  return {
-      .header = {.kind = ElementKind::Icon,
-                 .bitmap_id = bitmap_id,
-                 .position = {x, y},
-                 .gauge = &gauge_header,
-                 .children = children,
-                 .failures = failures},
-      .var = {.token = token},
-      .picture_count = 2,
-      .callback = standard_icon_cb,
-  };
-}
-constexpr Icon icon(const Control& c, FailureRecord* failures, ElementHeader** children) {
-  return icon(c.bitmap_id, c.x, c.y, c.token, failures, children);
-}
-
-constinit Icon gps = icon(kGps, gps_failures, nullptr);
+constinit Icon gps = icon(kGps.bitmap_id, kGps.position, kGps.token, 2, standard_icon_cb,
+                         gps_failures, nullptr);
 constinit ElementHeader* bc_children[] = {&gps.header, nullptr};
-constinit Icon bc = icon(kBc, bc_failures, bc_children);
+constinit Icon bc = icon(kBc.bitmap_id, kBc.position, kBc.token, 2, standard_icon_cb, bc_failures,
+                        bc_children);
 constinit ElementHeader* appr_children[] = {&bc.header, nullptr};
-constinit Icon appr = icon(kAppr, appr_failures, appr_children);
+constinit Icon appr = icon(kAppr.bitmap_id, kAppr.position, kAppr.token, 2, standard_icon_cb,
+                          appr_failures, appr_children);
 constinit ElementHeader* nav_children[] = {&appr.header, nullptr};
-constinit Icon nav = icon(kNav, nav_failures, nav_children);
+constinit Icon nav = icon(kNav.bitmap_id, kNav.position, kNav.token, 2, standard_icon_cb,
+                         nav_failures, nav_children);
 constinit ElementHeader* mach_children[] = {&nav.header, nullptr};
-constinit Icon mach = icon(kMach, mach_failures, mach_children);
+constinit Icon mach = icon(kMach.bitmap_id, kMach.position, kMach.token, 2, standard_icon_cb,
+                          mach_failures, mach_children);
 constinit ElementHeader* spd_children[] = {&mach.header, nullptr};
-constinit Icon spd = icon(kSpd, spd_failures, spd_children);
+constinit Icon spd = icon(kSpd.bitmap_id, kSpd.position, kSpd.token, 2, standard_icon_cb,
+                         spd_failures, spd_children);
 constinit ElementHeader* alt_children[] = {&spd.header, nullptr};
-constinit Icon alt = icon(kAlt, alt_failures, alt_children);
+constinit Icon alt = icon(kAlt.bitmap_id, kAlt.position, kAlt.token, 2, standard_icon_cb,
+                         alt_failures, alt_children);
 constinit ElementHeader* hdg_children[] = {&alt.header, nullptr};
-constinit Icon hdg = icon(kHdg, hdg_failures, hdg_children);
+constinit Icon hdg = icon(kHdg.bitmap_id, kHdg.position, kHdg.token, 2, standard_icon_cb,
+                         hdg_failures, hdg_children);
 constinit ElementHeader* lamp_children[] = {&hdg.header, nullptr};
-constinit Icon lamp = icon(kLampId, kLampX, kLampY, kMaster.token, lamp_failures, lamp_children);
+constinit Icon lamp = icon(kLampId, kLamp, kMaster.token, 2, standard_icon_cb, lamp_failures,
+                          lamp_children);
 constinit ElementHeader* master_children[] = {&lamp.header, nullptr};
-constinit Icon master = icon(kMaster, master_failures, master_children);
+constinit Icon master = icon(kMaster.bitmap_id, kMaster.position, kMaster.token, 2,
+                            standard_icon_cb, master_failures, master_children);
 constinit ElementHeader* face_children[] = {&master.header, nullptr};
 
 constinit StaticImage face = background(kFaceId, face_children, face_failures);
 constinit ElementHeader* root[] = {&face.header};
 
-constexpr MouseArea click(const Control& c, MouseCallback callback) {
-  return child_area({c.box[0], c.box[1], c.box[2], c.box[3]}, cursor::kHand,
-                    mouse_flags::kLeftClick, callback);
-}
-
 constinit MouseArea mouse_areas[] = {
     parent_area(),
     tooltip_area("Autopilot"),
-    click(kMaster, ap_master_click_cb),
-    click(kHdg, ap_hdg_click_cb),
-    click(kAlt, ap_alt_click_cb),
-    click(kSpd, ap_spd_click_cb),
-    click(kMach, ap_mach_click_cb),
-    click(kNav, ap_nav_click_cb),
-    click(kAppr, ap_appr_click_cb),
-    click(kBc, ap_bc_click_cb),
-    click(kGps, ap_gps_click_cb),
+    child_area(kMaster.box, cursor::kHand, mouse_flags::kLeftClick, ap_master_click_cb),
+    child_area(kHdg.box, cursor::kHand, mouse_flags::kLeftClick, ap_hdg_click_cb),
+    child_area(kAlt.box, cursor::kHand, mouse_flags::kLeftClick, ap_alt_click_cb),
+    child_area(kSpd.box, cursor::kHand, mouse_flags::kLeftClick, ap_spd_click_cb),
+    child_area(kMach.box, cursor::kHand, mouse_flags::kLeftClick, ap_mach_click_cb),
+    child_area(kNav.box, cursor::kHand, mouse_flags::kLeftClick, ap_nav_click_cb),
+    child_area(kAppr.box, cursor::kHand, mouse_flags::kLeftClick, ap_appr_click_cb),
+    child_area(kBc.box, cursor::kHand, mouse_flags::kLeftClick, ap_bc_click_cb),
+    child_area(kGps.box, cursor::kHand, mouse_flags::kLeftClick, ap_gps_click_cb),
     end_parent_area(),
     end_of_list_area(),
 };

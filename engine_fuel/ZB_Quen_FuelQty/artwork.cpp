@@ -1,7 +1,7 @@
 // Artwork of the fuel quantity indicator: a round dial from 0 at the lower left, clockwise over
-// the top, to 50 at the lower right, and its white needle. The 0 and 50 marks lie exactly in the
-// directions from the pivot to the needle's calibration points; the marks between them divide
-// the sweep evenly.
+// the top, to 50 at the lower right, and its white needle. Every mark lies where the host turns
+// the needle for its reading: the 0 and 50 marks on the needle's calibration points, the marks
+// between them dividing the sweep evenly.
 #include "artwork/artwork.h"
 
 #include <cmath>
@@ -15,16 +15,10 @@ using namespace fuel_qty;
 namespace {
 
 // Pixel centres: an integer point of the records is the middle of its pixel.
-constexpr double kCx = kPivotX + 0.5, kCy = kPivotY + 0.5;
+constexpr double kCx = kPivot.x + 0.5, kCy = kPivot.y + 0.5;
 
-double direction(const Mark& m) {
-  return std::atan2(double(m.y - kPivotY), double(m.x - kPivotX)) * 180 / std::numbers::pi;
-}
 // The screen direction of dial reading k (0 to 50), clockwise from the 0 mark to the 50 mark.
-double reading_angle(double k) {
-  const double from = direction(kMarks[0]), to = direction(kMarks[1]) + 360;
-  return from + (to - from) * k / 50;
-}
+double reading_angle(double k) { return art::needle_direction(kMarks, kPivot, kFull * k / 50); }
 
 constexpr double kBezelOuter = 149, kBezelInner = 135;
 constexpr double kTickOuter = 130;
@@ -59,7 +53,7 @@ void draw_face(cairo_t* cr) {
 
 // A white lance from the hub to the tip, a short counterweight behind the hub, and the hub cap.
 void draw_needle(cairo_t* cr) {
-  constexpr double px = kNeedlePivotX + 0.5, py = kNeedlePivotY + 0.5;
+  constexpr double px = kNeedlePivot.x + 0.5, py = kNeedlePivot.y + 0.5;
   constexpr double tip = kNeedleWidth - 1.0, tail = 2.5;
   cairo_move_to(cr, tail, py - 4);
   cairo_line_to(cr, px, py - 3.5);

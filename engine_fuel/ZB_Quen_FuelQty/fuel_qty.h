@@ -2,6 +2,8 @@
 // needle points at the drawn 0 and 50 marks.
 #pragma once
 
+#include "framework/format.h"
+
 namespace fuel_qty {
 
 inline constexpr unsigned kFaceId = 0x2100;
@@ -9,21 +11,16 @@ inline constexpr int kFaceSize = 302;  // square
 
 inline constexpr unsigned kNeedleId = 0x1200;
 inline constexpr int kNeedleWidth = 135, kNeedleHeight = 20;
-inline constexpr int kNeedlePivotX = 13, kNeedlePivotY = 10;  // the hub, inside the needle bitmap
+inline constexpr gauge::Point kNeedlePivot{13, 10};  // the hub, inside the needle bitmap
 
-inline constexpr int kPivotX = 150, kPivotY = 152;  // the needle's pivot on the face
+inline constexpr gauge::Point kPivot{150, 152};  // the needle's pivot on the face
 
 inline constexpr unsigned kToken = 791;  // total fuel quantity
 inline constexpr double kFull = 53486;   // the quantity that the dial shows as 50
 
-struct Mark {
-  int x, y;      // the face point the needle points at for `value`
-  double value;
-};
-
 // The needle's calibration rows, in stored order: the dial's 0 at the lower left and its 50 at
 // the lower right. The scale runs clockwise from one to the other over the top.
-inline constexpr Mark kMarks[2] = {
+inline constexpr gauge::Mark kMarks[2] = {
     {94, 251, 0},
     {211, 253, kFull},
 };

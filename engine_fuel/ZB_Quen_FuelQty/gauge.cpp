@@ -25,28 +25,15 @@ struct OilLeft {
   static void pre_kill() { services()->unregister_var_by_name("oilleft"); }
 };
 
-constinit NonlinearityPoint needle_table[] = {
-    {.x = fuel_qty::kMarks[0].x, .y = fuel_qty::kMarks[0].y, .value = fuel_qty::kMarks[0].value},
-    {.x = fuel_qty::kMarks[1].x, .y = fuel_qty::kMarks[1].y, .value = fuel_qty::kMarks[1].value},
-};
+constinit auto needle_table = calibration(fuel_qty::kMarks);
 static_assert(fuel_qty::kMarks[0].value == 0 && fuel_qty::kMarks[1].value == 53486);
 
-constinit FailureList face_failures{}, needle_failures{};
+constinit FailureList face_failures{}, quantity_needle_failures{};
 
-constinit Needle needle = {
-    .header = {.kind = ElementKind::Needle,
-               .bitmap_id = fuel_qty::kNeedleId,
-               .position = {fuel_qty::kPivotX, fuel_qty::kPivotY},
-               .offset = {fuel_qty::kNeedlePivotX, fuel_qty::kNeedlePivotY},
-               .gauge = &gauge_header,
-               .children = nullptr,
-               .failures = needle_failures},
-    .var = {.token = fuel_qty::kToken},
-    .table = needle_table,
-    .rows = 2,
-    .callback = fuel_qty_cb,
-};
-constinit ElementHeader* face_children[] = {&needle.header, nullptr};
+constinit Needle quantity_needle =
+    needle(fuel_qty::kNeedleId, fuel_qty::kPivot, fuel_qty::kNeedlePivot, fuel_qty::kToken,
+           needle_table, fuel_qty_cb, quantity_needle_failures, nullptr);
+constinit ElementHeader* face_children[] = {&quantity_needle.header, nullptr};
 
 constinit StaticImage face = background(fuel_qty::kFaceId, face_children, face_failures);
 constinit ElementHeader* root[] = {&face.header};

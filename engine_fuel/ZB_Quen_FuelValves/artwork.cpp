@@ -31,8 +31,9 @@ constexpr double kOutWidth = 28, kOutHeight = 49, kHomeWidth = 24, kHomeHeight =
 constexpr bool areas_on_handles() {
   for (const Valve& v : kValves) {
     const double cx = v.x + kFrameCentreX, cy = kSocketY;
-    if (v.area[0] < cx - kOutWidth / 2 || v.area[0] + v.area[2] > cx + kOutWidth / 2) return false;
-    if (v.area[1] < cy - kOutHeight / 2 || v.area[1] + v.area[3] > cy + kOutHeight / 2) return false;
+    const gauge::Box& a = v.area;
+    if (a.x < cx - kOutWidth / 2 || a.x + a.width > cx + kOutWidth / 2) return false;
+    if (a.y < cy - kOutHeight / 2 || a.y + a.height > cy + kOutHeight / 2) return false;
   }
   return true;
 }

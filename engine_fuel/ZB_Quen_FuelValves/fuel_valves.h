@@ -2,6 +2,8 @@
 // handle stands in its socket and each click area lies over its handle.
 #pragma once
 
+#include "framework/format.h"
+
 namespace fuel_valves {
 
 inline constexpr unsigned kFaceId = 0x100;
@@ -17,7 +19,7 @@ struct Valve {
   int x;               // left edge of the frame
   unsigned token;      // the valve's state: 0 closed, 1 open
   unsigned event;      // the key event that works the valve
-  int area[4];         // click area: x, y, width, height
+  gauge::Box area;     // click area
 };
 
 inline constexpr Valve kValves[4] = {

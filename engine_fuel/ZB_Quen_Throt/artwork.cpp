@@ -12,7 +12,7 @@ using namespace throttle;
 
 namespace {
 
-constexpr double kThrottleMax = 16384;
+constexpr double kThrottleMax = gauge::kFullTravel;
 
 // Handle bitmap: a grip bar across the top, a shaft down its centre column.
 constexpr double kShaftCentre = kLeverWidth / 2 + 0.5;  // middle of pixel column 21
@@ -38,7 +38,7 @@ static_assert(kSlotTop > kHousingTop);
 constexpr bool areas_over_slots() {
   for (int i = 0; i < 4; ++i) {
     const Lever& l = kLevers[i];
-    if (slot_centre(i) < l.area[0] || slot_centre(i) > l.area[0] + l.area[2]) return false;
+    if (slot_centre(i) < l.area.x || slot_centre(i) > l.area.x + l.area.width) return false;
   }
   return true;
 }

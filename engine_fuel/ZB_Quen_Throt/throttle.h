@@ -2,6 +2,8 @@
 // slots, the lever handles and the drag areas stay in register.
 #pragma once
 
+#include "framework/format.h"
+
 namespace throttle {
 
 inline constexpr unsigned kHousingId = 0x100;
@@ -10,14 +12,14 @@ inline constexpr int kHousingTop = 133;  // the housing starts here; black (tran
 
 inline constexpr int kLeverWidth = 43, kLeverHeight = 123;
 inline constexpr int kLeverRestY = 225;  // top edge of a handle at throttle 0
-inline constexpr int kLeverTravel = 140; // pixels lifted at throttle 16384
+inline constexpr int kLeverTravel = 140; // pixels lifted at full throttle
 
 struct Lever {
   unsigned bitmap_id;
   int x;           // left edge of the handle; it never moves sideways
   unsigned token;  // the engine's throttle position
   unsigned event;  // the key event that commands the engine's throttle
-  int area[4];     // drag area over the slot: x, y, width, height
+  gauge::Box area;  // drag area over the slot
 };
 
 inline constexpr Lever kLevers[4] = {

@@ -1,8 +1,8 @@
 // Artwork of the exhaust gas temperature gauge: a round face whose scale arc on the left runs
 // from 0 at the bottom to 10 at the top about the needle's pivot right of the centre, the title
-// and the unit on the right half, and the white needle. The 0 and 10 marks lie exactly in the
-// directions from the pivot to the needle's calibration points; the marks between them divide
-// the arc evenly, as the needle moves linearly between its two rows.
+// and the unit on the right half, and the white needle. Every mark lies where the host turns the
+// needle for its reading: the 0 and 10 marks on the needle's calibration points, the marks
+// between them dividing the arc evenly, as the needle turns linearly between its two rows.
 #include "artwork/artwork.h"
 
 #include <cmath>
@@ -16,17 +16,11 @@ using namespace egt;
 namespace {
 
 // Pixel centres: an integer point of the records is the middle of its pixel.
-constexpr double kPx = kPivotX + 0.5, kPy = kPivotY + 0.5;
+constexpr double kPx = kPivot.x + 0.5, kPy = kPivot.y + 0.5;
 constexpr double kCentre = kFaceSize / 2.0;
 
-double direction(const Mark& m) {
-  return std::atan2(double(m.y - kPivotY), double(m.x - kPivotX)) * 180 / std::numbers::pi;
-}
 // The screen direction of reading k (0 to 10): from the 0 mark clockwise up to the 10 mark.
-double reading_angle(double k) {
-  const double from = direction(kMarks[0]), to = direction(kMarks[1]) + 360;
-  return from + (to - from) * k / 10;
-}
+double reading_angle(double k) { return art::needle_direction(kMarks, kPivot, k); }
 
 constexpr double kBezelOuter = 99, kBezelInner = 88;
 constexpr double kTickOuter = 97;
@@ -79,7 +73,7 @@ void draw_face(cairo_t* cr) {
 // A white lance from the pivot to the tip, a counterweight arm behind the pivot with a round
 // end, and the hub cap.
 void draw_needle(cairo_t* cr) {
-  constexpr double px = kNeedlePivotX + 0.5, py = kNeedlePivotY + 0.5;
+  constexpr double px = kNeedlePivot.x + 0.5, py = kNeedlePivot.y + 0.5;
   constexpr double tip = kNeedleWidth - 1.0;
   cairo_arc_negative(cr, 10, py, 3.5, 1.5 * std::numbers::pi, 0.5 * std::numbers::pi);
   cairo_line_to(cr, px, py + 3);

@@ -2,6 +2,8 @@
 // the needle points at the drawn 0 and 10 marks.
 #pragma once
 
+#include "framework/format.h"
+
 namespace egt {
 
 inline constexpr unsigned kFaceId = 0x100;
@@ -9,19 +11,15 @@ inline constexpr int kFaceSize = 200;  // square
 
 inline constexpr unsigned kNeedleId = 0x1100;
 inline constexpr int kNeedleWidth = 120, kNeedleHeight = 20;
-inline constexpr int kNeedlePivotX = 35, kNeedlePivotY = 9;  // inside the needle bitmap
+inline constexpr gauge::Point kNeedlePivot{35, 9};  // inside the needle bitmap
 
-inline constexpr int kPivotX = 149, kPivotY = 97;  // right of the face's centre
+inline constexpr gauge::Point kPivot{149, 97};  // right of the face's centre
 
 inline constexpr unsigned kToken = 567;  // exhaust gas temperature, degrees Rankine
 
-struct Mark {
-  int x, y;      // the face point the needle points at for `value`
-  double value;  // hundreds of degrees Celsius
-};
-
-// The needle's calibration rows, in stored order: 0 at the bottom of the arc, 10 at its top.
-inline constexpr Mark kMarks[2] = {
+// The needle's calibration rows, in stored order, in hundreds of degrees Celsius: 0 at the
+// bottom of the arc, 10 at its top.
+inline constexpr gauge::Mark kMarks[2] = {
     {92, 176, 0},
     {92, 22, 10},
 };

@@ -11,28 +11,15 @@ static double GAUGE_CALL egt_needle_cb(Needle* e) {
   return clamp(((e->var.value - 492) * 5) / 900, 0, 10);
 }
 
-constinit NonlinearityPoint needle_table[] = {
-    {.x = egt::kMarks[0].x, .y = egt::kMarks[0].y, .value = egt::kMarks[0].value},
-    {.x = egt::kMarks[1].x, .y = egt::kMarks[1].y, .value = egt::kMarks[1].value},
-};
+constinit auto needle_table = calibration(egt::kMarks);
 static_assert(egt::kMarks[0].value == 0 && egt::kMarks[1].value == 10);
 
-constinit FailureList face_failures{}, needle_failures{};
+constinit FailureList face_failures{}, temperature_needle_failures{};
 
-constinit Needle needle = {
-    .header = {.kind = ElementKind::Needle,
-               .bitmap_id = egt::kNeedleId,
-               .position = {egt::kPivotX, egt::kPivotY},
-               .offset = {egt::kNeedlePivotX, egt::kNeedlePivotY},
-               .gauge = &gauge_header,
-               .children = nullptr,
-               .failures = needle_failures},
-    .var = {.token = egt::kToken},
-    .table = needle_table,
-    .rows = 2,
-    .callback = egt_needle_cb,
-};
-constinit ElementHeader* face_children[] = {&needle.header, nullptr};
+constinit Needle temperature_needle =
+    needle(egt::kNeedleId, egt::kPivot, egt::kNeedlePivot, egt::kToken, needle_table, egt_needle_cb,
+           temperature_needle_failures, nullptr);
+constinit ElementHeader* face_children[] = {&temperature_needle.header, nullptr};
 
 constinit StaticImage face = background(egt::kFaceId, face_children, face_failures);
 constinit ElementHeader* root[] = {&face.header};

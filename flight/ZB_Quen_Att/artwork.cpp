@@ -18,7 +18,7 @@ namespace {
 constexpr double kFull = 2 * std::numbers::pi;
 
 // Pixel centres: an integer point of the records is the middle of its pixel.
-constexpr double kCx = kCentreX + 0.5, kCy = kCentreY + 0.5;
+constexpr double kCx = kCentre.x + 0.5, kCy = kCentre.y + 0.5;
 
 constexpr double kWindow = 125;  // radius of the bezel window
 constexpr double kBezelOuter = 140;

@@ -3,6 +3,8 @@
 // turns degrees into.
 #pragma once
 
+#include "framework/format.h"
+
 namespace attitude {
 
 inline constexpr unsigned kFaceId = 0x100;
@@ -18,7 +20,7 @@ inline constexpr int kMaskWidth = 293, kMaskHeight = 314;
 
 // The face point on which the card's centre is drawn and about which it turns: the centre of
 // the bezel window.
-inline constexpr int kCentreX = 148, kCentreY = 157;
+inline constexpr gauge::Point kCentre{148, 157};
 
 inline constexpr unsigned kPitchToken = 78;  // degrees, nose up positive
 inline constexpr unsigned kBankToken = 80;   // degrees

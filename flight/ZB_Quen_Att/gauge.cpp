@@ -18,23 +18,10 @@ static double GAUGE_CALL horizon_bank_cb(Sprite* e) {
 
 constinit FailureList face_failures{}, card_failures{};
 
-constinit Sprite card = {
-    .header = {.kind = ElementKind::Sprite,
-               .bitmap_id = attitude::kCardId,
-               .position = {0, 0},
-               .offset = {attitude::kCentreX, attitude::kCentreY},
-               .gauge = &gauge_header,
-               .children = nullptr,
-               .failures = card_failures},
-    .horizontal = {.var = {.token = 0}, .scale = 0.0},
-    .vertical = {.var = {.token = attitude::kPitchToken}, .scale = attitude::kPixelsPerDegree},
-    .rotation = {.var = {.token = attitude::kBankToken}, .scale = -1.0},
-    .texture_scale_x = 1.0f,
-    .texture_scale_y = 1.0f,
-    .horizontal_callback = standard_sprite_x_cb,
-    .vertical_callback = horizon_pitch_cb,
-    .rotation_callback = horizon_bank_cb,
-};
+constinit Sprite card =
+    sprite(attitude::kCardId, {0, 0}, attitude::kCentre, {0, 0, standard_sprite_x_cb},
+           {attitude::kPitchToken, attitude::kPixelsPerDegree, horizon_pitch_cb},
+           {attitude::kBankToken, -1.0, horizon_bank_cb}, card_failures, nullptr);
 constinit ElementHeader* face_children[] = {&card.header, nullptr};
 
 constinit StaticImage face = background(attitude::kFaceId, face_children, face_failures);

@@ -1,7 +1,7 @@
 // Artwork of the flaps position indicator: the face with its track, the two scales and the
 // lower arc, the ringed marker that slides down the track, and the ring-tipped lower needle.
 // The scales are laid out along the marker's travel (its ring is on the 0 mark at flaps 0 and
-// on the landing mark at 16384), and the arc's marks lie in the directions of the needle's
+// on the landing mark at full travel), and the arc's marks lie in the directions of the needle's
 // calibration rows, interpolated between them as the host turns the needle.
 #include "artwork/artwork.h"
 
@@ -19,11 +19,11 @@ constexpr double kDeg = std::numbers::pi / 180;
 constexpr double kFull = 2 * std::numbers::pi;
 
 // Pixel centres: an integer point of the records is the middle of its pixel.
-constexpr double kCx = kPivotX + 0.5, kCy = kPivotY + 0.5;
+constexpr double kCx = kPivot.x + 0.5, kCy = kPivot.y + 0.5;
 constexpr double kBezelOuter = 140, kDial = 125;
 
 // The marker's ring, inside its bitmap, sits on the track's centre line.
-constexpr double kRingX = kCx - kMarkerX, kRingY = kMarkerHeight / 2 + 0.5;
+constexpr double kRingX = kCx - kMarker.x, kRingY = kMarkerHeight / 2 + 0.5;
 constexpr double kRingRadius = 13;
 static_assert(kRingX > kRingRadius && kRingX + kRingRadius < kMarkerWidth);
 
@@ -31,7 +31,7 @@ static_assert(kRingX > kRingRadius && kRingX + kRingRadius < kMarkerWidth);
 constexpr double kLanding = 40, kTakeOffFrom = 15, kTakeOffTo = 25;
 // Face row of the ring's centre for a flap angle.
 constexpr double scale_y(double degrees) {
-  return kMarkerY + kRingY + kMarkerTravel * degrees / kLanding;
+  return kMarker.y + kRingY + kMarkerTravel * degrees / kLanding;
 }
 constexpr double kTrackTop = scale_y(0) - 18, kTrackBottom = scale_y(kLanding) + 18;
 
@@ -39,19 +39,10 @@ constexpr double kTrackTop = scale_y(0) - 18, kTrackBottom = scale_y(kLanding) +
 constexpr double kArcRadius = 90;
 constexpr double kNeedleRing = 7.5;
 constexpr double kWindowInner = 56, kWindowOuter = 103;  // the sector it swings in
-static_assert(kNeedlePivotX + 0.5 + kArcRadius + kNeedleRing + 1 < kNeedleWidth);
+static_assert(kNeedlePivot.x + 0.5 + kArcRadius + kNeedleRing + 1 < kNeedleWidth);
 
-double direction(const Mark& m) {
-  return std::atan2(double(m.y - kPivotY), double(m.x - kPivotX)) / kDeg;
-}
-// The needle's direction for a value, between the rows around it (rows 2 and 1 above 0, rows
-// 3 and 2 below), as the host interpolates.
-double needle_angle(double value) {
-  const Mark &centre = kNeedleMarks[1], &end = value >= 0 ? kNeedleMarks[0] : kNeedleMarks[2];
-  return direction(centre) + (direction(end) - direction(centre)) * value / end.value;
-}
-static_assert(kNeedleMarks[1].value == 0 && kNeedleMarks[0].value == 127 &&
-              kNeedleMarks[2].value == -127);
+// The needle's direction for a value, as the host turns it.
+double needle_angle(double value) { return art::needle_direction(kNeedleMarks, kPivot, value); }
 
 void scales(cairo_t* cr) {
   for (int side : {-1, 1}) {
@@ -155,7 +146,7 @@ void draw_marker(cairo_t* cr) {
 // The lower needle: a slim white pointer, pivoted out of sight above the arc, ending in a ring
 // that frames the arc's mark for its value.
 void draw_needle(cairo_t* cr) {
-  constexpr double px = kNeedlePivotX + 0.5, py = kNeedlePivotY + 0.5;
+  constexpr double px = kNeedlePivot.x + 0.5, py = kNeedlePivot.y + 0.5;
   constexpr double from = px + kWindowInner, ring = px + kArcRadius;
   cairo_move_to(cr, from, py - 0.6);
   cairo_line_to(cr, ring - kNeedleRing, py - 1.3);

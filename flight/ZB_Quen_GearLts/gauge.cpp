@@ -16,17 +16,8 @@ static double GAUGE_CALL gear_lights_cb(Icon* e) {
 
 constinit FailureList face_failures{}, lamps_failures{};
 
-constinit Icon lamps = {
-    .header = {.kind = ElementKind::Icon,
-               .bitmap_id = gear::kLampsId,
-               .position = {0, 0},
-               .gauge = &gauge_header,
-               .children = nullptr,
-               .failures = lamps_failures},
-    .var = {.token = gear::kExtensionToken},
-    .picture_count = 3,
-    .callback = gear_lights_cb,
-};
+constinit Icon lamps =
+    icon(gear::kLampsId, {0, 0}, gear::kExtensionToken, 3, gear_lights_cb, lamps_failures, nullptr);
 constinit ElementHeader* face_children[] = {&lamps.header, nullptr};
 
 constinit StaticImage face = background(gear::kFaceId, face_children, face_failures);

@@ -19,9 +19,9 @@ namespace {
 constexpr double kDeg = std::numbers::pi / 180;
 
 // Pixel centres: an integer point of the records is the middle of its pixel.
-constexpr double kCx = kPivotX + 0.5, kCy = kPivotY + 0.5;
+constexpr double kCx = kPivot.x + 0.5, kCy = kPivot.y + 0.5;
 
-constexpr bool ascending(const Mark (&marks)[11]) {
+constexpr bool ascending(const gauge::Mark (&marks)[11]) {
   for (int i = 1; i < 11; ++i)
     if (!(marks[i - 1].value < marks[i].value)) return false;
   return true;
@@ -30,12 +30,12 @@ static_assert(ascending(kNeedleMarks), "the dial reads the main needle's rows in
 
 // Screen direction of a dial reading in feet per minute: where the host turns the needle.
 double reading_angle(double feet_per_minute) {
-  return art::needle_direction(kNeedleMarks, kPivotX, kPivotY, feet_per_minute + kNeedleOffset);
+  return art::needle_direction(kNeedleMarks, kPivot, feet_per_minute + kNeedleOffset);
 }
 
 // Screen direction of a rim marker reading in feet per minute: where the host turns the marker.
 double marker_angle(double feet_per_minute) {
-  return art::needle_direction(kMarkerMarks, kPivotX, kPivotY, feet_per_minute);
+  return art::needle_direction(kMarkerMarks, kPivot, feet_per_minute);
 }
 
 constexpr double kBezelOuter = 70, kDialEdge = 62;
@@ -83,7 +83,7 @@ void rim_scale(cairo_t* cr) {
   art::set(cr, art::rgb8(36, 37, 40));
   cairo_fill(cr);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-  for (const Mark& m : kMarkerMarks) {
+  for (const gauge::Mark& m : kMarkerMarks) {
     const bool half = int(m.value) % 1000 != 0;
     art::radial_tick(cr, kCx, kCy, marker_angle(m.value), kRimInner, half ? kRimShort : kRimLong,
                      half ? 1.2 : 1.4, ink);
@@ -119,14 +119,14 @@ void draw_face(cairo_t* cr) {
 
 // A white pointer from the hub to the tip, with a short counterweight behind the hub.
 void draw_needle(cairo_t* cr) {
-  art::needle(cr, kNeedlePivotX + 0.5, kNeedlePivotY + 0.5, kNeedleWidth - kNeedlePivotX - 1.0,
+  art::needle(cr, kNeedlePivot.x + 0.5, kNeedlePivot.y + 0.5, kNeedleWidth - kNeedlePivot.x - 1.0,
               11, 3.4);
 }
 
 // Only the amber index at the outer end shows, between the main scale and the rim scale; it
 // points outwards at the rim scale.
 void draw_marker(cairo_t* cr) {
-  constexpr double px = kMarkerPivotX + 0.5, py = kMarkerPivotY + 0.5;
+  constexpr double px = kMarkerPivot.x + 0.5, py = kMarkerPivot.y + 0.5;
   constexpr double tip = px + kMarkerTip, base = px + kMarkerBase;
   static_assert(tip < kMarkerWidth);
   cairo_move_to(cr, tip, py);

@@ -19,7 +19,7 @@ constexpr double kDeg = std::numbers::pi / 180;
 constexpr double kFull = 2 * std::numbers::pi;
 
 // Pixel centres: an integer point of the records is the centre of that pixel.
-constexpr double kCx = kCentreX + 0.5, kCy = kCentreY + 0.5;
+constexpr double kCx = kCentre.x + 0.5, kCy = kCentre.y + 0.5;
 // The host lays the card's centre pixel (width / 2, height / 2) on the sprite's centre point.
 constexpr double kCardCx = kWidth / 2 + 0.5, kCardCy = kHeight / 2 + 0.5;
 
@@ -29,8 +29,8 @@ constexpr double kKnobX = 119.5, kKnobY = 117, kKnobRadius = 12.5;  // centred o
 
 // On the gauge the card lies wholly inside the mask's window (the mask lies at the gauge's
 // origin), however it is turned: the card's own edge, not the mask, bounds what shows.
-static_assert((kMaskCentreX + 0.5 - kCx) * (kMaskCentreX + 0.5 - kCx) +
-                  (kMaskCentreY + 0.5 - kCy) * (kMaskCentreY + 0.5 - kCy) <
+static_assert((kMaskCentre.x + 0.5 - kCx) * (kMaskCentre.x + 0.5 - kCx) +
+                  (kMaskCentre.y + 0.5 - kCy) * (kMaskCentre.y + 0.5 - kCy) <
               (kMaskDiameter / 2.0 - kCardRadius) * (kMaskDiameter / 2.0 - kCardRadius));
 // The knob fills the two areas and the strip between them.
 static_assert(kKnobX - kKnobRadius <= kKnobDownArea.x + 2 &&
@@ -146,7 +146,7 @@ void draw_card(cairo_t* cr) {
 // The mask: the card shows through a near-black disc, and nowhere else.
 void draw_card_mask(cairo_t* cr) {
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  disc(cr, kMaskCentreX + 0.5, kMaskCentreY + 0.5, kMaskDiameter / 2.0, art::colour::key_show);
+  disc(cr, kMaskCentre.x + 0.5, kMaskCentre.y + 0.5, kMaskDiameter / 2.0, art::colour::key_show);
 }
 
 // ---- Needles ------------------------------------------------------------------------------
@@ -155,7 +155,7 @@ void draw_card_mask(cairo_t* cr) {
 // its own colour, which carries the fine tip out to the mark; a dark outline there would show
 // as a black fringe where the pointer crosses the card's white marks.
 void draw_single_bar(cairo_t* cr) {
-  const double px = kSingleBar.pivot_x + 0.5, py = kSingleBar.pivot_y + 0.5;
+  const double px = kSingleBar.pivot.x + 0.5, py = kSingleBar.pivot.y + 0.5;
   const double tip = kSingleBar.width - 0.5, head = tip - 10, tail = px - kTailReach;
   cairo_move_to(cr, tail, py - 1.3);
   cairo_line_to(cr, head, py - 1.3);
@@ -177,7 +177,7 @@ void draw_single_bar(cairo_t* cr) {
 // drawn as one shape with the gap between the bars cut out, and a ring round the pivot; like
 // the single bar, stroked in its own colour.
 void draw_double_bar(cairo_t* cr) {
-  const double px = kDoubleBar.pivot_x + 0.5, py = kDoubleBar.pivot_y + 0.5;
+  const double px = kDoubleBar.pivot.x + 0.5, py = kDoubleBar.pivot.y + 0.5;
   const double tip = kDoubleBar.width - 0.5, head = tip - 12, tail = px - kTailReach;
   const double outer = 4.1, inner = 2.3;  // the bars' edges either side of the axis
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -212,7 +212,7 @@ void draw_double_bar(cairo_t* cr) {
 // every pixel of it is exactly the marker colour.
 void draw_marker(cairo_t* cr) {
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  const double py = kMarker.pivot_y + 0.5;
+  const double py = kMarker.pivot.y + 0.5;
   cairo_move_to(cr, kMarkerTriangleX, py);
   cairo_line_to(cr, kMarker.width, py - 3.6);
   cairo_line_to(cr, kMarker.width, py + 3.6);

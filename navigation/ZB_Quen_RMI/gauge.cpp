@@ -1,8 +1,6 @@
 // ZB_Quen_RMI: the radio magnetic indicator. A compass card turned by the heading, two bearing
 // pointers over it, a marker at the card's rim for the set direction, and a knob whose two
 // halves step the set direction up and down while the button is held.
-#include <iterator>
-
 #include "framework/gauge.h"
 #include "navigation/ZB_Quen_RMI/rmi.h"
 
@@ -61,84 +59,43 @@ static double GAUGE_CALL rmi_marker_cb(Needle* e) {
 constexpr MouseCallback rmi_knob_up_cb = send_on_click<kKnobUpEvent>;
 constexpr MouseCallback rmi_knob_down_cb = send_on_click<kKnobDownEvent>;
 
-constexpr NonlinearityPoint point(const Row& r) { return {.x = r.x, .y = r.y, .value = r.value}; }
-
-constinit NonlinearityPoint table_s[] = {
-    point(kTableS[0]), point(kTableS[1]), point(kTableS[2]), point(kTableS[3]), point(kTableS[4]),
-};
-constinit NonlinearityPoint table_d[] = {
-    point(kTableD[0]), point(kTableD[1]), point(kTableD[2]), point(kTableD[3]), point(kTableD[4]),
-};
-constinit NonlinearityPoint table_m[] = {
-    point(kTableM[0]), point(kTableM[1]), point(kTableM[2]), point(kTableM[3]), point(kTableM[4]),
-};
-static_assert(std::size(table_s) == std::size(kTableS) && std::size(table_d) == std::size(kTableD) &&
-              std::size(table_m) == std::size(kTableM));
+constinit auto table_s = calibration(kTableS);
+constinit auto table_d = calibration(kTableD);
+constinit auto table_m = calibration(kTableM);
 
 constinit FailureList face_failures{}, card_failures{}, single_bar_failures{},
     double_bar_failures{}, marker_failures{};
 
-template <std::size_t Rows>
-constexpr Needle needle(unsigned bitmap_id, const NeedleArt& art, unsigned token,
-                        NonlinearityPoint (&table)[Rows], NeedleCallback callback,
-                        FailureRecord* failures, ElementHeader** children) {
-  return {
-      .header = {.kind = ElementKind::Needle,
-                 .bitmap_id = bitmap_id,
-                 .position = {kCentreX, kCentreY},
-                 .offset = {art.pivot_x, art.pivot_y},
-                 .gauge = &gauge_header,
-                 .children = children,
-                 .failures = failures},
-      .var = {.token = token},
-      .table = table,
-      .rows = Rows,
-      .callback = callback,
-  };
-}
-
-constinit Needle marker =
-    needle(kMarkerId, kMarker, kSetDirectionToken, table_m, rmi_marker_cb, marker_failures, nullptr);
+constinit Needle marker = needle(kMarkerId, kCentre, kMarker.pivot, kSetDirectionToken, table_m,
+                                 rmi_marker_cb, marker_failures, nullptr);
 constinit ElementHeader* double_bar_children[] = {&marker.header, nullptr};
-constinit Needle double_bar = needle(kDoubleBarId, kDoubleBar, kBearing2Token, table_d,
-                                     standard_needle_cb, double_bar_failures, double_bar_children);
+constinit Needle double_bar = needle(kDoubleBarId, kCentre, kDoubleBar.pivot, kBearing2Token,
+                                     table_d, standard_needle_cb, double_bar_failures,
+                                     double_bar_children);
 constinit ElementHeader* single_bar_children[] = {&double_bar.header, nullptr};
-constinit Needle single_bar = needle(kSingleBarId, kSingleBar, kBearing1Token, table_s,
-                                     standard_needle_cb, single_bar_failures, single_bar_children);
+constinit Needle single_bar = needle(kSingleBarId, kCentre, kSingleBar.pivot, kBearing1Token,
+                                     table_s, standard_needle_cb, single_bar_failures,
+                                     single_bar_children);
 constinit ElementHeader* card_children[] = {&single_bar.header, nullptr};
 
 // The card turns by the heading, in degrees; it never shifts.
-constinit Sprite card = {
-    .header = {.kind = ElementKind::Sprite,
-               .bitmap_id = kCardId,
-               .position = {0, 0},
-               .offset = {kCentreX, kCentreY},
-               .gauge = &gauge_header,
-               .children = card_children,
-               .failures = card_failures},
-    .horizontal = {.var = {.token = 0}, .scale = 0.0},
-    .vertical = {.var = {.token = 0}, .scale = 0.0},
-    .rotation = {.var = {.token = kHeadingToken}, .scale = 1.0},
-    .texture_scale_x = 1.0f,
-    .texture_scale_y = 1.0f,
-    .horizontal_callback = standard_sprite_x_cb,
-    .vertical_callback = standard_sprite_y_cb,
-    .rotation_callback = standard_sprite_rot_cb,
-};
+constinit Sprite card = sprite(kCardId, {0, 0}, kCentre, {0, 0, standard_sprite_x_cb},
+                               {0, 0, standard_sprite_y_cb},
+                               {kHeadingToken, 1.0, standard_sprite_rot_cb}, card_failures,
+                               card_children);
 constinit ElementHeader* face_children[] = {&card.header, nullptr};
 
 constinit StaticImage face = background(kFaceId, face_children, face_failures);
 constinit ElementHeader* root[] = {&face.header};
 
-constexpr gauge::Box area(const rmi::Box& b) { return {b.x, b.y, b.width, b.height}; }
 constexpr uint32_t kClickAndRepeat = mouse_flags::kLeftClick | mouse_flags::kRepeat;
 static_assert(kClickAndRepeat == 0x20200000);
 
 constinit MouseArea mouse_areas[] = {
     parent_area(),
     tooltip_area("Radio Magnetic Indicator"),
-    child_area(area(kKnobUpArea), cursor::kUpArrow, kClickAndRepeat, rmi_knob_up_cb),
-    child_area(area(kKnobDownArea), cursor::kDownArrow, kClickAndRepeat, rmi_knob_down_cb),
+    child_area(kKnobUpArea, cursor::kUpArrow, kClickAndRepeat, rmi_knob_up_cb),
+    child_area(kKnobDownArea, cursor::kDownArrow, kClickAndRepeat, rmi_knob_down_cb),
     end_parent_area(),
     end_of_list_area(),
 };

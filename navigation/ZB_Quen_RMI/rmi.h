@@ -2,6 +2,8 @@
 // card, the pointers, the marker and the knob stay in register with the face.
 #pragma once
 
+#include "framework/format.h"
+
 namespace rmi {
 
 inline constexpr int kWidth = 133, kHeight = 131;  // face, card and card mask alike
@@ -14,19 +16,19 @@ inline constexpr unsigned kDoubleBarId = 0x1500;
 inline constexpr unsigned kMarkerId = 0x1300;
 
 // The card turns about this gauge point, and all three needles are pivoted on it.
-inline constexpr int kCentreX = 67, kCentreY = 67;
+inline constexpr gauge::Point kCentre{67, 67};
 
 // The card mask's window: a disc around the card, in the mask's own pixels.
-inline constexpr int kMaskCentreX = 66, kMaskCentreY = 65;
+inline constexpr gauge::Point kMaskCentre{66, 65};
 inline constexpr int kMaskDiameter = 113;
 
 struct NeedleArt {
   int width, height;
-  int pivot_x, pivot_y;  // the pivot inside the bitmap
+  gauge::Point pivot;  // inside the bitmap
 };
-inline constexpr NeedleArt kSingleBar{94, 8, 42, 5};
-inline constexpr NeedleArt kDoubleBar{95, 18, 48, 11};
-inline constexpr NeedleArt kMarker{60, 8, 4, 4};
+inline constexpr NeedleArt kSingleBar{94, 8, {42, 5}};
+inline constexpr NeedleArt kDoubleBar{95, 18, {48, 11}};
+inline constexpr NeedleArt kMarker{60, 8, {4, 4}};
 inline constexpr int kMarkerTriangleX = 54;  // the triangle fills columns 54 to 59
 
 inline constexpr unsigned kHeadingToken = 81;
@@ -39,26 +41,17 @@ inline constexpr unsigned kKnobDownEvent = 65880;  // 0x10158
 
 // Knob in the lower right corner: its right half steps up, its left half down; the strip
 // between the two boxes (x 118 to 120) belongs to neither.
-struct Box {
-  int x, y, width, height;
-};
-inline constexpr Box kKnobUpArea{121, 105, 12, 25};
-inline constexpr Box kKnobDownArea{105, 104, 13, 26};
+inline constexpr gauge::Box kKnobUpArea{121, 105, 12, 25};
+inline constexpr gauge::Box kKnobDownArea{105, 104, 13, 26};
 
-// One row of a calibration table: the gauge point a needle points at for a value.
-struct Row {
-  int x, y;
-  double value;
-};
-
-// Clockwise from the top; 0 and 359 both point up.
-inline constexpr Row kTableS[] = {
+// The needles' calibration rows, clockwise from the top; 0 and 359 both point up.
+inline constexpr gauge::Mark kTableS[] = {
     {68, 16, 0}, {118, 67, 90}, {68, 117, 180}, {18, 67, 270}, {67, 16, 359},
 };
-inline constexpr Row kTableD[] = {
+inline constexpr gauge::Mark kTableD[] = {
     {68, 18, 0}, {122, 68, 90}, {68, 119, 180}, {18, 67, 270}, {67, 15, 359},
 };
-inline constexpr Row kTableM[] = {
+inline constexpr gauge::Mark kTableM[] = {
     {68, 16, 0}, {122, 68, 90}, {68, 119, 180}, {18, 67, 270}, {68, 16, 359},
 };
 

@@ -17,12 +17,12 @@ namespace {
 constexpr double kDeg = std::numbers::pi / 180;
 
 // Pixel centres: an integer point of the records is the centre of that pixel.
-constexpr double kCx = kCentreX + 0.5, kCy = kCentreY + 0.5;
+constexpr double kCx = kCentre.x + 0.5, kCy = kCentre.y + 0.5;
 
 // The screen direction (degrees, 0 right, clockwise) of the needle for a bearing: where the host
 // turns it.
 double needle_direction(double bearing) {
-  return art::needle_direction(kTable, kCentreX, kCentreY, bearing);
+  return art::needle_direction(kTable, kCentre, bearing);
 }
 
 constexpr double kBezelOuter = 143, kBezelInner = 128;
@@ -33,7 +33,7 @@ constexpr double kTickOuter = 122;  // the needle's tip (110 px) reaches into th
 // on the dial some bearing would hide a title. Each letter takes its own width of the arc
 // (narrow I and space, wide M), the rest kTitlePitch pixels.
 constexpr double kTitleRadius = (kBezelOuter + kBezelInner) / 2, kTitlePitch = 7.2;
-static_assert(kTitleRadius - 4 > kNeedleWidth - kPivotX);
+static_assert(kTitleRadius - 4 > kNeedleWidth - kPivot.x);
 
 double letter_width(char c) { return c == 'I' ? 4.2 : c == ' ' ? 5 : c == 'M' ? 9 : kTitlePitch; }
 
@@ -94,7 +94,7 @@ void draw_face(cairo_t* cr) {
 // The needle lies along +x from its pivot: a white tapered pointer to the tip, a dark hub and a
 // dark counterweight at the far end of a short arm.
 void draw_needle(cairo_t* cr) {
-  constexpr double px = kPivotX + 0.5, py = kPivotY + 0.5, tip = kNeedleWidth - 0.5;
+  constexpr double px = kPivot.x + 0.5, py = kPivot.y + 0.5, tip = kNeedleWidth - 0.5;
   const art::Colour dark = art::rgb8(36, 37, 40), dark_edge = art::rgb8(90, 92, 96);
 
   // Arm and counterweight.

@@ -1,36 +1,18 @@
 // ZB_Quen_Radiocompass: the radio compass. One needle over a fixed dial shows the bearing of the
 // tuned station, clockwise from the nose. Display only: no controls, no tooltip.
-#include <iterator>
-
 #include "framework/gauge.h"
 #include "navigation/ZB_Quen_Radiocompass/radiocompass.h"
 
 using namespace gauge;
 using namespace radiocompass;
 
-constexpr NonlinearityPoint point(const Row& r) { return {.x = r.x, .y = r.y, .value = r.value}; }
+constinit auto needle_table = calibration(kTable);
 
-constinit NonlinearityPoint needle_table[] = {
-    point(kTable[0]), point(kTable[1]), point(kTable[2]), point(kTable[3]), point(kTable[4]),
-};
-static_assert(std::size(needle_table) == std::size(kTable));
+constinit FailureList face_failures{}, bearing_needle_failures{};
 
-constinit FailureList face_failures{}, needle_failures{};
-
-constinit Needle needle = {
-    .header = {.kind = ElementKind::Needle,
-               .bitmap_id = kNeedleId,
-               .position = {kCentreX, kCentreY},
-               .offset = {kPivotX, kPivotY},
-               .gauge = &gauge_header,
-               .children = nullptr,
-               .failures = needle_failures},
-    .var = {.token = kBearingToken},
-    .table = needle_table,
-    .rows = std::size(needle_table),
-    .callback = standard_needle_cb,
-};
-constinit ElementHeader* face_children[] = {&needle.header, nullptr};
+constinit Needle bearing_needle = needle(kNeedleId, kCentre, kPivot, kBearingToken, needle_table,
+                                         standard_needle_cb, bearing_needle_failures, nullptr);
+constinit ElementHeader* face_children[] = {&bearing_needle.header, nullptr};
 
 constinit StaticImage face = background(kFaceId, face_children, face_failures);
 constinit ElementHeader* root[] = {&face.header};

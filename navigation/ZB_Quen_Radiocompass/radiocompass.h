@@ -2,25 +2,21 @@
 // lie exactly where the needle's calibration table points.
 #pragma once
 
+#include "framework/format.h"
+
 namespace radiocompass {
 
 inline constexpr unsigned kFaceId = 0x100, kNeedleId = 0x1100;
 inline constexpr int kFaceWidth = 302, kFaceHeight = 297;
 inline constexpr int kNeedleWidth = 170, kNeedleHeight = 20;
 
-inline constexpr int kCentreX = 152, kCentreY = 152;  // dial centre: the needle's pivot
-inline constexpr int kPivotX = 59, kPivotY = 12;      // the pivot inside the needle bitmap
+inline constexpr gauge::Point kCentre{152, 152};  // dial centre: the needle's pivot
+inline constexpr gauge::Point kPivot{59, 12};     // the pivot inside the needle bitmap
 
 inline constexpr unsigned kBearingToken = 39;  // station bearing, clockwise from the nose
 
-// One row of the needle's calibration table: the dial point it points at for a bearing.
-struct Row {
-  int x, y;
-  double value;
-};
-
-// Clockwise from the top; 0 and 359 both point up.
-inline constexpr Row kTable[] = {
+// The needle's calibration rows, bearings clockwise from the top; 0 and 359 both point up.
+inline constexpr gauge::Mark kTable[] = {
     {151, 41, 0},
     {258, 149, 90},
     {151, 256, 180},

@@ -8,7 +8,7 @@ constinit NonlinearityPoint needle_table[] = {
 
 constinit FailureList f1{}, f2{}, f3{}, f4{}, f5{};
 
-constinit Sprite sprite = {
+constinit Sprite sprite_element = {
     .header = {.kind = ElementKind::Sprite, .bitmap_id = 0x1500, .offset = {50, 50},
                .gauge = &gauge_header, .failures = f5},
     .horizontal = {.var = {.token = 1005}, .scale = 1.0},
@@ -18,16 +18,16 @@ constinit Sprite sprite = {
     .vertical_callback = standard_sprite_y_cb,
     .rotation_callback = standard_sprite_rot_cb,
 };
-constinit ElementHeader* icon_children[] = {&sprite.header, nullptr};
-constinit Icon icon = {
+constinit ElementHeader* icon_children[] = {&sprite_element.header, nullptr};
+constinit Icon icon_element = {
     .header = {.kind = ElementKind::Icon, .bitmap_id = 0x1400, .position = {10, 70},
                .gauge = &gauge_header, .children = icon_children, .failures = f4},
     .var = {.token = 1004},
     .picture_count = 3,
     .callback = standard_icon_cb,
 };
-constinit ElementHeader* slider_children[] = {&icon.header, nullptr};
-constinit Slider slider = {
+constinit ElementHeader* slider_children[] = {&icon_element.header, nullptr};
+constinit Slider slider_element = {
     .header = {.kind = ElementKind::Slider, .bitmap_id = 0x1300, .position = {5, 5},
                .gauge = &gauge_header, .children = slider_children, .failures = f3},
     .horizontal = {.var = {.token = 1002}, .scale = 1.0},
@@ -35,8 +35,8 @@ constinit Slider slider = {
     .horizontal_callback = standard_slider_x_cb,
     .vertical_callback = standard_slider_y_cb,
 };
-constinit ElementHeader* needle_children[] = {&slider.header, nullptr};
-constinit Needle needle = {
+constinit ElementHeader* needle_children[] = {&slider_element.header, nullptr};
+constinit Needle needle_element = {
     .header = {.kind = ElementKind::Needle, .bitmap_id = 0x1200, .position = {50, 50},
                .offset = {5, 3}, .gauge = &gauge_header, .children = needle_children, .failures = f2},
     .var = {.token = 1001},
@@ -44,7 +44,7 @@ constinit Needle needle = {
     .rows = 3,
     .callback = standard_needle_cb,
 };
-constinit ElementHeader* face_children[] = {&needle.header, nullptr};
+constinit ElementHeader* face_children[] = {&needle_element.header, nullptr};
 constinit StaticImage face = {
     .header = {.kind = ElementKind::StaticImage, .bitmap_id = 0x100, .gauge = &gauge_header,
                .children = face_children, .failures = f1},

@@ -1,9 +1,7 @@
-#include "artwork/bmp_writer.h"
+#include "artwork/quantise.h"
 
 #include <algorithm>
 #include <limits>
-#include <stdexcept>
-#include <string>
 
 namespace art {
 namespace {
@@ -134,55 +132,7 @@ std::size_t nearest(Rgb c, std::span<const Rgb> candidates) {
   return best;
 }
 
-void put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-  b[at] = std::uint8_t(v);
-  b[at + 1] = std::uint8_t(v >> 8);
-}
-void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-  put16(b, at, v);
-  put16(b, at + 2, v >> 16);
-}
-std::uint32_t get32(std::span<const std::uint8_t> b, std::size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24;
-}
-
-constexpr std::size_t kFileHeader = 14, kInfoHeader = 40, kPaletteBytes = 256 * 4;
-constexpr std::size_t row_bytes(int width, int bits) {
-  return std::size_t(width * bits + 31) / 32 * 4;
-}
-
 }  // namespace
-
-std::vector<Rgb> flatten(cairo_surface_t* surface) {
-  if (cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
-    throw std::invalid_argument("flatten needs an ARGB32 surface");
-  cairo_surface_flush(surface);
-  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  std::vector<Rgb> out;
-  out.reserve(std::size_t(w) * h);
-  for (int y = 0; y < h; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
-    for (int x = 0; x < w; ++x) {
-      const std::uint32_t v = row[x], alpha = v >> 24;
-      if (alpha < kVisibleAlpha) {
-        out.push_back(kTransparent);
-        continue;
-      }
-      // Cairo stores colour premultiplied by alpha, that is composited over black; divided
-      // back out, a partly covered edge pixel keeps the colour of what covers it instead of
-      // turning darker towards the transparent black around it.
-      const Rgb pre = unpack(v);
-      auto straight = [alpha](std::uint8_t c) {
-        return std::uint8_t(std::min<std::uint32_t>(255, (c * 255u + alpha / 2) / alpha));
-      };
-      const Rgb c{straight(pre.r), straight(pre.g), straight(pre.b)};
-      out.push_back(c == kTransparent ? Rgb{1, 1, 1} : c);
-    }
-  }
-  return out;
-}
 
 Indexed quantise(std::span<const Rgb> pixels) {
   const Entries colours = histogram(pixels);
@@ -227,88 +177,6 @@ Indexed quantise(std::span<const Rgb> pixels) {
                              : index_of[std::ranges::lower_bound(colours, pack(c), {}, by_colour) -
                                         colours.begin()]);
   return out;
-}
-
-std::vector<std::uint8_t> encode_bmp(std::span<const Rgb> pixels, int width, int height,
-                                     Depth depth) {
-  if (width <= 0 || height <= 0 || pixels.size() != std::size_t(width) * height)
-    throw std::invalid_argument("bitmap size does not match its pixels");
-  const bool palette = depth == Depth::Palette8;
-  const int bits = palette ? 8 : 24;
-  const std::size_t stride = row_bytes(width, bits);
-  const std::size_t offset = kFileHeader + kInfoHeader + (palette ? kPaletteBytes : 0);
-  std::vector<std::uint8_t> b(offset + stride * height, 0);
-
-  put16(b, 0, 'B' | 'M' << 8);
-  put32(b, 2, std::uint32_t(b.size()));
-  put32(b, 10, std::uint32_t(offset));
-  put32(b, 14, kInfoHeader);
-  put32(b, 18, std::uint32_t(width));
-  put32(b, 22, std::uint32_t(height));  // positive: rows bottom-up
-  put16(b, 26, 1);                      // planes
-  put16(b, 28, std::uint32_t(bits));
-  put32(b, 30, 0);  // BI_RGB
-  put32(b, 34, std::uint32_t(stride * height));
-  put32(b, 46, palette ? 256 : 0);  // colours used
-
-  auto row = [&](int y) { return b.data() + offset + stride * std::size_t(height - 1 - y); };
-  if (palette) {
-    const Indexed q = quantise(pixels);
-    for (std::size_t i = 0; i < 256; ++i) {
-      const Rgb c = q.palette[i];
-      std::uint8_t* e = b.data() + kFileHeader + kInfoHeader + 4 * i;
-      e[0] = c.b, e[1] = c.g, e[2] = c.r;
-    }
-    for (int y = 0; y < height; ++y)
-      std::copy_n(q.pixels.begin() + std::ptrdiff_t(y) * width, width, row(y));
-  } else {
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const Rgb c = pixels[std::size_t(y) * width + x];
-        std::uint8_t* p = row(y) + 3 * x;
-        p[0] = c.b, p[1] = c.g, p[2] = c.r;
-      }
-  }
-  return b;
-}
-
-std::vector<Rgb> decode_bmp(std::span<const std::uint8_t> file, int& width, int& height) {
-  if (file.size() < kFileHeader + kInfoHeader || file[0] != 'B' || file[1] != 'M')
-    throw std::invalid_argument("not a bitmap file");
-  width = int(get32(file, 18));
-  height = int(get32(file, 22));
-  const int bits = file[28];
-  const std::size_t offset = get32(file, 10), stride = row_bytes(width, bits);
-  if ((bits != 8 && bits != 24) || offset + stride * height > file.size())
-    throw std::invalid_argument("unsupported bitmap");
-  std::vector<Rgb> out;
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* r = file.data() + offset + stride * std::size_t(height - 1 - y);
-    for (int x = 0; x < width; ++x) {
-      const std::uint8_t* p =
-          bits == 8 ? file.data() + kFileHeader + kInfoHeader + 4 * r[x] : r + 3 * x;
-      out.push_back({p[2], p[1], p[0]});
-    }
-  }
-  return out;
-}
-
-std::vector<std::uint8_t> render(const Bitmap& bitmap) {
-  cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
-  cairo_t* cr = cairo_create(surface);
-  prepare(cr);
-  bitmap.draw(cr);
-  const cairo_status_t status = cairo_status(cr);
-  cairo_destroy(cr);
-  if (status != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    throw std::runtime_error(std::string("drawing ") + bitmap.name + ": " +
-                             cairo_status_to_string(status));
-  }
-  const std::vector<Rgb> pixels = flatten(surface);
-  cairo_surface_destroy(surface);
-  return encode_bmp(pixels, bitmap.width, bitmap.height, bitmap.depth);
 }
 
 }  // namespace art
