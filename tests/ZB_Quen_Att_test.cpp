@@ -148,7 +148,9 @@ TEST_F(Attitude, MaskWindowShowsTheCardAroundTheAircraftSymbol) {
         ++window;
       }
       if (on_symbol && mask.at(x, y).r > 200) ++symbol;
-      if (r > 143 && std::hypot(x - 254.5, y - 263.5) > 16) ASSERT_EQ(mask.at(x, y), kBlack) << x << "," << y;
+      if (r > 143 && std::hypot(x - 254.5, y - 263.5) > 16) {
+        ASSERT_EQ(mask.at(x, y), kBlack) << x << "," << y;
+      }
     }
   EXPECT_GT(window, 40000);
   EXPECT_GT(symbol, 400);
@@ -213,7 +215,9 @@ TEST_F(Attitude, DiveShowsNoSkyBelowTheHorizon) {
     EXPECT_EQ(dark_sky, 0);
     EXPECT_GT(below, 10000);
     EXPECT_GT(sky, 1500);
-    if (pitch == -45) EXPECT_GT(beyond, 5000) << "the window beyond the card's edge";
+    if (pitch == -45) {
+      EXPECT_GT(beyond, 5000) << "the window beyond the card's edge";
+    }
   }
 }
 
