@@ -2,14 +2,14 @@
 // `gaugebench info` printed for the module as released. A listing is regenerated, and then read
 // through, only when a record changes on purpose:
 //   cd dist/gauges && ../gaugebench info X.gau > ../../tests/golden/X.txt
-// Beside it, what the listing does not show: the parts of the records every gauge has alike.
+// What the listing does not show, the parts of the records every gauge has alike, is checked
+// in module_files_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,8 +17,6 @@
 #include "tests/support.h"
 
 namespace {
-
-using namespace gauge;
 
 std::string golden_path(const std::string& module) {
   return test::build_dir() + "\\golden\\" + module + ".txt";
@@ -99,54 +97,5 @@ TEST(GoldenListings, AreThoseOfTheShippedModules) {
   EXPECT_EQ(listed, test::shipped_modules());
   EXPECT_EQ(listed.size(), 11u);
 }
-
-// What the listing leaves out, alike in every gauge: each element is the only child of the one
-// before and the last has no child list; each has a failure list of its own, empty (its first
-// key 0), and points back to its gauge; a needle's rows leave the host's word 0; the Parent area
-// asks for no cursor; a Tooltip's argument and a Child area's help id, event and argument are
-// all zero.
-class Records : public testing::TestWithParam<std::string> {};
-
-TEST_P(Records, ChainFailuresAndAreasAreAsEveryGaugeHasThem) {
-  test::make_sound_present(false);
-  host::Workbench bench;
-  const host::GaugeInstance& g = bench.create(bench.load(test::gauge_path(GetParam())));
-  std::set<const FailureRecord*> failures;
-  for (size_t i = 0; i < g.elements.size(); ++i) {
-    SCOPED_TRACE(testing::Message() << "element " << i + 1);
-    const ElementHeader* e = g.elements[i].element;
-    EXPECT_EQ(e->gauge, g.header);
-    if (i + 1 < g.elements.size()) {
-      ASSERT_NE(e->children, nullptr);
-      EXPECT_EQ(e->children[0], g.elements[i + 1].element);
-      EXPECT_EQ(e->children[1], nullptr);
-    } else {
-      EXPECT_EQ(e->children, nullptr);
-    }
-    if (e->kind == ElementKind::Needle) {
-      const auto* n = reinterpret_cast<const Needle*>(e);
-      for (uint32_t r = 0; r < n->rows; ++r) EXPECT_EQ(n->table[r].reserved, 0.0) << "row " << r;
-    }
-    ASSERT_NE(e->failures, nullptr);
-    EXPECT_EQ(e->failures[0].key, 0u);
-    EXPECT_TRUE(failures.insert(e->failures).second) << "a failure list shared";
-  }
-  for (const MouseArea* a = g.header->mouse_areas; a->kind != MouseAreaKind::EndOfList; ++a) {
-    SCOPED_TRACE(testing::Message() << "area " << a - g.header->mouse_areas + 1);
-    if (a->kind == MouseAreaKind::Parent) {
-      EXPECT_EQ(a->cursor, cursor::kNone);
-    }
-    if (a->kind == MouseAreaKind::Tooltip) {
-      EXPECT_EQ(a->argument[0], 0u);
-    }
-    if (a->kind != MouseAreaKind::Child) continue;
-    EXPECT_EQ(a->help_id, 0u);
-    EXPECT_EQ(a->event_id, 0u);
-    EXPECT_EQ(a->argument, nullptr);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Modules, Records, testing::ValuesIn(test::shipped_modules()),
-                         [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -77,6 +77,12 @@ void GaugeTest::SetUp() {
   if (setup_.start) bench.start(*g);
 }
 
+host::GaugeInstance& start_gauge(host::Workbench& bench, const std::string& module) {
+  host::GaugeInstance& g = bench.create(bench.load(module_path(module)));
+  bench.start(g);
+  return g;
+}
+
 void GaugeTest::click(int x, int y) {
   bench.press(*g, x, y);
   bench.release(*g);
@@ -177,14 +183,6 @@ void reset_sound_counts() {
   for (const char* c : {"GAUGESOUND_PLAY_CALLS", "GAUGESOUND_STOP_CALLS",
                         "GAUGESOUND_TERMINATE_CALLS", "GAUGESOUND_ATTACHES", "GAUGESOUND_DETACHES"})
     SetEnvironmentVariableA(c, nullptr);
-}
-
-void expect_header(const host::GaugeInstance& g, const char* name, size_t elements) {
-  EXPECT_STREQ(g.header->name, name);
-  EXPECT_EQ(g.header->version, 800u);
-  EXPECT_EQ(g.header->width_mm, 100u);
-  EXPECT_EQ(g.header->height_mm, 0u);
-  EXPECT_EQ(g.elements.size(), elements);
 }
 
 std::optional<BitmapInfo> bitmap_info(const host::Module& m, uint32_t id) {

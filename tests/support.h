@@ -60,6 +60,10 @@ class GaugeTest : public testing::Test {
   GaugeSetup setup_;
 };
 
+// An instance of the gauge of a module (see module_path) loaded into the workbench, started:
+// installed and initialised.
+host::GaugeInstance& start_gauge(host::Workbench& bench, const std::string& module);
+
 // A needle's calibration table as loaded, for gauge::needle_angle.
 std::vector<gauge::Mark> marks(const gauge::Needle& needle);
 
@@ -114,10 +118,6 @@ struct BitmapInfo {
 };
 std::optional<BitmapInfo> bitmap_info(const host::Module& module, uint32_t id);
 int bitmap_count(const host::Module& module);
-
-// What every gauge header of the panel holds: version 800, 100 x 0 mm, its name; and the size
-// of its element chain.
-void expect_header(const host::GaugeInstance& gauge, const char* name, size_t elements);
 
 // The libraries an image mapped by LoadLibraryEx imports, in lower case: "kernel32.dll".
 std::vector<std::string> imported_libraries(HMODULE image);
