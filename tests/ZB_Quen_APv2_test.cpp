@@ -115,14 +115,8 @@ TEST_F(Autopilot, PicturesFollowTheirTokens) {
       bench.frame(*g);
       for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(testing::Message() << kIcons[lit].name << " at " << v << ", " << kIcons[i].name);
-        const double r = result(i + 1);
-        if (kIcons[i].token != kIcons[lit].token) {
-          EXPECT_EQ(r, 0.0);
-        } else if (std::isnan(v)) {
-          EXPECT_TRUE(std::isnan(r));
-        } else {
-          EXPECT_EQ(r, v);
-        }
+        const double want = kIcons[i].token == kIcons[lit].token ? v : 0.0;
+        EXPECT_TRUE(test::same(result(i + 1), want)) << result(i + 1);
         EXPECT_TRUE(g->elements[i + 1].element->image_flags & image_flags::kBright);
       }
     }

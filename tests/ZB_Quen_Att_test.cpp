@@ -48,7 +48,6 @@ TEST_F(Attitude, PitchAndBankClampIndependently) {
       {-80, -120, -80, -80}, {-95, 5, -80, 5},        {10, -80.25, 10, -80},
       {79.75, 1e300, 79.75, 80}, {kNaN, 45, kNaN, 45}, {-12, kNaN, -12, kNaN},
   };
-  auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
   for (auto c : cases) {
     bench.variables.set(78, c.pitch);
     bench.variables.set(80, c.bank);
@@ -56,8 +55,8 @@ TEST_F(Attitude, PitchAndBankClampIndependently) {
     ASSERT_FALSE(g->faulted()) << g->fault;
     const double* r = g->elements[1].results;
     EXPECT_EQ(r[0], 0.0);
-    EXPECT_TRUE(same(r[1], c.pitch_result)) << "pitch " << c.pitch << " gave " << r[1];
-    EXPECT_TRUE(same(r[2], c.bank_result)) << "bank " << c.bank << " gave " << r[2];
+    EXPECT_TRUE(test::same(r[1], c.pitch_result)) << "pitch " << c.pitch << " gave " << r[1];
+    EXPECT_TRUE(test::same(r[2], c.bank_result)) << "bank " << c.bank << " gave " << r[2];
     EXPECT_EQ(g->elements[1].element->image_flags, 0x87u);
   }
 }

@@ -26,15 +26,7 @@ class FuelQty : public test::GaugeTest {
 };
 
 TEST_F(FuelQty, BitmapsHaveTheirIdsSizesAndDepths) {
-  const struct { unsigned id; int width, height; } bitmaps[] = {{0x2100, 302, 302}, {0x1200, 135, 20}};
-  for (auto b : bitmaps) {
-    SCOPED_TRACE(b.id);
-    auto info = test::bitmap_info(*m, b.id);
-    ASSERT_TRUE(info);
-    EXPECT_EQ(info->width, b.width);
-    EXPECT_EQ(info->height, b.height);
-    EXPECT_EQ(info->bits, 8);
-  }
+  test::expect_bitmaps(*m, {{0x2100, 302, 302, 8}, {0x1200, 135, 20, 8}});
 }
 
 // The quantity held to 0..53486, tested above before below, so NaN passes; Bright from the
@@ -50,12 +42,7 @@ TEST_F(FuelQty, NeedleIsTheClampedQuantity) {
   for (auto c : cases) {
     bench.variables.set(791, c.in);
     bench.frame(*g);
-    const double out = result(1);
-    if (std::isnan(c.out)) {
-      EXPECT_TRUE(std::isnan(out)) << out;
-    } else {
-      EXPECT_EQ(out, c.out) << "fuel " << c.in;
-    }
+    EXPECT_TRUE(test::same(result(1), c.out)) << "fuel " << c.in << " gave " << result(1);
     EXPECT_EQ(needle().header.image_flags, 0x87u) << "fuel " << c.in;
   }
 }

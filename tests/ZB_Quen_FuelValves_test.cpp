@@ -71,12 +71,8 @@ TEST_F(FuelValves, HandlesShowTheirValvesUnchanged) {
     bench.frame(*g);
     for (int i = 0; i < 4; ++i) {
       SCOPED_TRACE(i + 1);
-      const double want = i == 2 ? 1 - v : v, got = result(i + 1);
-      if (std::isnan(want)) {
-        EXPECT_TRUE(std::isnan(got));
-      } else {
-        EXPECT_EQ(got, want);
-      }
+      const double want = i == 2 ? 1 - v : v;
+      EXPECT_TRUE(test::same(result(i + 1), want)) << result(i + 1);
       EXPECT_EQ(handle(i).header.image_flags, 0x87u);
     }
   }

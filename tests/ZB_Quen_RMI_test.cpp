@@ -41,18 +41,12 @@ TEST_F(Rmi, BearingPointersShareTheirCallbackAndTheMarkerHasItsOwn) {
 }
 
 TEST_F(Rmi, BitmapsHaveTheirIdsSizesAndDepth) {
-  const struct { uint32_t id; int width, height; } bitmaps[] = {
-      {0x1200, 133, 131}, {0x1600, 133, 131}, {0x1601, 133, 131},
-      {0x1400, 94, 8},    {0x1500, 95, 18},   {0x1300, 60, 8},
-  };
-  for (auto b : bitmaps) {
-    auto info = test::bitmap_info(*m, b.id);
-    ASSERT_TRUE(info) << std::hex << b.id;
-    EXPECT_EQ(info->width, b.width) << std::hex << b.id;
-    EXPECT_EQ(info->height, b.height) << std::hex << b.id;
-    EXPECT_EQ(info->bits, 8) << std::hex << b.id;
-  }
-  EXPECT_EQ(test::bitmap_count(*m), 6);
+  test::expect_bitmaps(*m, {{0x1200, 133, 131, 8},
+                           {0x1600, 133, 131, 8},
+                           {0x1601, 133, 131, 8},
+                           {0x1400, 94, 8, 8},
+                           {0x1500, 95, 18, 8},
+                           {0x1300, 60, 8, 8}});
 }
 
 core::RgbImage source(host::Module& m, uint32_t id) {

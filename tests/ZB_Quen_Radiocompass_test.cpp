@@ -29,15 +29,7 @@ class RadioCompass : public test::GaugeTest {
 };
 
 TEST_F(RadioCompass, BitmapsHaveTheirIdsSizesAndDepth) {
-  const struct { uint32_t id; int width, height; } bitmaps[] = {{0x100, 302, 297}, {0x1100, 170, 20}};
-  for (auto b : bitmaps) {
-    auto info = test::bitmap_info(*m, b.id);
-    ASSERT_TRUE(info) << std::hex << b.id;
-    EXPECT_EQ(info->width, b.width) << std::hex << b.id;
-    EXPECT_EQ(info->height, b.height) << std::hex << b.id;
-    EXPECT_EQ(info->bits, 8) << std::hex << b.id;
-  }
-  EXPECT_EQ(test::bitmap_count(*m), 2);
+  test::expect_bitmaps(*m, {{0x100, 302, 297, 8}, {0x1100, 170, 20, 8}});
 }
 
 // The needle hands the bearing over as it is, outside the table's range and NaN included.

@@ -36,16 +36,7 @@ class Egt : public test::GaugeTest {
 };
 
 TEST_F(Egt, BitmapsHaveTheirIdsSizesAndDepths) {
-  const struct { unsigned id; int width, height, bits; } bitmaps[] = {
-      {0x100, 200, 200, 24}, {0x1100, 120, 20, 8}};
-  for (auto b : bitmaps) {
-    SCOPED_TRACE(b.id);
-    auto info = test::bitmap_info(*m, b.id);
-    ASSERT_TRUE(info);
-    EXPECT_EQ(info->width, b.width);
-    EXPECT_EQ(info->height, b.height);
-    EXPECT_EQ(info->bits, b.bits);
-  }
+  test::expect_bitmaps(*m, {{0x100, 200, 200, 24}, {0x1100, 120, 20, 8}});
 }
 
 // ((v - 492) * 5) / 900, then above 10 gives 10, else below 0 gives 0, so NaN passes; the image
@@ -60,12 +51,7 @@ TEST_F(Egt, NeedleIsHundredsOfDegreesCelsius) {
   for (auto c : exact) {
     bench.variables.set(567, c.rankine);
     bench.frame(*g);
-    const double out = result(1);
-    if (std::isnan(c.out)) {
-      EXPECT_TRUE(std::isnan(out)) << out;
-    } else {
-      EXPECT_EQ(out, c.out) << "egt " << c.rankine;
-    }
+    EXPECT_TRUE(test::same(result(1), c.out)) << "egt " << c.rankine << " gave " << result(1);
     EXPECT_EQ(needle().header.image_flags, 0x83u) << "egt " << c.rankine;
   }
   for (double rankine : {500.0, 1000.0, 1234.5, 2291.0}) {

@@ -205,6 +205,18 @@ int bitmap_count(const host::Module& m) {
   return count;
 }
 
+void expect_bitmaps(const host::Module& m, std::initializer_list<ExpectedBitmap> bitmaps) {
+  for (const ExpectedBitmap& b : bitmaps) {
+    SCOPED_TRACE(testing::Message() << "bitmap 0x" << std::hex << b.id);
+    auto info = bitmap_info(m, b.id);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->width, b.width);
+    EXPECT_EQ(info->height, b.height);
+    EXPECT_EQ(info->bits, b.bits);
+  }
+  EXPECT_EQ(bitmap_count(m), int(bitmaps.size()));
+}
+
 std::vector<std::string> imported_libraries(HMODULE image) {
   auto* base = reinterpret_cast<const uint8_t*>(image);
   auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);

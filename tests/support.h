@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -118,6 +120,17 @@ struct BitmapInfo {
 };
 std::optional<BitmapInfo> bitmap_info(const host::Module& module, uint32_t id);
 int bitmap_count(const host::Module& module);
+
+// A bitmap a module should carry: its id, size and depth.
+struct ExpectedBitmap {
+  uint32_t id;
+  int width, height, bits;
+};
+// Each of the bitmaps is there with its size and depth, and the module carries no others.
+void expect_bitmaps(const host::Module& module, std::initializer_list<ExpectedBitmap> bitmaps);
+
+// The same value: equal, or both NaN.
+inline bool same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 // The libraries an image mapped by LoadLibraryEx imports, in lower case: "kernel32.dll".
 std::vector<std::string> imported_libraries(HMODULE image);
