@@ -316,7 +316,8 @@ TEST_F(RmiPicture, PointersPointAtTheirBearings) {
     for (double bearing : {0.0, 90.0, 180.0, 270.0, 359.0, 45.0}) {
       const core::Image img = pointer == 0 ? render(0, bearing, kNaN, kNaN) : render(0, kNaN, bearing, kNaN);
       const double d = direction_of(img, 42.5, [&](int x, int y) { return img.at(x, y) != none.at(x, y); });
-      EXPECT_LT(apart(d, bearing), 2.0) << (pointer ? "double bar" : "single bar") << " at " << bearing << " points " << d;
+      EXPECT_LT(apart(d, bearing), 2.0)
+          << (pointer ? "double bar" : "single bar") << " at " << bearing << " points " << d;
     }
   }
 }

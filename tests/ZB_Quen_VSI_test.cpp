@@ -176,7 +176,7 @@ TEST_F(Vsi, MarkerReadsTrueOnItsRimScale) {
   };
   const std::vector<Mark> table = marker_rows();
   auto calibrated = [&](double fpm) {
-    return gauge::needle_angle(table, {74, 70}, fpm) * 180 / std::numbers::pi;
+    return gauge::needle_degrees(table, {74, 70}, fpm);
   };
   constexpr double kTip = 61.7, kMark = 62.8;  // radii of the index's tip and the marks' middle
   for (double fpm : {0.0, 500.0, 1000.0, 2000.0, 3000.0, 4000.0, 5000.0, 6000.0, -500.0, -1000.0,
@@ -192,7 +192,7 @@ TEST_F(Vsi, MarkerReadsTrueOnItsRimScale) {
   }
   // +2000 ft/min (8000 on the main needle's table): the marker's mark and the main needle's are
   // 15 degrees apart.
-  const double main_2000 = gauge::needle_angle(needle_rows(), {74, 70}, 8000) * 180 / std::numbers::pi;
+  const double main_2000 = gauge::needle_degrees(needle_rows(), {74, 70}, 8000);
   EXPECT_NEAR(calibrated(2000) - main_2000, 15, 1);
 }
 
