@@ -18,7 +18,7 @@ function(gauge_module NAME)
       return()
     endif()
     add_executable(${NAME}_artwork ${G_ARTWORK})
-    target_link_libraries(${NAME}_artwork PRIVATE artwork_main)
+    target_link_libraries(${NAME}_artwork PRIVATE artwork_main project_warnings)
     add_custom_command(OUTPUT ${art_dir}/bitmaps.rc
       COMMAND ${CMAKE_COMMAND} -E make_directory ${art_dir}
       COMMAND ${NAME}_artwork ${art_dir}
@@ -39,7 +39,7 @@ function(gauge_module NAME)
   configure_file(${PROJECT_SOURCE_DIR}/framework/module.rc.in ${rc} @ONLY)
   set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${art_dir}/bitmaps.rc)
   add_library(${NAME} SHARED ${G_SOURCES} ${rc})
-  target_link_libraries(${NAME} PRIVATE gauge_framework)
+  target_link_libraries(${NAME} PRIVATE gauge_framework project_warnings)
   target_link_options(${NAME} PRIVATE -Wl,--exclude-all-symbols)
   set_target_properties(${NAME} PROPERTIES PREFIX "" SUFFIX ".gau" OUTPUT_NAME ${NAME})
   if(G_TEST)

@@ -1,4 +1,4 @@
-// ZB_Quen_Att: its records, the two clamps of the horizon card, the card and mask artwork the
+// ZB_Quen_Att: the two clamps of the horizon card, the card and mask artwork the
 // sprite relies on, and the horizon as drawn for a pitch and a bank.
 #include <gtest/gtest.h>
 
@@ -8,8 +8,6 @@
 #include <numbers>
 
 #include "host/core/image.h"
-#include "host/core/render.h"
-#include "host/win32/scene.h"
 #include "tests/support.h"
 
 namespace {
@@ -21,63 +19,24 @@ constexpr core::Rgb kBlack{0, 0, 0}, kShow{1, 1, 1}, kGround{16, 16, 16};
 // The card's centre and the window's, as pixel centres.
 constexpr double kCx = 148.5, kCy = 157.5;
 
-class Attitude : public testing::Test {
+class Attitude : public test::GaugeTest {
  protected:
-  void SetUp() override {
-    test::make_sound_present(false);
-    bench.response_model = false;
-    m = &bench.load(test::gauge_path("ZB_Quen_Att"));
-    g = &bench.create(*m);
-    bench.start(*g);
-  }
-  const Sprite* card() { return reinterpret_cast<const Sprite*>(g->elements[1].element); }
+  Attitude() : GaugeTest({.module = "ZB_Quen_Att"}) {}
   core::Image draw(double pitch, double bank) {
     bench.variables.set(78, pitch);
     bench.variables.set(80, bank);
-    host::settle(bench, *g);
+    core::Image img = picture();
     EXPECT_FALSE(g->faulted()) << g->fault;
-    return core::render(host::make_scene(*g, pictures, core::Lighting::Day));
+    return img;
   }
   const core::RgbImage& bitmap(uint32_t id) {
     return pictures.get(*m, id, true, "bitmap")->source();
   }
-  host::Workbench bench;
-  host::PictureCache pictures;
-  host::Module* m = nullptr;
-  host::GaugeInstance* g = nullptr;
 };
 
-TEST_F(Attitude, RecordsAreTheHorizonCard) {
-  EXPECT_STREQ(g->header->name, "ZB_Quen_Att");
-  EXPECT_EQ(g->header->width_mm, 100u);
-  ASSERT_EQ(g->elements.size(), 2u);
-  EXPECT_EQ(g->elements[0].element->kind, ElementKind::StaticImage);
-  EXPECT_EQ(g->elements[0].element->bitmap_id, 0x100u);
-  const Sprite* s = card();
-  EXPECT_EQ(s->header.kind, ElementKind::Sprite);
-  EXPECT_EQ(s->header.bitmap_id, 0x1200u);
-  EXPECT_EQ(s->header.position.x, 0);
-  EXPECT_EQ(s->header.position.y, 0);
-  EXPECT_EQ(s->header.offset.x, 148);
-  EXPECT_EQ(s->header.offset.y, 157);
-  EXPECT_EQ(s->header.children, nullptr);
-  EXPECT_NE(s->header.failures, g->elements[0].element->failures);
-  EXPECT_EQ(s->horizontal.var.token, 0u);
-  EXPECT_EQ(s->horizontal.scale, 0.0);
-  EXPECT_EQ(s->vertical.var.token, 78u);
-  EXPECT_EQ(s->vertical.scale, 1.41875);
-  EXPECT_EQ(s->rotation.var.token, 80u);
-  EXPECT_EQ(s->rotation.scale, -1.0);
-  EXPECT_EQ(s->texture_scale_x, 1.0f);
-  EXPECT_EQ(s->texture_scale_y, 1.0f);
-
-  const MouseArea* a = g->header->mouse_areas;
-  EXPECT_EQ(a[0].kind, MouseAreaKind::Parent);
-  EXPECT_EQ(a[1].kind, MouseAreaKind::EndParent);
-  EXPECT_EQ(a[2].kind, MouseAreaKind::EndOfList);
-  EXPECT_TRUE(g->tooltip.empty());
-  bench.press(*g, 148, 157);
-  bench.release(*g);
+// A display only: the mouse sends nothing.
+TEST_F(Attitude, MouseSendsNothing) {
+  click(148, 157);
   EXPECT_TRUE(bench.events.empty());
 }
 
@@ -89,7 +48,6 @@ TEST_F(Attitude, PitchAndBankClampIndependently) {
       {-80, -120, -80, -80}, {-95, 5, -80, 5},        {10, -80.25, 10, -80},
       {79.75, 1e300, 79.75, 80}, {kNaN, 45, kNaN, 45}, {-12, kNaN, -12, kNaN},
   };
-  auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
   for (auto c : cases) {
     bench.variables.set(78, c.pitch);
     bench.variables.set(80, c.bank);
@@ -97,8 +55,8 @@ TEST_F(Attitude, PitchAndBankClampIndependently) {
     ASSERT_FALSE(g->faulted()) << g->fault;
     const double* r = g->elements[1].results;
     EXPECT_EQ(r[0], 0.0);
-    EXPECT_TRUE(same(r[1], c.pitch_result)) << "pitch " << c.pitch << " gave " << r[1];
-    EXPECT_TRUE(same(r[2], c.bank_result)) << "bank " << c.bank << " gave " << r[2];
+    EXPECT_TRUE(test::same(r[1], c.pitch_result)) << "pitch " << c.pitch << " gave " << r[1];
+    EXPECT_TRUE(test::same(r[2], c.bank_result)) << "bank " << c.bank << " gave " << r[2];
     EXPECT_EQ(g->elements[1].element->image_flags, 0x87u);
   }
 }
@@ -148,7 +106,9 @@ TEST_F(Attitude, MaskWindowShowsTheCardAroundTheAircraftSymbol) {
         ++window;
       }
       if (on_symbol && mask.at(x, y).r > 200) ++symbol;
-      if (r > 143 && std::hypot(x - 254.5, y - 263.5) > 16) ASSERT_EQ(mask.at(x, y), kBlack) << x << "," << y;
+      if (r > 143 && std::hypot(x - 254.5, y - 263.5) > 16) {
+        ASSERT_EQ(mask.at(x, y), kBlack) << x << "," << y;
+      }
     }
   EXPECT_GT(window, 40000);
   EXPECT_GT(symbol, 400);
@@ -213,7 +173,9 @@ TEST_F(Attitude, DiveShowsNoSkyBelowTheHorizon) {
     EXPECT_EQ(dark_sky, 0);
     EXPECT_GT(below, 10000);
     EXPECT_GT(sky, 1500);
-    if (pitch == -45) EXPECT_GT(beyond, 5000) << "the window beyond the card's edge";
+    if (pitch == -45) {
+      EXPECT_GT(beyond, 5000) << "the window beyond the card's edge";
+    }
   }
 }
 

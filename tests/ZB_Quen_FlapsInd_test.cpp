@@ -1,5 +1,5 @@
-// ZB_Quen_FlapsInd: its records, the clamps of the marker and of the lower needle, and the
-// marker and needle as drawn.
+// ZB_Quen_FlapsInd: the clamps of the marker and of the lower needle, and the marker and needle
+// as drawn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,8 +7,6 @@
 #include <limits>
 
 #include "host/core/image.h"
-#include "host/core/render.h"
-#include "host/win32/scene.h"
 #include "tests/support.h"
 
 namespace {
@@ -17,72 +15,20 @@ using namespace gauge;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-class Flaps : public testing::Test {
+class Flaps : public test::GaugeTest {
  protected:
-  void SetUp() override {
-    test::make_sound_present(false);
-    bench.response_model = false;
-    m = &bench.load(test::gauge_path("ZB_Quen_FlapsInd"));
-    g = &bench.create(*m);
-    bench.start(*g);
-  }
+  Flaps() : GaugeTest({.module = "ZB_Quen_FlapsInd"}) {}
   void set(double flaps, double needle) {
     bench.variables.set(329, flaps);
     bench.variables.set(69, needle);
     bench.frame(*g);
     ASSERT_FALSE(g->faulted()) << g->fault;
   }
-  host::Workbench bench;
-  host::Module* m = nullptr;
-  host::GaugeInstance* g = nullptr;
 };
 
-TEST_F(Flaps, RecordsAreTheIndicator) {
-  EXPECT_STREQ(g->header->name, "ZB_Quen_FlapsInd");
-  EXPECT_EQ(g->header->width_mm, 100u);
-  ASSERT_EQ(g->elements.size(), 3u);
-  EXPECT_EQ(g->elements[0].element->kind, ElementKind::StaticImage);
-  EXPECT_EQ(g->elements[0].element->bitmap_id, 0x100u);
-
-  auto* s = reinterpret_cast<const Slider*>(g->elements[1].element);
-  EXPECT_EQ(s->header.kind, ElementKind::Slider);
-  EXPECT_EQ(s->header.bitmap_id, 0x1100u);
-  EXPECT_EQ(s->header.position.x, 113);
-  EXPECT_EQ(s->header.position.y, 83);
-  EXPECT_EQ(s->horizontal.var.token, 0u);
-  EXPECT_EQ(s->horizontal.scale, 0.0);
-  EXPECT_EQ(s->vertical.var.token, 329u);
-  EXPECT_EQ(s->vertical.scale, 0.00555419921875);
-
-  auto* n = reinterpret_cast<const Needle*>(g->elements[2].element);
-  EXPECT_EQ(n->header.kind, ElementKind::Needle);
-  EXPECT_EQ(n->header.bitmap_id, 0x1200u);
-  EXPECT_EQ(n->header.position.x, 147);
-  EXPECT_EQ(n->header.position.y, 157);
-  EXPECT_EQ(n->header.offset.x, 27);
-  EXPECT_EQ(n->header.offset.y, 15);
-  EXPECT_EQ(n->var.token, 69u);
-  EXPECT_EQ(n->header.children, nullptr);
-  const struct { int x, y; double value; } rows[] = {{184, 239, 127}, {143, 249, 0}, {105, 233, -127}};
-  ASSERT_EQ(n->rows, 3u);
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(n->table[i].x, rows[i].x);
-    EXPECT_EQ(n->table[i].y, rows[i].y);
-    EXPECT_EQ(n->table[i].value, rows[i].value);
-  }
-  for (size_t i = 0; i < 3; ++i)
-    for (size_t j = 0; j < i; ++j)
-      EXPECT_NE(g->elements[i].element->failures, g->elements[j].element->failures);
-
-  const MouseArea* a = g->header->mouse_areas;
-  EXPECT_EQ(a[0].kind, MouseAreaKind::Parent);
-  EXPECT_EQ(a[1].kind, MouseAreaKind::Tooltip);
-  EXPECT_STREQ(a[1].target.text, "Flaps position indicator");
-  EXPECT_EQ(a[2].kind, MouseAreaKind::EndParent);
-  EXPECT_EQ(a[3].kind, MouseAreaKind::EndOfList);
-  EXPECT_TRUE(g->areas.empty());
-  bench.press(*g, 147, 100);
-  bench.release(*g);
+// A display only: the mouse sends nothing.
+TEST_F(Flaps, MouseSendsNothing) {
+  click(147, 100);
   EXPECT_TRUE(bench.events.empty());
 }
 
@@ -91,12 +37,12 @@ TEST_F(Flaps, MarkerStaysOnItsTravel) {
       {0, 0}, {8192, 8192}, {16384, 16384}, {16384.5, 16384}, {40000, 16384}, {-1, 0}, {-0.25, 0}};
   for (auto c : cases) {
     set(c.flaps, 0);
-    EXPECT_EQ(g->elements[1].results[0], 0.0) << "never sideways";
-    EXPECT_EQ(g->elements[1].results[1], c.expected) << c.flaps;
+    EXPECT_EQ(result(1, 0), 0.0) << "never sideways";
+    EXPECT_EQ(result(1, 1), c.expected) << c.flaps;
     EXPECT_EQ(g->elements[1].element->image_flags, 0x87u);
   }
   set(kNaN, 0);
-  EXPECT_TRUE(std::isnan(g->elements[1].results[1]));
+  EXPECT_TRUE(std::isnan(result(1, 1)));
 }
 
 TEST_F(Flaps, NeedleStaysOnItsArc) {
@@ -104,11 +50,11 @@ TEST_F(Flaps, NeedleStaysOnItsArc) {
       {127, 127}, {-127, -127}, {200, 127}, {-200, -127}, {0, 0}, {127.5, 127}, {-60.5, -60.5}};
   for (auto c : cases) {
     set(0, c.value);
-    EXPECT_EQ(g->elements[2].results[0], c.expected) << c.value;
+    EXPECT_EQ(result(2), c.expected) << c.value;
     EXPECT_EQ(g->elements[2].element->image_flags, 0x87u);
   }
   set(0, kNaN);
-  EXPECT_TRUE(std::isnan(g->elements[2].results[0]));
+  EXPECT_TRUE(std::isnan(result(2)));
 }
 
 int whiteness(const core::Image& img, int x, int y) {
@@ -119,12 +65,10 @@ int whiteness(const core::Image& img, int x, int y) {
 // The marker's bar crosses the track at row 99 for flaps 0 and 91 rows lower at 16384; the
 // needle's shaft lies towards the right end of the arc for 127 and the left end for -127.
 TEST_F(Flaps, PictureFollowsFlapsAndNeedle) {
-  host::PictureCache pictures;
   auto draw = [&](double flaps, double needle) {
     bench.variables.set(329, flaps);
     bench.variables.set(69, needle);
-    host::settle(bench, *g);
-    return core::render(host::make_scene(*g, pictures, core::Lighting::Day));
+    return picture();
   };
   const core::Image up = draw(0, 127), down = draw(16384, -127), half = draw(8192, 0);
   for (int x : {120, 174}) {  // the bar, either side of the ring

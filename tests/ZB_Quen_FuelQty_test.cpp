@@ -1,4 +1,4 @@
-// ZB_Quen_FuelQty: its records and bitmaps, the clamped needle, and the life of the named
+// ZB_Quen_FuelQty: its bitmaps, the clamped needle, and the life of the named
 // variable "oilleft" that the gauge publishes.
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "host/win32/scene.h"
 #include "tests/support.h"
 
 namespace {
@@ -20,113 +19,14 @@ using namespace gauge;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// Sits between the module and the workbench and notes every panel service the module calls,
-// with the state of the sound library at that moment.
-class ServiceLog : public host::ServiceReceiver {
- public:
-  explicit ServiceLog(host::Workbench& bench) : bench_(bench) { host::set_service_receiver(this); }
-  ~ServiceLog() override { host::set_service_receiver(&bench_); }
-
-  struct Call {
-    std::string what;  // "register oilleft", "unregister oilleft", "key", "lookup"
-    uint32_t type;
-    long terminates;   // TerminateSounds calls so far
-    bool sound_loaded;
-  };
-  std::vector<Call> calls;
-
- private:
-  void note(std::string what, uint32_t type = 0) {
-    calls.push_back({std::move(what), type, test::sound_count("GAUGESOUND_TERMINATE_CALLS"),
-                     test::sound_loaded()});
-  }
-  void key_event(uint32_t id, uint32_t value) override {
-    note("key");
-    receiver().key_event(id, value);
-  }
-  void register_named(void* cell, uint32_t type, const char* name) override {
-    note(std::string("register ") + name, type);
-    receiver().register_named(cell, type, name);
-  }
-  void unregister_named(const char* name) override {
-    note(std::string("unregister ") + name);
-    receiver().unregister_named(name);
-  }
-  void lookup(ModuleVar* var) override {
-    note("lookup");
-    receiver().lookup(var);
-  }
-  host::ServiceReceiver& receiver() { return bench_; }
-  host::Workbench& bench_;
-};
-
-class FuelQty : public testing::Test {
+class FuelQty : public test::GaugeTest {
  protected:
-  void SetUp() override {
-    test::make_sound_present(false);
-    m = &bench.load(test::gauge_path("ZB_Quen_FuelQty"));
-    g = &bench.create(*m);
-  }
-  const Needle& needle() const { return *reinterpret_cast<const Needle*>(g->elements[1].element); }
-
-  host::Workbench bench;
-  host::Module* m = nullptr;
-  host::GaugeInstance* g = nullptr;
+  FuelQty() : GaugeTest({.module = "ZB_Quen_FuelQty", .start = false}) {}
+  const Needle& needle() const { return element<Needle>(1); }
 };
-
-TEST_F(FuelQty, RecordsAreTheIndicator) {
-  const GaugeHeader* h = g->header;
-  test::expect_header(*g, "ZB_Quen_FuelQty", 2);
-  ASSERT_EQ(g->elements.size(), 2u);
-
-  const ElementHeader* face = g->elements[0].element;
-  EXPECT_EQ(face->kind, ElementKind::StaticImage);
-  EXPECT_EQ(face->bitmap_id, 0x2100u);
-  EXPECT_EQ(face->position.x, 0);
-  EXPECT_EQ(face->position.y, 0);
-  EXPECT_EQ(face->image_flags, 0x83u);
-
-  const Needle& n = needle();
-  EXPECT_EQ(n.header.kind, ElementKind::Needle);
-  EXPECT_EQ(n.header.bitmap_id, 0x1200u);
-  EXPECT_EQ(n.header.position.x, 150);
-  EXPECT_EQ(n.header.position.y, 152);
-  EXPECT_EQ(n.header.offset.x, 13);
-  EXPECT_EQ(n.header.offset.y, 10);
-  EXPECT_EQ(n.header.image_flags, 0x83u);
-  EXPECT_EQ(n.header.children, nullptr);
-  EXPECT_NE(n.header.failures, face->failures);
-  EXPECT_EQ(n.header.failures[0].key, 0u);
-  EXPECT_EQ(n.var.token, 791u);
-  ASSERT_EQ(n.rows, 2u);
-  EXPECT_EQ(n.table[0].x, 94);
-  EXPECT_EQ(n.table[0].y, 251);
-  EXPECT_EQ(n.table[0].value, 0.0);
-  EXPECT_EQ(n.table[1].x, 211);
-  EXPECT_EQ(n.table[1].y, 253);
-  EXPECT_EQ(n.table[1].value, 53486.0);
-
-  const MouseArea* a = h->mouse_areas;
-  EXPECT_EQ(a[0].kind, MouseAreaKind::Parent);
-  EXPECT_EQ(a[1].kind, MouseAreaKind::Tooltip);
-  EXPECT_STREQ(a[1].target.text, "Fuel Qty Center");
-  EXPECT_EQ(a[1].argument[0], 0u);
-  EXPECT_EQ(a[2].kind, MouseAreaKind::EndParent);
-  EXPECT_EQ(a[3].kind, MouseAreaKind::EndOfList);
-  EXPECT_TRUE(g->areas.empty());
-  EXPECT_EQ(g->tooltip, "Fuel Qty Center");
-}
 
 TEST_F(FuelQty, BitmapsHaveTheirIdsSizesAndDepths) {
-  const struct { unsigned id; int width, height; } bitmaps[] = {{0x2100, 302, 302}, {0x1200, 135, 20}};
-  for (auto b : bitmaps) {
-    SCOPED_TRACE(b.id);
-    auto info = test::bitmap_info(*m, b.id);
-    ASSERT_TRUE(info);
-    EXPECT_EQ(info->width, b.width);
-    EXPECT_EQ(info->height, b.height);
-    EXPECT_EQ(info->bits, 8);
-  }
+  test::expect_bitmaps(*m, {{0x2100, 302, 302, 8}, {0x1200, 135, 20, 8}});
 }
 
 // The quantity held to 0..53486, tested above before below, so NaN passes; Bright from the
@@ -142,12 +42,7 @@ TEST_F(FuelQty, NeedleIsTheClampedQuantity) {
   for (auto c : cases) {
     bench.variables.set(791, c.in);
     bench.frame(*g);
-    const double out = g->elements[1].results[0];
-    if (std::isnan(c.out)) {
-      EXPECT_TRUE(std::isnan(out)) << out;
-    } else {
-      EXPECT_EQ(out, c.out) << "fuel " << c.in;
-    }
+    EXPECT_TRUE(test::same(result(1), c.out)) << "fuel " << c.in << " gave " << result(1);
     EXPECT_EQ(needle().header.image_flags, 0x87u) << "fuel " << c.in;
   }
 }
@@ -156,7 +51,7 @@ TEST_F(FuelQty, InstallPublishesOilleftAndNothingElse) {
   test::make_sound_present(true);
   test::reset_sound_counts();
   {
-    ServiceLog log(bench);
+    test::ServiceLog log(bench);
     bench.install(*g);
     ASSERT_EQ(log.calls.size(), 1u);
     EXPECT_EQ(log.calls[0].what, "register oilleft");
@@ -185,7 +80,7 @@ TEST_F(FuelQty, OilleftBelongsToWhoeverWritesIt) {
     bench.frame(*g);
     EXPECT_EQ(bench.named_value("oilleft"), 1234.5);
   }
-  EXPECT_EQ(g->elements[1].results[0], 53486);  // the needle does not read the cell
+  EXPECT_EQ(result(1), 53486);  // the needle does not read the cell
   auto* cell = static_cast<const double*>(bench.named_vars().at("oilleft").cell);
   bench.kill(*g);
   EXPECT_FALSE(g->faulted()) << g->fault;
@@ -202,7 +97,7 @@ TEST_F(FuelQty, KillWithdrawsOilleftAsItsLastStep) {
   bench.frame(*g);
   ASSERT_TRUE(test::sound_loaded());
   {
-    ServiceLog log(bench);
+    test::ServiceLog log(bench);
     bench.kill(*g);
     ASSERT_EQ(log.calls.size(), 1u);
     EXPECT_EQ(log.calls[0].what, "unregister oilleft");
@@ -218,7 +113,7 @@ TEST_F(FuelQty, KillWithdrawsOilleftEvenWithoutInstall) {
   for (const char* steps : {"kill", "initialize, frame, kill"}) {
     SCOPED_TRACE(steps);
     host::GaugeInstance& other = bench.create(*m);
-    ServiceLog log(bench);
+    test::ServiceLog log(bench);
     if (std::string(steps) != "kill") {
       bench.initialize(other);
       bench.frame(other);
@@ -233,7 +128,6 @@ TEST_F(FuelQty, KillWithdrawsOilleftEvenWithoutInstall) {
 // One needle, drawn along the row of its value: on the 0 mark when empty, on the 50 mark when
 // full, not at all for NaN.
 TEST_F(FuelQty, PictureFollowsTheQuantity) {
-  host::PictureCache pictures;
   bench.start(*g);
   // A point of the face 70 pixels out from the pivot towards each mark.
   auto towards = [](int x, int y) {
@@ -242,7 +136,7 @@ TEST_F(FuelQty, PictureFollowsTheQuantity) {
   };
   const auto empty_mark = towards(94, 251), full_mark = towards(211, 253);
   auto white_at = [&](std::pair<int, int> p, core::Lighting lighting = core::Lighting::Day) {
-    core::Image img = core::render(host::make_scene(*g, pictures, lighting));
+    const core::Image img = picture(lighting);
     int brightest = 0;
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx)
@@ -255,13 +149,11 @@ TEST_F(FuelQty, PictureFollowsTheQuantity) {
   for (auto c : cases) {
     SCOPED_TRACE(c.fuel);
     bench.variables.set(791, c.fuel);
-    host::settle(bench, *g);
     EXPECT_EQ(white_at(empty_mark) > 200, c.on_empty);
     EXPECT_EQ(white_at(full_mark) > 200, c.on_full);
   }
   // The needle is lit at night.
   bench.variables.set(791, 0);
-  host::settle(bench, *g);
   EXPECT_GT(white_at(empty_mark, core::Lighting::Night), 200);
 }
 
@@ -276,12 +168,10 @@ TEST_F(FuelQty, NeedleNeverCoversTheLegend) {
   const Box boxes[] = {{"TOTAL", 130, 199, 170, 209},
                        {"FUEL QTY", 107, 249, 192, 265},
                        {"unit", 123, 270, 177, 280}};
-  host::PictureCache pictures;
   bench.start(*g);
   auto render = [&](double fuel) {
     bench.variables.set(791, fuel);
-    host::settle(bench, *g);
-    return core::render(host::make_scene(*g, pictures, core::Lighting::Day));
+    return picture();
   };
   const core::Image none = render(kNaN);
   for (const Box& b : boxes) {

@@ -1,5 +1,5 @@
-// ZB_Quen_FuelValves: its records and bitmaps, the handles following their valves, the click
-// areas, and a valve worked through the response model.
+// ZB_Quen_FuelValves: its bitmaps, the handles following their valves, the click areas, and a
+// valve worked through the response model.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,13 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include "host/win32/scene.h"
 #include "tests/support.h"
 
 namespace {
 
 using namespace gauge;
 
+// Each valve's handle (its first picture and its place on the strip), the valve's variable,
+// the event a click sends, and the click area.
 struct Valve {
   uint32_t bitmap;
   int x;
@@ -32,74 +33,11 @@ constexpr Valve kValves[] = {
     {0x1500, 201, 898, 66497, {209, 11, 21, 43}},
 };
 
-class FuelValves : public testing::Test {
+class FuelValves : public test::GaugeTest {
  protected:
-  void SetUp() override {
-    test::make_sound_present(false);
-    bench.response_model = false;
-    m = &bench.load(test::gauge_path("ZB_Quen_FuelValves"));
-    g = &bench.create(*m);
-    bench.start(*g);
-  }
-  const Icon& handle(int valve) const {
-    return *reinterpret_cast<const Icon*>(g->elements[valve + 1].element);
-  }
-  host::Workbench bench;
-  host::Module* m = nullptr;
-  host::GaugeInstance* g = nullptr;
+  FuelValves() : GaugeTest({.module = "ZB_Quen_FuelValves"}) {}
+  const Icon& handle(int valve) const { return element<Icon>(valve + 1); }
 };
-
-TEST_F(FuelValves, RecordsAreTheValveStrip) {
-  const GaugeHeader* h = g->header;
-  test::expect_header(*g, "ZB_Quen_FuelValves", 5);
-  ASSERT_EQ(g->elements.size(), 5u);
-  const ElementHeader* face = g->elements[0].element;
-  EXPECT_EQ(face->kind, ElementKind::StaticImage);
-  EXPECT_EQ(face->bitmap_id, 0x100u);
-  EXPECT_EQ(face->position.x, 0);
-  EXPECT_EQ(face->position.y, 0);
-  EXPECT_EQ(face->image_flags, 0x83u);
-  for (int i = 0; i < 4; ++i) {
-    SCOPED_TRACE(i + 1);
-    const Icon& icon = handle(i);
-    EXPECT_EQ(icon.header.kind, ElementKind::Icon);
-    EXPECT_EQ(icon.header.bitmap_id, kValves[i].bitmap);
-    EXPECT_EQ(icon.header.position.x, kValves[i].x);
-    EXPECT_EQ(icon.header.position.y, 4);
-    EXPECT_EQ(icon.header.offset.x, 0);
-    EXPECT_EQ(icon.header.offset.y, 0);
-    EXPECT_EQ(icon.header.image_flags, 0x83u);
-    EXPECT_EQ(icon.var.token, kValves[i].token);
-    EXPECT_EQ(icon.switch_mode, 3u);
-    EXPECT_EQ(icon.picture_count, 2u);
-    EXPECT_NE(icon.callback, nullptr);
-    EXPECT_EQ(icon.header.children == nullptr, i == 3);
-    EXPECT_NE(icon.header.failures, g->elements[i].element->failures);
-    EXPECT_EQ(icon.header.failures[0].key, 0u);
-  }
-
-  const MouseArea* a = h->mouse_areas;
-  EXPECT_EQ(a[0].kind, MouseAreaKind::Parent);
-  EXPECT_EQ(a[1].kind, MouseAreaKind::Tooltip);
-  EXPECT_STREQ(a[1].target.text, "Eng. Fuel Valves");
-  EXPECT_EQ(a[1].argument[0], 0u);
-  for (int i = 0; i < 4; ++i) {
-    SCOPED_TRACE(i + 1);
-    const MouseArea& c = a[2 + i];
-    EXPECT_EQ(c.kind, MouseAreaKind::Child);
-    EXPECT_EQ(c.box.x, kValves[i].area.x);
-    EXPECT_EQ(c.box.y, kValves[i].area.y);
-    EXPECT_EQ(c.box.width, kValves[i].area.width);
-    EXPECT_EQ(c.box.height, kValves[i].area.height);
-    EXPECT_EQ(c.cursor, 5);
-    EXPECT_EQ(c.help_id, 0u);
-    EXPECT_EQ(c.flags, 0x20000000u);
-    EXPECT_EQ(c.event_id, 0u);
-    EXPECT_EQ(c.argument, nullptr);
-  }
-  EXPECT_EQ(a[6].kind, MouseAreaKind::EndParent);
-  EXPECT_EQ(a[7].kind, MouseAreaKind::EndOfList);
-}
 
 // The face, and two pictures per handle, the four pairs alike.
 TEST_F(FuelValves, BitmapsHaveTheirIdsSizesAndDepths) {
@@ -133,12 +71,8 @@ TEST_F(FuelValves, HandlesShowTheirValvesUnchanged) {
     bench.frame(*g);
     for (int i = 0; i < 4; ++i) {
       SCOPED_TRACE(i + 1);
-      const double want = i == 2 ? 1 - v : v, got = g->elements[i + 1].results[0];
-      if (std::isnan(want)) {
-        EXPECT_TRUE(std::isnan(got));
-      } else {
-        EXPECT_EQ(got, want);
-      }
+      const double want = i == 2 ? 1 - v : v;
+      EXPECT_TRUE(test::same(result(i + 1), want)) << result(i + 1);
       EXPECT_EQ(handle(i).header.image_flags, 0x87u);
     }
   }
@@ -163,10 +97,8 @@ TEST_F(FuelValves, ClicksSendTheValveEvents) {
     for (auto c : cases) {
       SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ") showing " << shown);
       bench.events.clear();
-      bench.press(*g, c.x, c.y);
-      bench.release(*g);
-      bench.press(*g, c.x, c.y);
-      bench.release(*g);
+      click(c.x, c.y);
+      click(c.x, c.y);
       if (c.valve < 0) {
         EXPECT_TRUE(bench.events.empty());
         continue;
@@ -180,34 +112,30 @@ TEST_F(FuelValves, ClicksSendTheValveEvents) {
   }
   // A click changes no picture by itself.
   bench.frame(*g);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(g->elements[i + 1].results[0], 1.0);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(result(i + 1), 1.0);
 }
 
 // With the simulator's answer on, a click toggles the valve and the next frame shows the other
 // picture: the closed handle stands out of its socket, past the top of the bar, the open one
 // does not.
-TEST(FuelValvesResponse, ClickingAHandleTogglesItsPicture) {
-  test::make_sound_present(false);
-  host::Workbench bench;
-  auto& g = bench.create(bench.load(test::gauge_path("ZB_Quen_FuelValves")));
-  bench.start(g);
+class FuelValvesResponse : public test::GaugeTest {
+ protected:
+  FuelValvesResponse() : GaugeTest({.module = "ZB_Quen_FuelValves", .response_model = true}) {}
+};
+
+TEST_F(FuelValvesResponse, ClickingAHandleTogglesItsPicture) {
   for (const Valve& v : kValves) bench.variables.set(v.token, 0);
-  host::PictureCache pictures;
   auto handle_top_shows = [&](int valve) {
-    host::settle(bench, g);
-    core::Image img = core::render(host::make_scene(g, pictures, core::Lighting::Day));
-    return core::alpha(img.at(kValves[valve].x + 21, 11)) != 0;
+    return core::alpha(picture().at(kValves[valve].x + 21, 11)) != 0;
   };
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(handle_top_shows(i));
-  bench.press(g, 132, 33);  // valve 2
-  bench.release(g);
+  click(132, 33);  // valve 2
   EXPECT_EQ(bench.variables.get(896), 1);
-  bench.frame(g);
-  EXPECT_EQ(g.elements[2].results[0], 1);
+  bench.frame(*g);
+  EXPECT_EQ(result(2), 1);
   EXPECT_FALSE(handle_top_shows(1));
   for (int i : {0, 2, 3}) EXPECT_TRUE(handle_top_shows(i));
-  bench.press(g, 132, 33);
-  bench.release(g);
+  click(132, 33);
   EXPECT_EQ(bench.variables.get(896), 0);
   EXPECT_TRUE(handle_top_shows(1));
 }
@@ -215,18 +143,11 @@ TEST(FuelValvesResponse, ClickingAHandleTogglesItsPicture) {
 // The legend strip under the handles, seen with every handle in either picture: a white
 // engine number under each click area, in order, and at the ends the two positions, "OPEN" in
 // green on the left and "SHUT" in amber on the right.
-TEST(FuelValvesLegend, EachHandleHasItsEngineNumberAndTheEndsSayOpenAndShut) {
-  test::make_sound_present(false);
-  host::Workbench bench;
-  bench.response_model = false;
-  auto& g = bench.create(bench.load(test::gauge_path("ZB_Quen_FuelValves")));
-  bench.start(g);
-  host::PictureCache pictures;
+TEST_F(FuelValves, EachHandleHasItsEngineNumberAndTheEndsSayOpenAndShut) {
   for (double shown : {0.0, 1.0}) {
     SCOPED_TRACE(shown);
     for (const Valve& v : kValves) bench.variables.set(v.token, shown);
-    host::settle(bench, g);
-    const core::Image img = core::render(host::make_scene(g, pictures, core::Lighting::Day));
+    const core::Image img = picture();
     // Runs of columns with white ink in the strip's rows, letters of a word run together.
     std::vector<std::pair<int, int>> white;
     int green_left = 0, amber_right = 0;

@@ -1,4 +1,4 @@
-// ZB_Quen_GearLts: its records, the thresholds of gear_lights_cb and the lamps as drawn.
+// ZB_Quen_GearLts: the thresholds of gear_lights_cb and the lamps as drawn.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -7,8 +7,6 @@
 #include <limits>
 
 #include "host/core/image.h"
-#include "host/core/render.h"
-#include "host/win32/scene.h"
 #include "tests/support.h"
 
 namespace {
@@ -17,53 +15,21 @@ using namespace gauge;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-class Gear : public testing::Test {
+class Gear : public test::GaugeTest {
  protected:
-  void SetUp() override {
-    test::make_sound_present(false);
-    bench.response_model = false;
-    m = &bench.load(test::gauge_path("ZB_Quen_GearLts"));
-    g = &bench.create(*m);
-    bench.start(*g);
-  }
+  Gear() : GaugeTest({.module = "ZB_Quen_GearLts"}) {}
   double lights(double extension) {
     bench.variables.set(333, extension);
     bench.frame(*g);
     EXPECT_FALSE(g->faulted()) << g->fault;
     EXPECT_EQ(g->elements[1].element->image_flags, 0x87u);
-    return g->elements[1].results[0];
+    return result(1);
   }
-  host::Workbench bench;
-  host::Module* m = nullptr;
-  host::GaugeInstance* g = nullptr;
 };
 
-TEST_F(Gear, RecordsAreThePanel) {
-  EXPECT_STREQ(g->header->name, "ZB_Quen_GearLts");
-  EXPECT_EQ(g->header->width_mm, 100u);
-  ASSERT_EQ(g->elements.size(), 2u);
-  EXPECT_EQ(g->elements[0].element->kind, ElementKind::StaticImage);
-  EXPECT_EQ(g->elements[0].element->bitmap_id, 0x100u);
-  auto* icon = reinterpret_cast<const Icon*>(g->elements[1].element);
-  EXPECT_EQ(icon->header.kind, ElementKind::Icon);
-  EXPECT_EQ(icon->header.bitmap_id, 0x1100u);
-  EXPECT_EQ(icon->header.position.x, 0);
-  EXPECT_EQ(icon->header.position.y, 0);
-  EXPECT_EQ(icon->picture_count, 3u);
-  EXPECT_EQ(icon->switch_mode, 3u);
-  EXPECT_EQ(icon->var.token, 333u);
-  EXPECT_EQ(icon->header.children, nullptr);
-  EXPECT_NE(icon->header.failures, g->elements[0].element->failures);
-
-  const MouseArea* a = g->header->mouse_areas;
-  EXPECT_EQ(a[0].kind, MouseAreaKind::Parent);
-  EXPECT_EQ(a[1].kind, MouseAreaKind::EndParent);
-  EXPECT_EQ(a[2].kind, MouseAreaKind::EndOfList);
-  EXPECT_TRUE(g->tooltip.empty());
-  for (int x : {10, 75, 140}) {
-    bench.press(*g, x, 75);
-    bench.release(*g);
-  }
+// A display only: the mouse sends nothing.
+TEST_F(Gear, MouseSendsNothing) {
+  for (int x : {10, 75, 140}) click(x, 75);
   EXPECT_TRUE(bench.events.empty());
 }
 
@@ -83,11 +49,9 @@ TEST_F(Gear, LightsFollowTheExtension) {
 
 // Lamp centres: red above, green below; a lit lens is bright in its own colour.
 TEST_F(Gear, LampsLightForTheirState) {
-  host::PictureCache pictures;
   auto draw = [&](double extension) {
     bench.variables.set(333, extension);
-    host::settle(bench, *g);
-    return core::render(host::make_scene(*g, pictures, core::Lighting::Day));
+    return picture();
   };
   constexpr int kLampX[] = {36, 75, 114};
   const struct { double extension; bool red, green; } cases[] = {

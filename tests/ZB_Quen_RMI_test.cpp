@@ -1,6 +1,5 @@
-// ZB_Quen_RMI: its records and bitmaps as the simulator reads them, the marker formula and the
-// refresh of its inputs, the knob, and the picture: card, pointers and marker where the state
-// puts them.
+// ZB_Quen_RMI: its bitmaps, the marker formula and the refresh of its inputs, the knob, and the
+// picture: card, pointers and marker where the state puts them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "host/win32/scene.h"
 #include "tests/support.h"
 
 namespace {
@@ -25,180 +23,30 @@ constexpr uint32_t kHeading = 81, kBearing1 = 39, kBearing2 = 59, kSetDirection 
 constexpr uint32_t kUpEvent = 65879, kDownEvent = 65880;
 enum Chain { kFace, kCard, kSingleBar, kDoubleBar, kMarker };
 
-// Every lookup_var call the module makes, in order, answered by the workbench unless told not
-// to. The module reaches the host only through its ImportTable, so the recorder stands in a
-// copy of the services table there.
-struct Lookup {
-  const ModuleVar* var;
-  uint32_t token;
-};
-std::vector<Lookup> lookups;
-LookupVar answer = nullptr;
-
-void GAUGE_CALL recording_lookup(ModuleVar* var) {
-  lookups.push_back({var, var->token});
-  if (answer) answer(var);
-}
-
-class LookupRecorder {
- public:
-  LookupRecorder(host::Module& m, bool answered) : imports_(m.imports), saved_(m.imports->panel.services) {
-    table_ = *saved_;
-    answer = answered ? saved_->lookup_var : nullptr;
-    table_.lookup_var = recording_lookup;
-    imports_->panel.services = &table_;
-    lookups.clear();
-  }
-  ~LookupRecorder() { imports_->panel.services = saved_; }
-
- private:
-  ModuleImports* imports_;
-  PanelServices* saved_;
-  PanelServices table_;
-};
-
-class Rmi : public testing::Test {
+class Rmi : public test::GaugeTest {
  protected:
-  void SetUp() override {
-    test::make_sound_present(false);
-    bench.response_model = false;
-    m = &bench.load(test::gauge_path("ZB_Quen_RMI"));
-    g = &bench.create(*m);
-    bench.start(*g);
-  }
-  template <typename T>
-  T* element(int i) { return reinterpret_cast<T*>(g->elements[i].element); }
+  Rmi() : GaugeTest({.module = "ZB_Quen_RMI"}) {}
   double marker(double set, double heading) {
     bench.variables.set(kSetDirection, set);
     bench.variables.set(kHeading, heading);
     bench.frame(*g);
-    return g->elements[kMarker].results[0];
+    return result(kMarker);
   }
-  void click(int x, int y) {
-    bench.press(*g, x, y);
-    bench.release(*g);
-  }
-  host::Workbench bench;
-  host::Module* m = nullptr;
-  host::GaugeInstance* g = nullptr;
 };
 
-struct TableRow {
-  int x, y;
-  double value;
-};
-
-struct ExpectedNeedle {
-  const char* name;
-  uint32_t bitmap;
-  Point offset;
-  uint32_t token;
-  TableRow table[5];
-};
-
-constexpr ExpectedNeedle kNeedles[] = {
-    {"single bar", 0x1400, {42, 5}, kBearing1,
-     {{68, 16, 0}, {118, 67, 90}, {68, 117, 180}, {18, 67, 270}, {67, 16, 359}}},
-    {"double bar", 0x1500, {48, 11}, kBearing2,
-     {{68, 18, 0}, {122, 68, 90}, {68, 119, 180}, {18, 67, 270}, {67, 15, 359}}},
-    {"marker", 0x1300, {4, 4}, kSetDirection,
-     {{68, 16, 0}, {122, 68, 90}, {68, 119, 180}, {18, 67, 270}, {68, 16, 359}}},
-};
-
-TEST_F(Rmi, RecordsAreTheIndicator) {
-  const GaugeHeader* h = g->header;
-  test::expect_header(*g, "ZB_Quen_RMI", 5);
-  ASSERT_EQ(g->elements.size(), 5u);
-  for (size_t i = 0; i < g->elements.size(); ++i) {
-    const ElementHeader* e = g->elements[i].element;
-    EXPECT_EQ(e->image_flags, 0x83u) << i;  // no callback has run yet
-    EXPECT_EQ(e->gauge, h);
-    EXPECT_EQ(e->children == nullptr, i == kMarker);
-    EXPECT_EQ(e->failures[0].key, 0u);
-    for (size_t j = 0; j < i; ++j) EXPECT_NE(e->failures, g->elements[j].element->failures);
-  }
-  const ElementHeader* face = g->elements[kFace].element;
-  EXPECT_EQ(face->kind, ElementKind::StaticImage);
-  EXPECT_EQ(face->bitmap_id, 0x1200u);
-  EXPECT_EQ(face->position.x, 0);
-  EXPECT_EQ(face->position.y, 0);
-
-  const Sprite* card = element<Sprite>(kCard);
-  EXPECT_EQ(card->header.kind, ElementKind::Sprite);
-  EXPECT_EQ(card->header.bitmap_id, 0x1600u);
-  EXPECT_EQ(card->header.position.x, 0);
-  EXPECT_EQ(card->header.position.y, 0);
-  EXPECT_EQ(card->header.offset.x, 67);
-  EXPECT_EQ(card->header.offset.y, 67);
-  EXPECT_EQ(card->horizontal.var.token, 0u);
-  EXPECT_EQ(card->horizontal.scale, 0.0);
-  EXPECT_EQ(card->vertical.var.token, 0u);
-  EXPECT_EQ(card->vertical.scale, 0.0);
-  EXPECT_EQ(card->rotation.var.token, kHeading);
-  EXPECT_EQ(card->rotation.scale, 1.0);
-  EXPECT_EQ(card->texture_scale_x, 1.0f);
-  EXPECT_EQ(card->texture_scale_y, 1.0f);
-  EXPECT_TRUE(card->horizontal_callback && card->vertical_callback && card->rotation_callback);
-
-  for (int n = 0; n < 3; ++n) {
-    const ExpectedNeedle& want = kNeedles[n];
-    SCOPED_TRACE(want.name);
-    const Needle* needle = element<Needle>(kSingleBar + n);
-    EXPECT_EQ(needle->header.kind, ElementKind::Needle);
-    EXPECT_EQ(needle->header.bitmap_id, want.bitmap);
-    EXPECT_EQ(needle->header.position.x, 67);
-    EXPECT_EQ(needle->header.position.y, 67);
-    EXPECT_EQ(needle->header.offset.x, want.offset.x);
-    EXPECT_EQ(needle->header.offset.y, want.offset.y);
-    EXPECT_EQ(needle->var.token, want.token);
-    ASSERT_EQ(needle->rows, 5u);
-    for (int r = 0; r < 5; ++r) {
-      EXPECT_EQ(needle->table[r].x, want.table[r].x) << r;
-      EXPECT_EQ(needle->table[r].y, want.table[r].y) << r;
-      EXPECT_EQ(needle->table[r].value, want.table[r].value) << r;
-      EXPECT_EQ(needle->table[r].reserved, 0.0) << r;
-    }
-  }
-  // The bearing pointers share the standard callback; the marker has its own formula.
-  EXPECT_EQ(element<Needle>(kSingleBar)->callback, element<Needle>(kDoubleBar)->callback);
-  EXPECT_NE(element<Needle>(kMarker)->callback, element<Needle>(kSingleBar)->callback);
-
-  const MouseArea* a = h->mouse_areas;
-  EXPECT_EQ(a[0].kind, MouseAreaKind::Parent);
-  EXPECT_EQ(a[1].kind, MouseAreaKind::Tooltip);
-  EXPECT_STREQ(a[1].target.text, "Radio Magnetic Indicator");
-  EXPECT_EQ(a[1].argument[0], 0u);
-  const struct { Box box; int32_t cursor; } knob[] = {{{121, 105, 12, 25}, 1}, {{105, 104, 13, 26}, 2}};
-  for (int i = 0; i < 2; ++i) {
-    const MouseArea& c = a[2 + i];
-    EXPECT_EQ(c.kind, MouseAreaKind::Child);
-    EXPECT_EQ(c.box.x, knob[i].box.x);
-    EXPECT_EQ(c.box.y, knob[i].box.y);
-    EXPECT_EQ(c.box.width, knob[i].box.width);
-    EXPECT_EQ(c.box.height, knob[i].box.height);
-    EXPECT_EQ(c.cursor, knob[i].cursor);
-    EXPECT_EQ(c.flags, 0x20200000u);
-    EXPECT_EQ(c.help_id, 0u);
-    EXPECT_EQ(c.event_id, 0u);
-    EXPECT_EQ(c.argument, nullptr);
-  }
-  EXPECT_EQ(a[4].kind, MouseAreaKind::EndParent);
-  EXPECT_EQ(a[5].kind, MouseAreaKind::EndOfList);
+// The bearing pointers share the standard callback; the marker has its own formula.
+TEST_F(Rmi, BearingPointersShareTheirCallbackAndTheMarkerHasItsOwn) {
+  EXPECT_EQ(element<Needle>(kSingleBar).callback, element<Needle>(kDoubleBar).callback);
+  EXPECT_NE(element<Needle>(kMarker).callback, element<Needle>(kSingleBar).callback);
 }
 
 TEST_F(Rmi, BitmapsHaveTheirIdsSizesAndDepth) {
-  const struct { uint32_t id; int width, height; } bitmaps[] = {
-      {0x1200, 133, 131}, {0x1600, 133, 131}, {0x1601, 133, 131},
-      {0x1400, 94, 8},    {0x1500, 95, 18},   {0x1300, 60, 8},
-  };
-  for (auto b : bitmaps) {
-    auto info = test::bitmap_info(*m, b.id);
-    ASSERT_TRUE(info) << std::hex << b.id;
-    EXPECT_EQ(info->width, b.width) << std::hex << b.id;
-    EXPECT_EQ(info->height, b.height) << std::hex << b.id;
-    EXPECT_EQ(info->bits, 8) << std::hex << b.id;
-  }
-  EXPECT_EQ(test::bitmap_count(*m), 6);
+  test::expect_bitmaps(*m, {{0x1200, 133, 131, 8},
+                           {0x1600, 133, 131, 8},
+                           {0x1601, 133, 131, 8},
+                           {0x1400, 94, 8, 8},
+                           {0x1500, 95, 18, 8},
+                           {0x1300, 60, 8, 8}});
 }
 
 core::RgbImage source(host::Module& m, uint32_t id) {
@@ -264,7 +112,7 @@ TEST_F(Rmi, MarkerShowsTheSetDirectionRelativeToTheHeading) {
     EXPECT_FALSE(std::signbit(r)) << "set " << c.set << " heading " << c.heading;
     EXPECT_TRUE(r >= 0 && r < 360) << "set " << c.set << " heading " << c.heading;
   }
-  EXPECT_TRUE(element<Needle>(kMarker)->header.image_flags & image_flags::kBright);
+  EXPECT_TRUE(element<Needle>(kMarker).header.image_flags & image_flags::kBright);
 }
 
 TEST_F(Rmi, MarkerOfNaNIsNaNAndOfInfinityNaN) {
@@ -279,7 +127,7 @@ TEST_F(Rmi, MarkerOfNaNIsNaNAndOfInfinityNaN) {
 // Until the gauge refreshes its own two variables the marker reads them as 0, whatever the
 // needle's own binding (token 107 too) holds.
 TEST_F(Rmi, MarkerBeforeTheFirstRefreshReadsItsOwnVariablesNotTheNeedles) {
-  Needle* needle = element<Needle>(kMarker);
+  Needle* needle = &element<Needle>(kMarker);
   for (double own : {0.0, 200.0, kNaN}) {
     needle->var.value = own;
     EXPECT_EQ(needle->callback(needle), 0.0) << own;
@@ -287,12 +135,12 @@ TEST_F(Rmi, MarkerBeforeTheFirstRefreshReadsItsOwnVariablesNotTheNeedles) {
   EXPECT_TRUE(needle->header.image_flags & image_flags::kBright);
 
   // The host refreshing only the needle's binding changes nothing either.
-  LookupRecorder unanswered(*m, false);
+  test::ServiceLog unanswered(bench, false);
   bench.variables.set(kSetDirection, 200);
   bench.variables.set(kHeading, 30);
   bench.frame(*g);
   EXPECT_EQ(needle->var.value, 200);
-  EXPECT_EQ(g->elements[kMarker].results[0], 0.0);
+  EXPECT_EQ(result(kMarker), 0.0);
 }
 
 // At every PreUpdate the gauge looks up the set direction, then the heading, through two
@@ -301,19 +149,23 @@ TEST_F(Rmi, PreUpdateRefreshesSetDirectionThenHeading) {
   for (bool sound : {false, true}) {
     SCOPED_TRACE(sound ? "sound library present" : "sound library missing");
     test::make_sound_present(sound);
-    LookupRecorder recorder(*m, true);
-    for (int id : {2, 4, 10, 12, 0, 7, -1}) bench.service(*g, id);
+    test::ServiceLog log(bench);
+    for (ServiceId id : {ServiceId::PreInstall, ServiceId::PreInitialize, ServiceId::PreDraw,
+                         ServiceId::PreKill})
+      test::service(bench, *g, id);
+    for (int32_t unknown : {0, 7, -1}) bench.service(*g, unknown);
     bench.initialize(*g);
-    EXPECT_TRUE(lookups.empty());
+    EXPECT_TRUE(log.lookups().empty());
 
     bench.variables.set(kSetDirection, 100);
     bench.variables.set(kHeading, 40);
     bench.frame(*g);
+    std::vector<test::ServiceLog::Call> lookups = log.lookups();
     ASSERT_EQ(lookups.size(), 2u);
     EXPECT_EQ(lookups[0].token, kSetDirection);
     EXPECT_EQ(lookups[1].token, kHeading);
     EXPECT_NE(lookups[0].var, lookups[1].var);
-    for (const Lookup& l : lookups)
+    for (const auto& l : lookups)
       for (int i : {kCard, kSingleBar, kDoubleBar, kMarker}) {
         const auto* begin = reinterpret_cast<const char*>(g->elements[i].element);
         const auto* at = reinterpret_cast<const char*>(l.var);
@@ -322,9 +174,10 @@ TEST_F(Rmi, PreUpdateRefreshesSetDirectionThenHeading) {
       }
     EXPECT_EQ(lookups[0].var->value, 100);
     EXPECT_EQ(lookups[1].var->value, 40);
-    EXPECT_EQ(g->elements[kMarker].results[0], 60);
+    EXPECT_EQ(result(kMarker), 60);
 
     bench.frame(*g);
+    lookups = log.lookups();
     ASSERT_EQ(lookups.size(), 4u);
     EXPECT_EQ(lookups[2].var, lookups[0].var);
     EXPECT_EQ(lookups[3].var, lookups[1].var);
@@ -341,11 +194,10 @@ TEST_F(Rmi, CardAndPointersPassTheirValuesThrough) {
     bench.variables.set(kBearing1, v);
     bench.variables.set(kBearing2, v);
     bench.frame(*g);
-    const double got[] = {g->elements[kCard].results[2], g->elements[kSingleBar].results[0],
-                          g->elements[kDoubleBar].results[0]};
+    const double got[] = {result(kCard, 2), result(kSingleBar), result(kDoubleBar)};
     for (double r : got) EXPECT_EQ(std::memcmp(&r, &v, sizeof v), 0) << v << " gave " << r;
-    EXPECT_EQ(g->elements[kCard].results[0], 0.0);
-    EXPECT_EQ(g->elements[kCard].results[1], 0.0);
+    EXPECT_EQ(result(kCard, 0), 0.0);
+    EXPECT_EQ(result(kCard, 1), 0.0);
   }
   for (int i : {kCard, kSingleBar, kDoubleBar})
     EXPECT_TRUE(g->elements[i].element->image_flags & image_flags::kBright) << i;
@@ -392,27 +244,28 @@ TEST_F(Rmi, KnobHalvesSendTheirEventsOnClickAndWhileHeld) {
 
 // With the simulator answering, holding a half of the knob steps the set direction a degree at
 // a time, round through north, and the marker follows.
-TEST(RmiResponse, HoldingTheKnobTurnsTheMarker) {
-  test::make_sound_present(false);
-  host::Workbench bench;
-  auto& g = bench.create(bench.load(test::gauge_path("ZB_Quen_RMI")));
-  bench.start(g);
+class RmiResponse : public test::GaugeTest {
+ protected:
+  RmiResponse() : GaugeTest({.module = "ZB_Quen_RMI", .response_model = true}) {}
+};
+
+TEST_F(RmiResponse, HoldingTheKnobTurnsTheMarker) {
   bench.variables.set(kSetDirection, 358);
   bench.variables.set(kHeading, 0);
-  bench.press(g, 126, 117);
+  bench.press(*g, 126, 117);
   bench.advance(3.5 * core::kRepeatInterval);
-  bench.release(g);
-  bench.frame(g);
+  bench.release(*g);
+  bench.frame(*g);
   EXPECT_EQ(bench.variables.get(kSetDirection), 2);
-  EXPECT_EQ(g.elements[kMarker].results[0], 2);
+  EXPECT_EQ(result(kMarker), 2);
 
   bench.variables.set(kHeading, 90);
-  bench.press(g, 110, 117);
+  bench.press(*g, 110, 117);
   bench.advance(2.5 * core::kRepeatInterval);
-  bench.release(g);
-  bench.frame(g);
+  bench.release(*g);
+  bench.frame(*g);
   EXPECT_EQ(bench.variables.get(kSetDirection), 359);
-  EXPECT_EQ(g.elements[kMarker].results[0], 269);
+  EXPECT_EQ(result(kMarker), 269);
 }
 
 // ---- The picture ---------------------------------------------------------------------------
@@ -451,10 +304,8 @@ class RmiPicture : public Rmi {
     bench.variables.set(kBearing1, bearing1);
     bench.variables.set(kBearing2, bearing2);
     bench.variables.set(kSetDirection, set);
-    host::settle(bench, *g);
-    return core::render(host::make_scene(*g, pictures, core::Lighting::Day));
+    return picture();
   }
-  host::PictureCache pictures;
 };
 
 // A pointer's head (beyond the reach of its tail, 41 pixels) lies in the direction of its bearing: a NaN draws
@@ -465,7 +316,8 @@ TEST_F(RmiPicture, PointersPointAtTheirBearings) {
     for (double bearing : {0.0, 90.0, 180.0, 270.0, 359.0, 45.0}) {
       const core::Image img = pointer == 0 ? render(0, bearing, kNaN, kNaN) : render(0, kNaN, bearing, kNaN);
       const double d = direction_of(img, 42.5, [&](int x, int y) { return img.at(x, y) != none.at(x, y); });
-      EXPECT_LT(apart(d, bearing), 2.0) << kNeedles[pointer].name << " at " << bearing << " points " << d;
+      EXPECT_LT(apart(d, bearing), 2.0)
+          << (pointer ? "double bar" : "single bar") << " at " << bearing << " points " << d;
     }
   }
 }

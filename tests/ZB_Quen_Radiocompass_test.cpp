@@ -1,5 +1,4 @@
-// ZB_Quen_Radiocompass: its records and bitmaps as the simulator reads them, and its needle
-// pointing at the station's bearing.
+// ZB_Quen_Radiocompass: its bitmaps, and its needle pointing at the station's bearing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "host/win32/scene.h"
 #include "tests/support.h"
 
 namespace {
@@ -19,82 +17,19 @@ using namespace gauge;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr uint32_t kBearing = 39;
 
-class RadioCompass : public testing::Test {
+class RadioCompass : public test::GaugeTest {
  protected:
-  void SetUp() override {
-    test::make_sound_present(false);
-    bench.response_model = false;
-    m = &bench.load(test::gauge_path("ZB_Quen_Radiocompass"));
-    g = &bench.create(*m);
-    bench.start(*g);
-  }
-  Needle* needle() { return reinterpret_cast<Needle*>(g->elements[1].element); }
+  RadioCompass() : GaugeTest({.module = "ZB_Quen_Radiocompass"}) {}
+  const Needle& needle() const { return element<Needle>(1); }
   // The gauge by day with the needle at the bearing (none for NaN).
   core::Image render(double bearing) {
     bench.variables.set(kBearing, bearing);
-    host::settle(bench, *g);
-    return core::render(host::make_scene(*g, pictures, core::Lighting::Day));
+    return picture();
   }
-  host::Workbench bench;
-  host::PictureCache pictures;
-  host::Module* m = nullptr;
-  host::GaugeInstance* g = nullptr;
 };
 
-TEST_F(RadioCompass, RecordsAreTheDialAndItsNeedle) {
-  const GaugeHeader* h = g->header;
-  test::expect_header(*g, "ZB_Quen_Radiocompass", 2);
-  ASSERT_EQ(g->elements.size(), 2u);
-  const ElementHeader* face = g->elements[0].element;
-  EXPECT_EQ(face->kind, ElementKind::StaticImage);
-  EXPECT_EQ(face->bitmap_id, 0x100u);
-  EXPECT_EQ(face->position.x, 0);
-  EXPECT_EQ(face->position.y, 0);
-  EXPECT_EQ(face->image_flags, 0x83u);
-
-  const Needle* n = needle();
-  EXPECT_EQ(n->header.kind, ElementKind::Needle);
-  EXPECT_EQ(n->header.bitmap_id, 0x1100u);
-  EXPECT_EQ(n->header.position.x, 152);
-  EXPECT_EQ(n->header.position.y, 152);
-  EXPECT_EQ(n->header.offset.x, 59);
-  EXPECT_EQ(n->header.offset.y, 12);
-  EXPECT_EQ(n->header.image_flags, 0x83u);  // no callback has run yet
-  EXPECT_EQ(n->header.children, nullptr);
-  EXPECT_EQ(n->header.gauge, h);
-  EXPECT_EQ(n->var.token, kBearing);
-  EXPECT_NE(n->header.failures, face->failures);
-  EXPECT_EQ(n->header.failures[0].key, 0u);
-  EXPECT_EQ(face->failures[0].key, 0u);
-  const struct { int x, y; double value; } rows[] = {
-      {151, 41, 0}, {258, 149, 90}, {151, 256, 180}, {40, 149, 270}, {149, 32, 359}};
-  ASSERT_EQ(n->rows, 5u);
-  for (int r = 0; r < 5; ++r) {
-    EXPECT_EQ(n->table[r].x, rows[r].x) << r;
-    EXPECT_EQ(n->table[r].y, rows[r].y) << r;
-    EXPECT_EQ(n->table[r].value, rows[r].value) << r;
-  }
-
-  // Display only: no tooltip, no control.
-  const MouseArea* a = h->mouse_areas;
-  EXPECT_EQ(a[0].kind, MouseAreaKind::Parent);
-  EXPECT_EQ(a[0].cursor, -1);
-  EXPECT_EQ(a[1].kind, MouseAreaKind::EndParent);
-  EXPECT_EQ(a[2].kind, MouseAreaKind::EndOfList);
-  EXPECT_TRUE(g->areas.empty());
-  EXPECT_TRUE(g->tooltip.empty());
-}
-
 TEST_F(RadioCompass, BitmapsHaveTheirIdsSizesAndDepth) {
-  const struct { uint32_t id; int width, height; } bitmaps[] = {{0x100, 302, 297}, {0x1100, 170, 20}};
-  for (auto b : bitmaps) {
-    auto info = test::bitmap_info(*m, b.id);
-    ASSERT_TRUE(info) << std::hex << b.id;
-    EXPECT_EQ(info->width, b.width) << std::hex << b.id;
-    EXPECT_EQ(info->height, b.height) << std::hex << b.id;
-    EXPECT_EQ(info->bits, 8) << std::hex << b.id;
-  }
-  EXPECT_EQ(test::bitmap_count(*m), 2);
+  test::expect_bitmaps(*m, {{0x100, 302, 297, 8}, {0x1100, 170, 20, 8}});
 }
 
 // The needle hands the bearing over as it is, outside the table's range and NaN included.
@@ -104,10 +39,10 @@ TEST_F(RadioCompass, NeedlePassesTheBearingThrough) {
   for (double v : values) {
     bench.variables.set(kBearing, v);
     bench.frame(*g);
-    const double r = g->elements[1].results[0];
+    const double r = result(1);
     EXPECT_EQ(std::memcmp(&r, &v, sizeof v), 0) << v << " gave " << r;
   }
-  EXPECT_TRUE(needle()->header.image_flags & image_flags::kBright);
+  EXPECT_TRUE(needle().header.image_flags & image_flags::kBright);
 }
 
 TEST_F(RadioCompass, MouseSendsNothing) {

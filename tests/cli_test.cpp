@@ -69,7 +69,9 @@ void expect_outcome(const Case& c, bool one_line) {
   EXPECT_EQ(r.status, c.status) << c.arguments << "\n" << r.output;
   EXPECT_NE(r.output.find(c.message), std::string::npos) << c.arguments << "\n" << r.output;
   EXPECT_EQ(r.output.find('\r'), std::string::npos) << c.arguments << ": CR LF line ends";
-  if (one_line) EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+  if (one_line) {
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+  }
 }
 
 TEST(Cli, HelpVersionListsAndNotices) {

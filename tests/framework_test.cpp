@@ -9,6 +9,8 @@
 
 namespace {
 
+using gauge::ServiceId;
+
 uint64_t bits(double v) {
   uint64_t b;
   std::memcpy(&b, &v, sizeof b);
@@ -35,8 +37,7 @@ constexpr Slot kSlots[] = {{1, 0, 1001}, {2, 0, 1002}, {2, 1, 1003}, {3, 0, 1004
 TEST(StandardCallback, ReturnsTheStoredValueBitForBitAndSetsBright) {
   test::make_sound_present(false);
   host::Workbench bench;
-  auto& g = bench.create(bench.load(test::test_gauge_path("kinds")));
-  bench.start(g);
+  auto& g = test::start_gauge(bench, "kinds");
   for (const auto& s : g.elements) EXPECT_EQ(s.element->image_flags, 0x83u);
 
   // A quiet NaN keeps its payload through the x87 return; values of every class.
@@ -63,38 +64,38 @@ TEST(StandardCallback, TokenZeroYieldsZeroForTheWholeLife) {
   test::make_sound_present(false);
   host::Workbench bench;
   bench.variables.load_cruise();
-  auto& g = bench.create(bench.load(test::gauge_path("ZB_Quen_Throt")));
-  bench.start(g);
+  auto& g = test::start_gauge(bench, "ZB_Quen_Throt");
   for (int frame = 0; frame < 3; ++frame) {
     bench.frame(g);
     for (size_t lever = 1; lever <= 4; ++lever) EXPECT_EQ(bits(g.elements[lever].results[0]), 0u);
   }
 }
 
-// Ids the template does not act on, per module (the reduced form ignores PreUpdate too).
+// The services the template does not act on, per module (the reduced form ignores PreUpdate
+// too); nor does it act on ids that name no service.
 struct Ignored {
-  bool shipped;
   const char* module;
-  std::vector<int32_t> ids;
+  std::vector<ServiceId> services;
 };
 
 TEST(ServiceCallback, IgnoredIdsLeaveTheModuleUnchanged) {
-  const std::vector<int32_t> common = {0, 1, 2, 3, 5, 7, 8, 9, 10, 11, 13, 14, -1, -4, 100, 0x7fffffff};
-  std::vector<int32_t> reduced = common;
-  reduced.push_back(6);
-  const Ignored cases[] = {{true, "ZB_Quen_Throt", common},
-                           {false, "kinds", common},
-                           {false, "kinds_reduced", reduced}};
+  const int32_t no_service[] = {0, 1, 3, 5, 7, 8, 9, 11, 13, 14, -1, -4, 100, 0x7fffffff};
+  const Ignored cases[] = {
+      {"ZB_Quen_Throt", {ServiceId::PreInstall, ServiceId::PreDraw}},
+      {"kinds", {ServiceId::PreInstall, ServiceId::PreDraw}},
+      {"kinds_reduced", {ServiceId::PreInstall, ServiceId::PreUpdate, ServiceId::PreDraw}}};
   test::make_sound_present(true);
   test::reset_sound_counts();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.module);
     host::Workbench bench;
-    auto& m = bench.load(c.shipped ? test::gauge_path(c.module) : test::test_gauge_path(c.module));
+    auto& m = bench.load(test::module_path(c.module));
     auto& g = bench.create(m);
     auto before = test::writable_memory(m);
-    for (int32_t id : c.ids)
-      for (uint32_t extra : {0u, 0xffffffffu}) bench.service(g, id, extra);
+    for (uint32_t extra : {0u, 0xffffffffu}) {
+      for (ServiceId id : c.services) test::service(bench, g, id, extra);
+      for (int32_t id : no_service) bench.service(g, id, extra);
+    }
     EXPECT_FALSE(g.faulted()) << g.fault;
     EXPECT_EQ(test::writable_memory(m), before);
     EXPECT_FALSE(test::sound_loaded());
@@ -112,9 +113,11 @@ TEST(ServiceCallback, TheExtraWordHasNoEffect) {
       host::Workbench bench;
       auto& m = bench.load(test::test_gauge_path(module));
       auto& g = bench.create(m);
-      for (int32_t id : {2, 4, 6, 10}) bench.service(g, id, extra);
+      for (ServiceId id : {ServiceId::PreInstall, ServiceId::PreInitialize, ServiceId::PreUpdate,
+                           ServiceId::PreDraw})
+        test::service(bench, g, id, extra);
       memory[extra != 0] = test::writable_memory(m);
-      bench.service(g, 12, extra);
+      test::service(bench, g, ServiceId::PreKill, extra);
     }
     EXPECT_EQ(memory[0], memory[1]);
     EXPECT_EQ(test::release_all_sound_references(), 0);

@@ -21,16 +21,13 @@ std::vector<Probe> probes(const host::Workbench& bench) {
   return out;
 }
 
-class Mouse : public testing::Test {
+class Mouse : public test::GaugeTest {
  protected:
+  Mouse() : GaugeTest({.module = "kinds", .response_model = true}) {}
   void SetUp() override {
-    test::make_sound_present(false);
-    g = &bench.create(bench.load(test::test_gauge_path("kinds")));
-    bench.start(*g);
+    GaugeTest::SetUp();
     bench.frame(*g);
   }
-  host::Workbench bench;
-  host::GaugeInstance* g = nullptr;
 };
 
 TEST_F(Mouse, APressGoesToTheFirstAreaInListOrderWithAPointRelativeToItsBox) {
@@ -97,10 +94,8 @@ class Faults : public testing::TestWithParam<Fault> {};
 TEST_P(Faults, AreReportedAndLeaveTheRestRunning) {
   test::make_sound_present(false);
   host::Workbench bench;
-  auto& faulty = bench.create(bench.load(test::test_gauge_path("faulty")));
-  auto& throttle = bench.create(bench.load(test::gauge_path("ZB_Quen_Throt")));
-  bench.start(faulty);
-  bench.start(throttle);
+  auto& faulty = test::start_gauge(bench, "faulty");
+  auto& throttle = test::start_gauge(bench, "ZB_Quen_Throt");
   bench.press(faulty, GetParam().x, 5);
   ASSERT_TRUE(faulty.faulted());
   EXPECT_NE(faulty.fault.find("faulty: mouse callback of area"), std::string::npos) << faulty.fault;
@@ -125,8 +120,7 @@ TEST(KeyEvents, AreLoggedWithTheSenderAndUnknownOnesChangeNothing) {
   host::Workbench bench;
   bench.variables.load_cruise();
   auto before = bench.variables.values();
-  auto& g = bench.create(bench.load(test::test_gauge_path("faulty")));
-  bench.start(g);
+  auto& g = test::start_gauge(bench, "faulty");
   bench.advance(0.5);
   bench.press(g, 35, 5);
   ASSERT_EQ(bench.events.size(), 1u);
@@ -142,8 +136,7 @@ TEST(KeyEvents, AreLoggedWithTheSenderAndUnknownOnesChangeNothing) {
 TEST(ModuleCalls, RunWithTheWindowsFpuSettings) {
   test::make_sound_present(false);
   host::Workbench bench;
-  auto& g = bench.create(bench.load(test::test_gauge_path("faulty")));
-  bench.start(g);
+  auto& g = test::start_gauge(bench, "faulty");
   uint16_t host = 0x037F;  // 64-bit precision
   asm volatile("fldcw %0" : : "m"(host));
   bench.press(g, 45, 5);

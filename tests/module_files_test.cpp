@@ -62,34 +62,64 @@ TEST(ModuleFiles, HoldTheGaugeOfTheirOwnName) {
   }
 }
 
-// What every gauge of the panel shares in its records: the header's fixed fields, a background
-// StaticImage at (0, 0) as the root, every element at flags 0x83 with a failure list of its
-// own holding only the end record, and a mouse-area list that opens with the whole-gauge Parent
-// and closes with EndParent and EndOfList.
+// What every gauge of the panel shares in its records, much of it beyond what the golden
+// listings show: the header's fixed fields, a background StaticImage at (0, 0) as the root,
+// every element at flags 0x83, the only child of the one before (the last without a child list),
+// pointing back to its gauge, with a failure list of its own holding only the end record; a
+// needle's rows with the host's word 0; a mouse-area list that opens with the whole-gauge Parent
+// and closes with EndParent and EndOfList, a Tooltip without arguments, and Child areas with no
+// help id, event or argument.
 TEST(ModuleFiles, ShareTheRecordsEveryGaugeHas) {
+  using namespace gauge;
   test::make_sound_present(false);
   for (const auto& path : shipped_modules()) {
     SCOPED_TRACE(path.string());
     host::Workbench bench;
     auto& g = bench.create(bench.load(path.string()));
-    test::expect_header(g, path.stem().string().c_str(), g.elements.size());
-    const gauge::ElementHeader* root = g.elements[0].element;
-    EXPECT_EQ(root->kind, gauge::ElementKind::StaticImage);
+    EXPECT_EQ(g.header->name, path.stem().string());
+    EXPECT_EQ(g.header->version, 800u);
+    EXPECT_EQ(g.header->width_mm, 100u);
+    EXPECT_EQ(g.header->height_mm, 0u);
+    const ElementHeader* root = g.elements[0].element;
+    EXPECT_EQ(root->kind, ElementKind::StaticImage);
     EXPECT_EQ((std::pair(root->position.x, root->position.y)), std::pair(0, 0));
     std::set<const void*> failure_lists;
-    for (const auto& s : g.elements) {
-      EXPECT_EQ(s.element->image_flags, 0x83u);
-      EXPECT_EQ(s.element->gauge, g.header);
-      EXPECT_EQ(s.element->failures[0].key, 0u);
-      EXPECT_TRUE(failure_lists.insert(s.element->failures).second);
+    for (size_t i = 0; i < g.elements.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "element " << i + 1);
+      const ElementHeader* e = g.elements[i].element;
+      EXPECT_EQ(e->image_flags, 0x83u);
+      EXPECT_EQ(e->gauge, g.header);
+      if (i + 1 < g.elements.size()) {
+        ASSERT_NE(e->children, nullptr);
+        EXPECT_EQ(e->children[0], g.elements[i + 1].element);
+        EXPECT_EQ(e->children[1], nullptr);
+      } else {
+        EXPECT_EQ(e->children, nullptr);
+      }
+      EXPECT_EQ(e->failures[0].key, 0u);
+      EXPECT_TRUE(failure_lists.insert(e->failures).second);
+      if (e->kind == ElementKind::Needle) {
+        const auto* n = reinterpret_cast<const Needle*>(e);
+        for (uint32_t r = 0; r < n->rows; ++r) EXPECT_EQ(n->table[r].reserved, 0.0) << "row " << r;
+      }
     }
-    const gauge::MouseArea* a = g.header->mouse_areas;
-    EXPECT_EQ(a[0].kind, gauge::MouseAreaKind::Parent);
-    EXPECT_EQ((std::tuple(a[0].box.width, a[0].box.height, a[0].cursor, a[0].flags)), std::tuple(0, 0, -1, 0u));
+    const MouseArea* a = g.header->mouse_areas;
+    EXPECT_EQ(a[0].kind, MouseAreaKind::Parent);
+    EXPECT_EQ((std::tuple(a[0].box.width, a[0].box.height, a[0].cursor, a[0].flags)),
+              std::tuple(0, 0, cursor::kNone, 0u));
     size_t n = 0;
-    while (a[n].kind != gauge::MouseAreaKind::EndOfList) ++n;
+    for (; a[n].kind != MouseAreaKind::EndOfList; ++n) {
+      SCOPED_TRACE(testing::Message() << "area " << n + 1);
+      if (a[n].kind == MouseAreaKind::Tooltip) {
+        EXPECT_EQ(a[n].argument[0], 0u);
+      }
+      if (a[n].kind != MouseAreaKind::Child) continue;
+      EXPECT_EQ(a[n].help_id, 0u);
+      EXPECT_EQ(a[n].event_id, 0u);
+      EXPECT_EQ(a[n].argument, nullptr);
+    }
     ASSERT_GE(n, 2u);
-    EXPECT_EQ(a[n - 1].kind, gauge::MouseAreaKind::EndParent);
+    EXPECT_EQ(a[n - 1].kind, MouseAreaKind::EndParent);
   }
 }
 

@@ -65,7 +65,9 @@ TEST(Panel, PlacesAndScalesGaugesAndReportsMissingOnesByLine) {
   // At its own size a gauge lands pixel for pixel; scaled, its flat face keeps its colour.
   for (int y = 0; y < 436; y += 7)
     for (int x = 0; x < 303; x += 5)
-      if (core::alpha(throttle.at(x, y)) == 255) ASSERT_EQ(image.at(x, y), throttle.at(x, y)) << x << "," << y;
+      if (core::alpha(throttle.at(x, y)) == 255) {
+        ASSERT_EQ(image.at(x, y), throttle.at(x, y)) << x << "," << y;
+      }
   EXPECT_EQ(image.at(600 + 190, 190), kinds.at(95, 95));
 }
 
@@ -207,7 +209,9 @@ TEST(PanelCommand, DrawsWhatItCanListsTheGaugesAndReportsEveryBadLine) {
     Outcome r = gaugebench("panel \"" + cfg + "\"" + c.options + " -o \"" + png + "\"");
     EXPECT_EQ(r.status, c.status) << c.options << "\n" << r.output;
     for (const auto& text : c.texts) EXPECT_NE(r.output.find(text), std::string::npos) << text << "\n" << r.output;
-    if (c.status == 1) EXPECT_EQ(read_file(png).substr(1, 3), "PNG");
+    if (c.status == 1) {
+      EXPECT_EQ(read_file(png).substr(1, 3), "PNG");
+    }
     DeleteFileA(png.c_str());
   }
 }

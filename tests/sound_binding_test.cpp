@@ -1,5 +1,7 @@
 // The binding of "GaugeSound": found, loaded, resolved, terminated and released at the right
-// services, and the library's reference count left as it was found, whatever the sequence.
+// services, and the library's reference count left as it was found, whatever the sequence; with
+// the full service template and with the reduced one, which binds at PreInitialize alone and
+// never terminates the sounds.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -8,9 +10,11 @@
 
 namespace {
 
+using gauge::ServiceId;
+
 struct Scenario {
   const char* name;
-  const char* module;
+  const char* module;    // the full template: kinds; the reduced one: kinds_reduced, r52_egt
   bool present;          // the library can be found on the search path
   bool held_by_another;  // someone else holds one reference throughout
   // Steps on instances A and B: iA PreInitialize, uA PreUpdate, kA PreKill; "L" / "U": the
@@ -36,7 +40,19 @@ constexpr Scenario kScenarios[] = {
     {"reduced: kill before any initialisation", "kinds_reduced", true, true, "kA L", 0},
     {"reduced: two instances", "kinds_reduced", true, false, "iA iB kA U iB kB U", 0},
     {"reduced: absent", "kinds_reduced", false, false, "iA U kA U", 0},
+    {"r52_egt: alone", "r52_egt", true, false, "iA L uA L kA U", 0},
+    {"r52_egt: update binds nothing", "r52_egt", true, false, "uA U uA U kA U", 0},
+    {"r52_egt: initialised twice, killed once", "r52_egt", true, false, "iA iA iA L kA U", 0},
+    {"r52_egt: kill before any initialisation", "r52_egt", true, false, "kA U", 0},
+    {"r52_egt: kill before any initialisation, held", "r52_egt", true, true, "kA L", 0},
+    {"r52_egt: killed twice, held", "r52_egt", true, true, "iA kA kA L", 0},
+    {"r52_egt: initialised again after a kill", "r52_egt", true, false, "iA kA U iA L uA kA U", 0},
+    {"r52_egt: two instances", "r52_egt", true, false, "iA iB L kA U iB L kB U", 0},
+    {"r52_egt: two instances, held", "r52_egt", true, true, "iA iB kA kB L", 0},
+    {"r52_egt: absent", "r52_egt", false, false, "iA U uA U kA U", 0},
 };
+
+void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name << ": " << s.steps; }
 
 class SoundBinding : public testing::TestWithParam<Scenario> {};
 
@@ -54,7 +70,7 @@ TEST_P(SoundBinding, KeepsTheReferenceCountBalanced) {
   }
   {
     host::Workbench bench;
-    auto& m = bench.load(test::test_gauge_path(s.module));
+    auto& m = bench.load(test::module_path(s.module));
     host::GaugeInstance* instances[2] = {&bench.create(m), &bench.create(m)};
     std::istringstream steps(s.steps);
     for (std::string step; steps >> step;) {
@@ -62,7 +78,10 @@ TEST_P(SoundBinding, KeepsTheReferenceCountBalanced) {
       if (step == "L") { EXPECT_TRUE(test::sound_loaded()); continue; }
       if (step == "U") { EXPECT_FALSE(test::sound_loaded()); continue; }
       host::GaugeInstance& g = *instances[step[1] - 'A'];
-      bench.service(g, step[0] == 'i' ? 4 : step[0] == 'u' ? 6 : 12);
+      test::service(bench, g,
+                    step[0] == 'i'   ? ServiceId::PreInitialize
+                    : step[0] == 'u' ? ServiceId::PreUpdate
+                                     : ServiceId::PreKill);
       ASSERT_FALSE(g.faulted()) << g.fault;
     }
   }
@@ -88,26 +107,27 @@ TEST(SoundBindingUpdate, FindsALoadedLibraryWithoutTakingAReference) {
   ASSERT_TRUE(held);
   host::Workbench bench;
   auto& g = bench.create(bench.load(test::test_gauge_path("kinds")));
-  bench.service(g, 6);
+  test::service(bench, g, ServiceId::PreUpdate);
   FreeLibrary(held);
   EXPECT_FALSE(test::sound_loaded());
-  bench.service(g, 12);  // finds nothing, loads, terminates, releases
+  test::service(bench, g, ServiceId::PreKill);  // finds nothing, loads, terminates, releases
   EXPECT_EQ(test::release_all_sound_references(), 0);
   test::make_sound_present(false);
 }
 
 // Without the library a gauge still runs: frames, mouse and all.
-TEST(SoundBindingAbsent, TheGaugeWorksAsUsual) {
-  test::make_sound_present(false);
-  host::Workbench bench;
+class SoundBindingAbsent : public test::GaugeTest {
+ protected:
+  SoundBindingAbsent() : GaugeTest({.module = "ZB_Quen_Throt", .response_model = true}) {}
+};
+
+TEST_F(SoundBindingAbsent, TheGaugeWorksAsUsual) {
   bench.variables.set(128, 16384);
-  auto& g = bench.create(bench.load(test::gauge_path("ZB_Quen_Throt")));
-  bench.start(g);
-  bench.frame(g);
-  bench.press(g, 80, 100);
-  bench.kill(g);
-  EXPECT_FALSE(g.faulted()) << g.fault;
-  EXPECT_EQ(g.elements[1].results[1], 16384);
+  bench.frame(*g);
+  bench.press(*g, 80, 100);
+  bench.kill(*g);
+  EXPECT_FALSE(g->faulted()) << g->fault;
+  EXPECT_EQ(result(1, 1), 16384);
   ASSERT_EQ(bench.events.size(), 1u);
   EXPECT_FALSE(test::sound_loaded());
 }

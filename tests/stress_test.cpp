@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 
 #include "tests/support.h"
@@ -71,8 +70,7 @@ TEST(Stress, EveryValueCallbackTakesTheValuesThatBreakArithmetic) {
     SCOPED_TRACE(name);
     progress("values that break arithmetic into", name, i, modules.size());
     host::Workbench bench;
-    auto& g = bench.create(bench.load(test::gauge_path(name)));
-    bench.start(g);
+    auto& g = test::start_gauge(bench, name);
     for (const auto& s : g.elements)
       for (uint32_t token : tokens(s.element))
         for (double v : values) {
@@ -87,10 +85,8 @@ TEST(Stress, ClampsGiveTheirBoundsForInfinitiesAndPassNaN) {
   test::make_sound_present(false);
   for (const auto& c : kClamps) {
     SCOPED_TRACE(std::string(c.module) + " element " + std::to_string(c.element + 1));
-    if (!std::filesystem::exists(test::gauge_path(c.module))) continue;
     host::Workbench bench;
-    auto& g = bench.create(bench.load(test::gauge_path(c.module)));
-    bench.start(g);
+    auto& g = test::start_gauge(bench, c.module);
     const struct { double in, out; } cases[] = {{kInf, c.hi}, {-kInf, c.lo}, {1e300, c.hi}, {-1e300, c.lo}};
     for (auto k : cases) {
       bench.variables.set(c.token, k.in);

@@ -69,12 +69,93 @@ Outcome gaugebench(const std::string& arguments, DWORD timeout_ms) {
   return run_program(build_dir() + "\\gaugebench.exe", arguments, timeout_ms);
 }
 
+void GaugeTest::SetUp() {
+  make_sound_present(false);
+  bench.response_model = setup_.response_model;
+  m = &bench.load(module_path(setup_.module));
+  g = &bench.create(*m);
+  if (setup_.start) bench.start(*g);
+}
+
+host::GaugeInstance& start_gauge(host::Workbench& bench, const std::string& module) {
+  host::GaugeInstance& g = bench.create(bench.load(module_path(module)));
+  bench.start(g);
+  return g;
+}
+
+void GaugeTest::click(int x, int y) {
+  bench.press(*g, x, y);
+  bench.release(*g);
+}
+
+core::Image GaugeTest::picture(core::Lighting lighting) {
+  host::settle(bench, *g);
+  return core::render(host::make_scene(*g, pictures, lighting));
+}
+
+std::vector<gauge::Mark> marks(const gauge::Needle& needle) {
+  std::vector<gauge::Mark> out;
+  for (uint32_t r = 0; r < needle.rows; ++r)
+    out.push_back({needle.table[r].x, needle.table[r].y, needle.table[r].value});
+  return out;
+}
+
+void service(host::Workbench& bench, host::GaugeInstance& g, gauge::ServiceId id, uint32_t extra) {
+  bench.service(g, static_cast<int32_t>(id), extra);
+}
+
+ServiceLog::ServiceLog(host::Workbench& bench, bool answer_lookups)
+    : bench_(bench), answer_lookups_(answer_lookups) {
+  host::set_service_receiver(this);
+}
+
+ServiceLog::~ServiceLog() { host::set_service_receiver(&bench_); }
+
+std::vector<ServiceLog::Call> ServiceLog::lookups() const {
+  std::vector<Call> out;
+  for (const Call& c : calls)
+    if (c.what == "lookup") out.push_back(c);
+  return out;
+}
+
+void ServiceLog::note(Call call) {
+  call.terminates = sound_count("GAUGESOUND_TERMINATE_CALLS");
+  call.sound_loaded = sound_loaded();
+  calls.push_back(std::move(call));
+}
+
+void ServiceLog::key_event(uint32_t id, uint32_t value) {
+  note({.what = "key", .event = id, .value = value});
+  static_cast<host::ServiceReceiver&>(bench_).key_event(id, value);
+}
+
+void ServiceLog::register_named(void* cell, uint32_t type, const char* name) {
+  note({.what = std::string("register ") + name, .type = type});
+  static_cast<host::ServiceReceiver&>(bench_).register_named(cell, type, name);
+}
+
+void ServiceLog::unregister_named(const char* name) {
+  note({.what = std::string("unregister ") + name});
+  static_cast<host::ServiceReceiver&>(bench_).unregister_named(name);
+}
+
+void ServiceLog::lookup(gauge::ModuleVar* var) {
+  note({.what = "lookup", .var = var, .token = var->token});
+  if (answer_lookups_) static_cast<host::ServiceReceiver&>(bench_).lookup(var);
+}
+
 std::vector<std::string> shipped_modules() {
   std::vector<std::string> out;
   for (const auto& f : std::filesystem::directory_iterator(build_dir() + "\\gauges"))
     if (f.path().extension() == ".gau") out.push_back(f.path().stem().string());
   std::sort(out.begin(), out.end());
   return out;
+}
+
+std::string module_path(const std::string& name) {
+  const std::vector<std::string> shipped = shipped_modules();
+  return std::find(shipped.begin(), shipped.end(), name) != shipped.end() ? gauge_path(name)
+                                                                           : test_gauge_path(name);
 }
 
 void make_sound_present(bool present) {
@@ -104,14 +185,6 @@ void reset_sound_counts() {
     SetEnvironmentVariableA(c, nullptr);
 }
 
-void expect_header(const host::GaugeInstance& g, const char* name, size_t elements) {
-  EXPECT_STREQ(g.header->name, name);
-  EXPECT_EQ(g.header->version, 800u);
-  EXPECT_EQ(g.header->width_mm, 100u);
-  EXPECT_EQ(g.header->height_mm, 0u);
-  EXPECT_EQ(g.elements.size(), elements);
-}
-
 std::optional<BitmapInfo> bitmap_info(const host::Module& m, uint32_t id) {
   HRSRC r = FindResourceA(m.handle, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2) /* RT_BITMAP */);
   if (!r) return std::nullopt;
@@ -130,6 +203,18 @@ int bitmap_count(const host::Module& m) {
   int count = 0;
   EnumResourceNamesA(m.handle, MAKEINTRESOURCEA(2), count_one, reinterpret_cast<LONG_PTR>(&count));
   return count;
+}
+
+void expect_bitmaps(const host::Module& m, std::initializer_list<ExpectedBitmap> bitmaps) {
+  for (const ExpectedBitmap& b : bitmaps) {
+    SCOPED_TRACE(testing::Message() << "bitmap 0x" << std::hex << b.id);
+    auto info = bitmap_info(m, b.id);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->width, b.width);
+    EXPECT_EQ(info->height, b.height);
+    EXPECT_EQ(info->bits, b.bits);
+  }
+  EXPECT_EQ(bitmap_count(m), int(bitmaps.size()));
 }
 
 std::vector<std::string> imported_libraries(HMODULE image) {

@@ -54,10 +54,8 @@ void touch(const std::string& path, int minutes_ago) {
 }
 
 // The throttle at its own size, the test gauge of every element kind, a module that cannot run
-// (it has no bitmaps), and the autopilot where this tree has built it.
+// (it has no bitmaps), and the autopilot.
 constexpr core::PanelRect kThrottle{0, 0, 303, 436}, kKinds{320, 0, 100, 100}, kAutopilot{320, 200, 200, 200};
-
-bool autopilot_built() { return exists(test::gauge_path("ZB_Quen_APv2")); }
 
 view::Setup panel_setup() {
   std::string dir = folder("panel"), gauges = dir + "\\gauges";
@@ -65,12 +63,12 @@ view::Setup panel_setup() {
   std::string text = "[Window00]\n"
                      "gauge00=ZB_Quen_Throt!ZB_Quen_Throt, 0, 0\n"
                      "gauge01=kinds!kinds, 320, 0\n"
-                     "gauge02=faulty!faulty, 320, 120, 60, 60\n";
+                     "gauge02=faulty!faulty, 320, 120, 60, 60\n"
+                     "gauge03=ZB_Quen_APv2!ZB_Quen_APv2, 320, 200\n";
   for (const char* m : {"ZB_Quen_Throt", "ZB_Quen_APv2"})
     CopyFileA(test::gauge_path(m).c_str(), (gauges + "\\" + m + ".gau").c_str(), FALSE);
   for (const char* m : {"kinds", "faulty"})
     CopyFileA(test::test_gauge_path(m).c_str(), (gauges + "\\" + m + ".gau").c_str(), FALSE);
-  if (autopilot_built()) text += "gauge03=ZB_Quen_APv2!ZB_Quen_APv2, 320, 200\n";
   core::PanelConfig config = core::parse_panel_config(text, "panel.cfg");
   view::Setup setup;
   setup.window = config.windows[0];
@@ -149,7 +147,7 @@ TEST(View, ShowsThePanelAsTheWorkbenchDrawsItAndMarksTheGaugeThatCannotRun) {
   core::Image drawn = live.session->panel().render(core::Lighting::Day);
   EXPECT_EQ(differences(shown, drawn, kThrottle), 0);
   EXPECT_EQ(differences(shown, drawn, kKinds), 0);
-  if (autopilot_built()) EXPECT_EQ(differences(shown, drawn, kAutopilot), 0);
+  EXPECT_EQ(differences(shown, drawn, kAutopilot), 0);
 
   // The module without bitmaps: its place hatched in red, its error on the status line with the
   // user's path, not the working copy's.
@@ -247,9 +245,6 @@ TEST(View, DraggingAThrottleLeverSendsTheDragEventsAndMovesTheLever) {
 
 TEST(View, ClickingAnAutopilotButtonLightsIt) {
   NEED_DISPLAY();
-  if (!autopilot_built())
-    GTEST_SKIP() << "the autopilot module ZB_Quen_APv2.gau is not built in this tree "
-                    "(build its target to run this test)";
   Live live;
   live.bench().variables.set(106, 0);  // heading mode off
   core::Image before = live.shot();
@@ -452,14 +447,13 @@ TEST(View, F5LogsOneLineNamingEveryModuleItReloadedOnce) {
   NEED_DISPLAY();
   Live live;
   live.shot();
-  std::string modules = "ZB_Quen_Throt, kinds, faulty" + std::string(autopilot_built() ? ", ZB_Quen_APv2" : "");
+  const std::string modules = "ZB_Quen_Throt, kinds, faulty, ZB_Quen_APv2";
   struct Case {
     const char* remove;  // a module file gone before the key
     std::string line;
   } cases[] = {
-      {nullptr, "-- reloaded " + std::to_string(autopilot_built() ? 4 : 3) + " modules: " + modules},
-      {"kinds", "-- reloaded " + std::to_string(autopilot_built() ? 3 : 2) + " modules: ZB_Quen_Throt, faulty" +
-                    (autopilot_built() ? ", ZB_Quen_APv2" : "") + "; " + folder("panel") +
+      {nullptr, "-- reloaded 4 modules: " + modules},
+      {"kinds", "-- reloaded 3 modules: ZB_Quen_Throt, faulty, ZB_Quen_APv2; " + folder("panel") +
                     "\\gauges\\kinds.gau is not there (the loaded module keeps running)"},
   };
   for (const auto& c : cases) {
