@@ -165,7 +165,7 @@ TEST_F(Autopilot, EveryClickSendsAgainAndChangesNoPicture) {
   EXPECT_EQ(bench.events[0].id, 65798u);
   EXPECT_EQ(bench.events[1].id, 65798u);
   bench.frame(*g);
-  EXPECT_EQ(g->elements[3].results[0], 1.0);  // still what the simulator says
+  EXPECT_EQ(g->elements[3].results.value, 1.0);  // still what the simulator says
   EXPECT_EQ(bench.variables.get(106), 1.0);
 }
 
@@ -179,7 +179,7 @@ TEST_F(Autopilot, PicturesFollowTheirTokens) {
       bench.frame(*g);
       for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(testing::Message() << kIcons[lit].name << " at " << v << ", " << kIcons[i].name);
-        const double r = g->elements[i + 1].results[0];
+        const double r = g->elements[i + 1].results.value;
         if (kIcons[i].token != kIcons[lit].token) {
           EXPECT_EQ(r, 0.0);
         } else if (std::isnan(v)) {
@@ -226,25 +226,25 @@ TEST(AutopilotResponse, ClicksLightTheirButtonsOnTheNextFrame) {
   auto& g = bench.create(bench.load(test::gauge_path("ZB_Quen_APv2")));
   bench.start(g);
   bench.frame(g);
-  ASSERT_EQ(g.elements[3].results[0], 0.0);
+  ASSERT_EQ(g.elements[3].results.value, 0.0);
   bench.press(g, 54, 53);  // HDG
   bench.release(g);
   bench.frame(g);
-  EXPECT_EQ(g.elements[3].results[0], 1.0);
+  EXPECT_EQ(g.elements[3].results.value, 1.0);
   host::PictureCache pictures;
   EXPECT_TRUE(green_at(core::render(host::make_scene(g, pictures, core::Lighting::Day)), 55, 54));
 
   bench.press(g, 43, 90);  // master: switch and lamp together
   bench.release(g);
   bench.frame(g);
-  EXPECT_EQ(g.elements[1].results[0], 1.0);
-  EXPECT_EQ(g.elements[2].results[0], 1.0);
+  EXPECT_EQ(g.elements[1].results.value, 1.0);
+  EXPECT_EQ(g.elements[2].results.value, 1.0);
   bench.press(g, 43, 90);
   bench.release(g);
   bench.frame(g);
-  EXPECT_EQ(g.elements[1].results[0], 0.0);
-  EXPECT_EQ(g.elements[2].results[0], 0.0);
-  EXPECT_EQ(g.elements[3].results[0], 1.0);
+  EXPECT_EQ(g.elements[1].results.value, 0.0);
+  EXPECT_EQ(g.elements[2].results.value, 0.0);
+  EXPECT_EQ(g.elements[3].results.value, 1.0);
 }
 
 }  // namespace

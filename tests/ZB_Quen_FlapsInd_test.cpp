@@ -91,12 +91,12 @@ TEST_F(Flaps, MarkerStaysOnItsTravel) {
       {0, 0}, {8192, 8192}, {16384, 16384}, {16384.5, 16384}, {40000, 16384}, {-1, 0}, {-0.25, 0}};
   for (auto c : cases) {
     set(c.flaps, 0);
-    EXPECT_EQ(g->elements[1].results[0], 0.0) << "never sideways";
-    EXPECT_EQ(g->elements[1].results[1], c.expected) << c.flaps;
+    EXPECT_EQ(g->elements[1].results.horizontal, 0.0) << "never sideways";
+    EXPECT_EQ(g->elements[1].results.vertical, c.expected) << c.flaps;
     EXPECT_EQ(g->elements[1].element->image_flags, 0x87u);
   }
   set(kNaN, 0);
-  EXPECT_TRUE(std::isnan(g->elements[1].results[1]));
+  EXPECT_TRUE(std::isnan(g->elements[1].results.vertical));
 }
 
 TEST_F(Flaps, NeedleStaysOnItsArc) {
@@ -104,11 +104,11 @@ TEST_F(Flaps, NeedleStaysOnItsArc) {
       {127, 127}, {-127, -127}, {200, 127}, {-200, -127}, {0, 0}, {127.5, 127}, {-60.5, -60.5}};
   for (auto c : cases) {
     set(0, c.value);
-    EXPECT_EQ(g->elements[2].results[0], c.expected) << c.value;
+    EXPECT_EQ(g->elements[2].results.value, c.expected) << c.value;
     EXPECT_EQ(g->elements[2].element->image_flags, 0x87u);
   }
   set(0, kNaN);
-  EXPECT_TRUE(std::isnan(g->elements[2].results[0]));
+  EXPECT_TRUE(std::isnan(g->elements[2].results.value));
 }
 
 int whiteness(const core::Image& img, int x, int y) {

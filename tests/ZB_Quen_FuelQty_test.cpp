@@ -142,7 +142,7 @@ TEST_F(FuelQty, NeedleIsTheClampedQuantity) {
   for (auto c : cases) {
     bench.variables.set(791, c.in);
     bench.frame(*g);
-    const double out = g->elements[1].results[0];
+    const double out = g->elements[1].results.value;
     if (std::isnan(c.out)) {
       EXPECT_TRUE(std::isnan(out)) << out;
     } else {
@@ -185,7 +185,7 @@ TEST_F(FuelQty, OilleftBelongsToWhoeverWritesIt) {
     bench.frame(*g);
     EXPECT_EQ(bench.named_value("oilleft"), 1234.5);
   }
-  EXPECT_EQ(g->elements[1].results[0], 53486);  // the needle does not read the cell
+  EXPECT_EQ(g->elements[1].results.value, 53486);  // the needle does not read the cell
   auto* cell = static_cast<const double*>(bench.named_vars().at("oilleft").cell);
   bench.kill(*g);
   EXPECT_FALSE(g->faulted()) << g->fault;

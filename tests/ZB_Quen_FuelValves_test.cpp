@@ -133,7 +133,7 @@ TEST_F(FuelValves, HandlesShowTheirValvesUnchanged) {
     bench.frame(*g);
     for (int i = 0; i < 4; ++i) {
       SCOPED_TRACE(i + 1);
-      const double want = i == 2 ? 1 - v : v, got = g->elements[i + 1].results[0];
+      const double want = i == 2 ? 1 - v : v, got = g->elements[i + 1].results.value;
       if (std::isnan(want)) {
         EXPECT_TRUE(std::isnan(got));
       } else {
@@ -180,7 +180,7 @@ TEST_F(FuelValves, ClicksSendTheValveEvents) {
   }
   // A click changes no picture by itself.
   bench.frame(*g);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(g->elements[i + 1].results[0], 1.0);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(g->elements[i + 1].results.value, 1.0);
 }
 
 // With the simulator's answer on, a click toggles the valve and the next frame shows the other
@@ -203,7 +203,7 @@ TEST(FuelValvesResponse, ClickingAHandleTogglesItsPicture) {
   bench.release(g);
   EXPECT_EQ(bench.variables.get(896), 1);
   bench.frame(g);
-  EXPECT_EQ(g.elements[2].results[0], 1);
+  EXPECT_EQ(g.elements[2].results.value, 1);
   EXPECT_FALSE(handle_top_shows(1));
   for (int i : {0, 2, 3}) EXPECT_TRUE(handle_top_shows(i));
   bench.press(g, 132, 33);

@@ -31,7 +31,7 @@ class Gear : public testing::Test {
     bench.frame(*g);
     EXPECT_FALSE(g->faulted()) << g->fault;
     EXPECT_EQ(g->elements[1].element->image_flags, 0x87u);
-    return g->elements[1].results[0];
+    return g->elements[1].results.value;
   }
   host::Workbench bench;
   host::Module* m = nullptr;

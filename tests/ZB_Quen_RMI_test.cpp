@@ -72,7 +72,7 @@ class Rmi : public testing::Test {
     bench.variables.set(kSetDirection, set);
     bench.variables.set(kHeading, heading);
     bench.frame(*g);
-    return g->elements[kMarker].results[0];
+    return g->elements[kMarker].results.value;
   }
   void click(int x, int y) {
     bench.press(*g, x, y);
@@ -292,7 +292,7 @@ TEST_F(Rmi, MarkerBeforeTheFirstRefreshReadsItsOwnVariablesNotTheNeedles) {
   bench.variables.set(kHeading, 30);
   bench.frame(*g);
   EXPECT_EQ(needle->var.value, 200);
-  EXPECT_EQ(g->elements[kMarker].results[0], 0.0);
+  EXPECT_EQ(g->elements[kMarker].results.value, 0.0);
 }
 
 // At every PreUpdate the gauge looks up the set direction, then the heading, through two
@@ -322,7 +322,7 @@ TEST_F(Rmi, PreUpdateRefreshesSetDirectionThenHeading) {
       }
     EXPECT_EQ(lookups[0].var->value, 100);
     EXPECT_EQ(lookups[1].var->value, 40);
-    EXPECT_EQ(g->elements[kMarker].results[0], 60);
+    EXPECT_EQ(g->elements[kMarker].results.value, 60);
 
     bench.frame(*g);
     ASSERT_EQ(lookups.size(), 4u);
@@ -341,11 +341,12 @@ TEST_F(Rmi, CardAndPointersPassTheirValuesThrough) {
     bench.variables.set(kBearing1, v);
     bench.variables.set(kBearing2, v);
     bench.frame(*g);
-    const double got[] = {g->elements[kCard].results[2], g->elements[kSingleBar].results[0],
-                          g->elements[kDoubleBar].results[0]};
+    const double got[] = {g->elements[kCard].results.rotation,
+                          g->elements[kSingleBar].results.value,
+                          g->elements[kDoubleBar].results.value};
     for (double r : got) EXPECT_EQ(std::memcmp(&r, &v, sizeof v), 0) << v << " gave " << r;
-    EXPECT_EQ(g->elements[kCard].results[0], 0.0);
-    EXPECT_EQ(g->elements[kCard].results[1], 0.0);
+    EXPECT_EQ(g->elements[kCard].results.horizontal, 0.0);
+    EXPECT_EQ(g->elements[kCard].results.vertical, 0.0);
   }
   for (int i : {kCard, kSingleBar, kDoubleBar})
     EXPECT_TRUE(g->elements[i].element->image_flags & image_flags::kBright) << i;
@@ -404,7 +405,7 @@ TEST(RmiResponse, HoldingTheKnobTurnsTheMarker) {
   bench.release(g);
   bench.frame(g);
   EXPECT_EQ(bench.variables.get(kSetDirection), 2);
-  EXPECT_EQ(g.elements[kMarker].results[0], 2);
+  EXPECT_EQ(g.elements[kMarker].results.value, 2);
 
   bench.variables.set(kHeading, 90);
   bench.press(g, 110, 117);
@@ -412,7 +413,7 @@ TEST(RmiResponse, HoldingTheKnobTurnsTheMarker) {
   bench.release(g);
   bench.frame(g);
   EXPECT_EQ(bench.variables.get(kSetDirection), 359);
-  EXPECT_EQ(g.elements[kMarker].results[0], 269);
+  EXPECT_EQ(g.elements[kMarker].results.value, 269);
 }
 
 // ---- The picture ---------------------------------------------------------------------------

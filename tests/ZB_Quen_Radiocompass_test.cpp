@@ -104,7 +104,7 @@ TEST_F(RadioCompass, NeedlePassesTheBearingThrough) {
   for (double v : values) {
     bench.variables.set(kBearing, v);
     bench.frame(*g);
-    const double r = g->elements[1].results[0];
+    const double r = g->elements[1].results.value;
     EXPECT_EQ(std::memcmp(&r, &v, sizeof v), 0) << v << " gave " << r;
   }
   EXPECT_TRUE(needle()->header.image_flags & image_flags::kBright);

@@ -114,8 +114,8 @@ TEST_F(Throttle, LeversFollowTheirThrottlePositions) {
   bench.frame(*g);
   const double expected[] = {8192, 16384, 0, 20000};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(g->elements[i + 1].results[0], 0.0);
-    EXPECT_EQ(g->elements[i + 1].results[1], expected[i]);
+    EXPECT_EQ(g->elements[i + 1].results.horizontal, 0.0);
+    EXPECT_EQ(g->elements[i + 1].results.vertical, expected[i]);
   }
 }
 
@@ -128,7 +128,7 @@ TEST(ThrottleResponse, DraggingALeverMovesItsThrottle) {
   bench.release(g);
   bench.frame(g);
   EXPECT_EQ(bench.variables.get(163), 5000);
-  EXPECT_EQ(g.elements[2].results[1], 5000);
+  EXPECT_EQ(g.elements[2].results.vertical, 5000);
   bench.press(g, 120, 99 + 200);  // below idle: the lever stops at 0
   bench.release(g);
   EXPECT_EQ(bench.variables.get(163), 0);

@@ -49,7 +49,7 @@ class Vsi : public testing::Test {
     bench.frame(*g);
     EXPECT_FALSE(g->faulted()) << g->fault;
     EXPECT_EQ(g->elements[element].element->image_flags, 0x87u);
-    return g->elements[element].results[0];
+    return g->elements[element].results.value;
   }
   host::Workbench bench;
   host::Module* m = nullptr;
@@ -170,7 +170,7 @@ TEST_F(Vsi, MainNeedleReadsTheStandaloneVariable) {
   bench.variables.set(556, -10);
   bench.frame(*g);
   EXPECT_EQ(bench.lookups, std::vector<uint32_t>{556}) << "one lookup per frame";
-  EXPECT_EQ(g->elements[2].results[0], 5400);
+  EXPECT_EQ(g->elements[2].results.value, 5400);
 }
 
 // The brightest pixel within one pixel of (x, y), by its smallest channel.

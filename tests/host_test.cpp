@@ -110,7 +110,7 @@ TEST_P(Faults, AreReportedAndLeaveTheRestRunning) {
   bench.frame(throttle);
   bench.press(throttle, 120, 100);
   EXPECT_FALSE(throttle.faulted());
-  EXPECT_EQ(throttle.elements[2].results[1], 8192);
+  EXPECT_EQ(throttle.elements[2].results.vertical, 8192);
   ASSERT_EQ(bench.events.size(), 1u);
   EXPECT_EQ(bench.events[0].id, 65821u);
 }

@@ -113,7 +113,7 @@ TEST_F(Egt, NeedleIsHundredsOfDegreesCelsius) {
   for (auto c : exact) {
     bench.variables.set(567, c.rankine);
     bench.frame(*g);
-    const double out = g->elements[1].results[0];
+    const double out = g->elements[1].results.value;
     if (std::isnan(c.out)) {
       EXPECT_TRUE(std::isnan(out)) << out;
     } else {
@@ -124,7 +124,7 @@ TEST_F(Egt, NeedleIsHundredsOfDegreesCelsius) {
   for (double rankine : {500.0, 1000.0, 1234.5, 2291.0}) {
     bench.variables.set(567, rankine);
     bench.frame(*g);
-    EXPECT_DOUBLE_EQ(g->elements[1].results[0], ((rankine - 492) * 5) / 900) << rankine;
+    EXPECT_DOUBLE_EQ(g->elements[1].results.value, ((rankine - 492) * 5) / 900) << rankine;
   }
 }
 
@@ -134,7 +134,7 @@ TEST_F(Egt, NeedleIsDimmedAtNight) {
   bench.variables.set(567, 1572);  // 6 on the dial
   host::settle(bench, *g);
   const gauge::Mark rows[] = {{92, 176, 0}, {92, 22, 10}};
-  const double a = gauge::needle_angle(rows, {149, 97}, g->elements[1].results[0]);
+  const double a = gauge::needle_angle(rows, {149, 97}, g->elements[1].results.value);
   const int x = int(std::lround(149 + 50 * std::cos(a))), y = int(std::lround(97 + 50 * std::sin(a)));
   host::PictureCache pictures;
   auto red_at = [&](core::Lighting lighting) {

@@ -107,7 +107,7 @@ TEST(SoundBindingAbsent, TheGaugeWorksAsUsual) {
   bench.press(g, 80, 100);
   bench.kill(g);
   EXPECT_FALSE(g.faulted()) << g.fault;
-  EXPECT_EQ(g.elements[1].results[1], 16384);
+  EXPECT_EQ(g.elements[1].results.vertical, 16384);
   ASSERT_EQ(bench.events.size(), 1u);
   EXPECT_FALSE(test::sound_loaded());
 }

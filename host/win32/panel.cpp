@@ -152,7 +152,8 @@ core::Image Panel::render(core::Lighting lighting) {
     if (!i.instance || i.instance->faulted()) continue;
     try {
       core::Image gauge;
-      i.renderer->render(make_scene(*i.instance, pictures_, lighting), gauge);
+      if (!i.scene) i.scene = std::make_shared<GaugeScene>(*i.instance, pictures_);
+      i.renderer->render(i.scene->update(*i.instance, lighting), gauge);
       core::draw_over(canvas, gauge, i.rect.x, i.rect.y, i.rect.width, i.rect.height);
     } catch (const std::bad_alloc&) {
       i.problem = "too large to draw at " + std::to_string(i.rect.width) + " x " +

@@ -6,21 +6,9 @@ namespace host {
 
 namespace {
 
-using gauge::ElementKind;
 using gauge::ServiceId;
 
 uint32_t word(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
-
-const char* kind_name(ElementKind kind) {
-  switch (kind) {
-    case ElementKind::StaticImage: return "StaticImage";
-    case ElementKind::Needle: return "Needle";
-    case ElementKind::Slider: return "Slider";
-    case ElementKind::Icon: return "Icon";
-    case ElementKind::Sprite: return "Sprite";
-    default: return "element";
-  }
-}
 
 const char* service_name(int32_t id) {
   switch (static_cast<ServiceId>(id)) {
@@ -42,13 +30,8 @@ const char* action_name(uint32_t flag) {
   }
 }
 
-void refresh(gauge::ModuleVar& var, const core::VariableStore& store) {
-  var.previous = var.value;
-  var.value = store.get(var.token);
-}
-
 void collect(gauge::ElementHeader* e, std::vector<ElementState>& out) {
-  out.push_back({e});
+  out.push_back({e, kind_layout(e->kind), {}});
   if (e->children)
     for (auto** c = e->children; *c; ++c) collect(*c, out);
 }
@@ -150,48 +133,23 @@ void Workbench::destroy(GaugeInstance& g) {
 }
 
 void Workbench::element_callbacks(GaugeInstance& g, ElementState& s) {
-  size_t index = &s - g.elements.data() + 1;
-  auto value = [&](const char* slot, auto callback, auto* record, const gauge::ModuleVar& var) {
-    if (!callback) return var.value;
+  const auto index = unsigned(&s - g.elements.data() + 1);
+  for (const SlotLayout& slot : slots_of(s.element)) {
+    gauge::ModuleVar& var = slot_var(s.element, slot);
+    var.previous = var.value;
+    var.value = variables.get(var.token);
+  }
+  for (const SlotLayout& slot : slots_of(s.element)) {
+    const void* callback = slot_callback(s.element, slot);
+    double& result = s.results[slot.info.slot];
+    if (!callback) {
+      result = slot_var(s.element, slot).value;
+      continue;
+    }
     char what[96];
-    std::snprintf(what, sizeof what, "%s of element %u (%s)", slot, unsigned(index),
-                  kind_name(s.element->kind));
-    return call(g, what, reinterpret_cast<const void*>(callback), {word(record)}, Returns::Double)
-        .value;
-  };
-  switch (s.element->kind) {
-    case ElementKind::Needle: {
-      auto* n = reinterpret_cast<gauge::Needle*>(s.element);
-      refresh(n->var, variables);
-      s.results[0] = value("value callback", n->callback, n, n->var);
-      break;
-    }
-    case ElementKind::Icon: {
-      auto* i = reinterpret_cast<gauge::Icon*>(s.element);
-      refresh(i->var, variables);
-      s.results[0] = value("value callback", i->callback, i, i->var);
-      break;
-    }
-    case ElementKind::Slider: {
-      auto* sl = reinterpret_cast<gauge::Slider*>(s.element);
-      refresh(sl->horizontal.var, variables);
-      refresh(sl->vertical.var, variables);
-      s.results[0] = value("horizontal callback", sl->horizontal_callback, sl, sl->horizontal.var);
-      s.results[1] = value("vertical callback", sl->vertical_callback, sl, sl->vertical.var);
-      break;
-    }
-    case ElementKind::Sprite: {
-      auto* sp = reinterpret_cast<gauge::Sprite*>(s.element);
-      refresh(sp->horizontal.var, variables);
-      refresh(sp->vertical.var, variables);
-      refresh(sp->rotation.var, variables);
-      s.results[0] = value("horizontal shift callback", sp->horizontal_callback, sp, sp->horizontal.var);
-      s.results[1] = value("vertical shift callback", sp->vertical_callback, sp, sp->vertical.var);
-      s.results[2] = value("rotation callback", sp->rotation_callback, sp, sp->rotation.var);
-      break;
-    }
-    default:
-      break;
+    std::snprintf(what, sizeof what, "%s of element %u (%s)", slot.info.callback, index,
+                  s.layout->info->name);
+    result = call(g, what, callback, {word(s.element)}, Returns::Double).value;
   }
 }
 

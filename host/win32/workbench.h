@@ -14,17 +14,35 @@
 #include "host/core/events.h"
 #include "host/core/mouse.h"
 #include "host/core/variables.h"
+#include "host/win32/kinds.h"
 #include "host/win32/module.h"
 #include "host/win32/module_call.h"
 #include "host/win32/services.h"
 
 namespace host {
 
-// One element of an instance's chain and its callbacks' results after the last frame:
-// a needle's or icon's value in [0]; a slider's x and y; a sprite's x shift, y shift, rotation.
+// The results of an element's callbacks after the last frame, one per binding slot: a needle's
+// or icon's value; a slider's or sprite's horizontal and vertical shift; a sprite's rotation.
+struct SlotResults {
+  double value = 0, horizontal = 0, vertical = 0, rotation = 0;
+
+  double& operator[](gauge::Slot s) {
+    switch (s) {
+      case gauge::Slot::Value: return value;
+      case gauge::Slot::Horizontal: return horizontal;
+      case gauge::Slot::Vertical: return vertical;
+      case gauge::Slot::Rotation: break;
+    }
+    return rotation;
+  }
+  double operator[](gauge::Slot s) const { return const_cast<SlotResults&>(*this)[s]; }
+};
+
+// One element of an instance's chain, its kind's layout and its callbacks' results.
 struct ElementState {
   gauge::ElementHeader* element;
-  double results[3]{};
+  const KindLayout* layout;  // never null: the records were validated
+  SlotResults results;
 };
 
 enum class Phase { Created, Installed, Initialized, Killed };

@@ -219,28 +219,8 @@ std::vector<uint32_t> Session::tokens_read() {
   std::set<uint32_t> tokens = looked_up_;
   for (const auto& item : panel_->items()) {
     if (!item.instance) continue;
-    for (const auto& s : item.instance->elements) {
-      switch (s.element->kind) {
-        case gauge::ElementKind::Needle:
-          tokens.insert(reinterpret_cast<const gauge::Needle*>(s.element)->var.token);
-          break;
-        case gauge::ElementKind::Icon:
-          tokens.insert(reinterpret_cast<const gauge::Icon*>(s.element)->var.token);
-          break;
-        case gauge::ElementKind::Slider: {
-          auto* sl = reinterpret_cast<const gauge::Slider*>(s.element);
-          tokens.insert({sl->horizontal.var.token, sl->vertical.var.token});
-          break;
-        }
-        case gauge::ElementKind::Sprite: {
-          auto* sp = reinterpret_cast<const gauge::Sprite*>(s.element);
-          tokens.insert({sp->horizontal.var.token, sp->vertical.var.token, sp->rotation.var.token});
-          break;
-        }
-        default:
-          break;
-      }
-    }
+    for (const auto& s : item.instance->elements)
+      for (uint32_t token : host::tokens_of(s.element)) tokens.insert(token);
   }
   tokens.erase(0);
   return {tokens.begin(), tokens.end()};
