@@ -47,12 +47,6 @@ constexpr VariableInfo kCatalogue[] = {
     {898, "fuel_valve4", "bool", "engine 4 fuel valve: 0 closed, 1 open", 1},
 };
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
-
 }  // namespace
 
 std::span<const VariableInfo> catalogue() { return kCatalogue; }

@@ -8,9 +8,10 @@
 #include <map>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "host/core/text.h"
 
 namespace core {
 
@@ -38,11 +39,6 @@ class VariableStore {
 
  private:
   std::map<uint32_t, double> values_;
-};
-
-// Bad input from the user: an unknown variable, a malformed number, an unreadable file.
-struct InputError : std::runtime_error {
-  using std::runtime_error::runtime_error;
 };
 
 // Reads a state file: `name = value` lines, `#` starts a comment. Throws InputError naming the

@@ -5,17 +5,12 @@
 #include <filesystem>
 
 #include "host/core/paths.h"
+#include "host/core/text.h"
 #include "host/win32/scene.h"
 
 namespace view {
 
 namespace {
-
-bool same_name(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
-}
 
 bool write_time(const std::string& path, FILETIME& time) {
   WIN32_FILE_ATTRIBUTE_DATA data;
@@ -97,7 +92,7 @@ std::string Session::title() const {
 
 Session::Watch* Session::watch(const std::string& module) {
   for (auto& w : watches_)
-    if (same_name(w.module, module)) return &w;
+    if (core::same_ignoring_case(w.module, module)) return &w;
   return nullptr;
 }
 
@@ -167,7 +162,7 @@ std::string Session::reload(Watch& w) {
   looked_up_.clear();
   w.loaded = w.seen = time;
   for (auto& item : panel_->items())
-    if (item.instance && same_name(item.line.module, w.module)) host::settle(bench_, *item.instance);
+    if (item.instance && core::same_ignoring_case(item.line.module, w.module)) host::settle(bench_, *item.instance);
   return "";
 }
 
