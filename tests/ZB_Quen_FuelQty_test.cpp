@@ -24,8 +24,14 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // with the state of the sound library at that moment.
 class ServiceLog : public host::ServiceReceiver {
  public:
-  explicit ServiceLog(host::Workbench& bench) : bench_(bench) { host::set_service_receiver(this); }
-  ~ServiceLog() override { host::set_service_receiver(&bench_); }
+  explicit ServiceLog(host::Workbench& bench) : bench_(bench) {
+    host::release_services(&bench_);
+    host::claim_services(this);
+  }
+  ~ServiceLog() override {
+    host::release_services(this);
+    host::claim_services(&bench_);
+  }
 
   struct Call {
     std::string what;  // "register oilleft", "unregister oilleft", "key", "lookup"
@@ -40,17 +46,17 @@ class ServiceLog : public host::ServiceReceiver {
     calls.push_back({std::move(what), type, test::sound_count("GAUGESOUND_TERMINATE_CALLS"),
                      test::sound_loaded()});
   }
-  void key_event(uint32_t id, uint32_t value) override {
+  bool key_event(uint32_t id, uint32_t value) override {
     note("key");
-    receiver().key_event(id, value);
+    return receiver().key_event(id, value);
   }
-  void register_named(void* cell, uint32_t type, const char* name) override {
+  bool register_named(void* cell, uint32_t type, const char* name) override {
     note(std::string("register ") + name, type);
-    receiver().register_named(cell, type, name);
+    return receiver().register_named(cell, type, name);
   }
-  void unregister_named(const char* name) override {
+  bool unregister_named(const char* name) override {
     note(std::string("unregister ") + name);
-    receiver().unregister_named(name);
+    return receiver().unregister_named(name);
   }
   void lookup(ModuleVar* var) override {
     note("lookup");

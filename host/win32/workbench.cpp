@@ -38,11 +38,11 @@ void collect(gauge::ElementHeader* e, std::vector<ElementState>& out) {
 
 }  // namespace
 
-Workbench::Workbench() { set_service_receiver(this); }
+Workbench::Workbench() { claim_services(this); }
 
 Workbench::~Workbench() {
   while (!modules_.empty()) unload(modules_.front());
-  set_service_receiver(nullptr);
+  release_services(this);
 }
 
 Module& Workbench::load(const std::string& path) {
@@ -196,35 +196,49 @@ bool Workbench::set_named_value(const std::string& name, double value) {
   return true;
 }
 
-std::string Workbench::module_text(const char* text) const {
+std::optional<std::string> Workbench::module_text(const char* text) const {
   const ImageMap& image = calling_->module->image;
   std::string s;
   for (const char* p = text;; ++p) {
-    if (!image.contains(p, 1)) abort_module_call("passed a name outside the module");
+    const char* problem = !image.contains(p, 1) ? "passed a name outside the module"
+                          : s.size() == 255 && *p ? "passed a name without an end"
+                                                  : nullptr;
+    if (problem) {
+      fail_module_call(problem);
+      return std::nullopt;
+    }
     if (!*p) return s;
-    if (s.size() == 255) abort_module_call("passed a name without an end");
     s += *p;
   }
 }
 
-void Workbench::key_event(uint32_t event_id, uint32_t value) {
+bool Workbench::key_event(uint32_t event_id, uint32_t value) {
   core::KeyEvent e{time, calling_->module->name, event_id, value};
   events.push_back(e);
   if (response_model) core::respond(e, variables);
+  return true;
 }
 
-void Workbench::register_named(void* cell, uint32_t type, const char* name) {
-  std::string n = module_text(name);
-  if (type == gauge::kNamedVarFloat64 && !calling_->module->image.contains(cell, sizeof(double)))
-    abort_module_call("registered \"" + n + "\" with a cell outside the module");
-  named_[n] = {cell, type, calling_->module->name};
+bool Workbench::register_named(void* cell, uint32_t type, const char* name) {
+  std::optional<std::string> n = module_text(name);
+  if (!n) return false;
+  if (type == gauge::kNamedVarFloat64 && !calling_->module->image.contains(cell, sizeof(double))) {
+    fail_module_call("registered \"" + *n + "\" with a cell outside the module");
+    return false;
+  }
+  named_[*n] = {cell, type, calling_->module->name};
+  return true;
 }
 
-void Workbench::unregister_named(const char* name) { named_.erase(module_text(name)); }
+bool Workbench::unregister_named(const char* name) {
+  std::optional<std::string> n = module_text(name);
+  if (n) named_.erase(*n);
+  return n.has_value();
+}
 
 void Workbench::lookup(gauge::ModuleVar* var) {
   if (!calling_->module->image.contains(var, sizeof *var))
-    abort_module_call("called lookup_var with a ModuleVar outside the module");
+    return fail_module_call("called lookup_var with a ModuleVar outside the module");
   lookups.push_back(var->token);
   var->value = variables.get(var->token);
 }

@@ -64,6 +64,8 @@ class Workbench : public ServiceReceiver {
  public:
   static constexpr double kFrameInterval = 1.0 / 18;  // the simulator's panel rate
 
+  // One workbench lives in a process at a time (the panel services have one receiver): a
+  // second one throws std::logic_error.
   Workbench();
   ~Workbench() override;
   Workbench(const Workbench&) = delete;
@@ -110,9 +112,9 @@ class Workbench : public ServiceReceiver {
   const std::list<GaugeInstance>& instances() const { return instances_; }
 
  private:
-  void key_event(uint32_t event_id, uint32_t value) override;
-  void register_named(void* cell, uint32_t type, const char* name) override;
-  void unregister_named(const char* name) override;
+  bool key_event(uint32_t event_id, uint32_t value) override;
+  bool register_named(void* cell, uint32_t type, const char* name) override;
+  bool unregister_named(const char* name) override;
   void lookup(gauge::ModuleVar* var) override;
 
   // Calls a module function for an instance; a failure faults the instance.
@@ -120,7 +122,9 @@ class Workbench : public ServiceReceiver {
                   std::initializer_list<uint32_t> args, Returns returns);
   void element_callbacks(GaugeInstance& g, ElementState& state);
   void dispatch(GaugeInstance& g, const std::vector<core::MouseCall>& calls);
-  std::string module_text(const char* text) const;  // a NUL-terminated text of the calling module
+  // A NUL-terminated text of the calling module; nothing, with the module call failed, when it
+  // does not lie in the module.
+  std::optional<std::string> module_text(const char* text) const;
 
   std::list<Module> modules_;
   std::list<GaugeInstance> instances_;
