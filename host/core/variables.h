@@ -1,30 +1,19 @@
-// The simulator variables that the workbench feeds to gauges: a catalogue of every token the
-// gauges read (name, unit, meaning as the gauges show it, default flight state value) and a
-// store of current values by token.
+// The simulator variables that the workbench feeds to gauges: a store of current values by
+// token, filled from the catalogue, state files and assignments.
 #pragma once
 
 #include <cstdint>
 #include <iostream>
 #include <map>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
+#include "host/core/catalogue.h"
 #include "host/core/text.h"
 
 namespace core {
 
-struct VariableInfo {
-  uint32_t token;
-  const char* name;     // what users write: --set throttle1_position=8192
-  const char* unit;
-  const char* meaning;
-  double cruise;        // the default flight state: a steady cruise
-};
-
-std::span<const VariableInfo> catalogue();
-const VariableInfo* find_variable(uint32_t token);
 // A catalogue name, or a token number written in decimal.
 std::optional<uint32_t> parse_variable(std::string_view name_or_token);
 
