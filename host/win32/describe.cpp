@@ -46,7 +46,7 @@ void element(const Module& m, ElementHeader* e, int& index, std::ostream& out) {
              int(e->position.y), int(e->offset.x), int(e->offset.y), unsigned(e->image_flags));
   const KindLayout& l = *kind_layout(e->kind);
   for (const SlotLayout& s : slots_of(e)) {
-    out << "    " << s.label << " " << var(slot_var(e, s));
+    out << "    " << slot_label(s) << " " << var(slot_var(e, s));
     if (s.scale != kNoField) out << fmt(", scale %.17g", slot_scale(e, s));
     if (l.switch_mode != kNoField)
       out << fmt(", switch mode %u, %u pictures", unsigned(field<uint32_t>(e, l.switch_mode)),

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iterator>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "framework/records.h"
@@ -18,72 +19,81 @@ namespace host {
 inline constexpr size_t kNoField = 0;  // no record field lies at offset 0 past the header
 
 struct SlotLayout {
-  gauge::SlotInfo info;  // the slot, its callback's name and what its result means
-  const char* label;     // how `gaugebench info` names the binding
-  size_t var;            // offset of the ModuleVar
-  size_t callback;       // offset of the callback pointer
-  size_t scale;          // offset of the f64 scale, or kNoField
+  size_t var = kNoField;       // offset of the ModuleVar
+  size_t callback = kNoField;  // offset of the callback pointer
+  size_t scale = kNoField;     // offset of the f64 scale, or kNoField
+  gauge::SlotInfo info{};      // the slot, its callback's name and what its result means
 };
 
 struct KindLayout {
   const gauge::KindInfo* info;
   size_t size;  // of the record; 0 for a kind this system does not run
-  uint8_t slot_count;
-  SlotLayout slots[3];
+  uint8_t slot_count = 0;  // as the format's descriptor says
+  SlotLayout slots[3]{};
   // The pictures: the element's bitmap and the ids after it, `pictures` of them, or as many as
   // the u32 at `picture_count` says.
   uint32_t pictures = 1;
   size_t picture_count = kNoField;
-  size_t switch_mode = kNoField;                 // u32
-  size_t table = kNoField, rows = kNoField;      // calibration: NonlinearityPoint*, u32
-  size_t texture_scale = kNoField;               // two f32, x then y
+  size_t switch_mode = kNoField;             // u32
+  size_t table = kNoField, rows = kNoField;  // calibration: NonlinearityPoint*, u32
+  size_t texture_scale = kNoField;           // two f32, x then y
 };
 
 namespace kinds_detail {
 
 using namespace gauge;
 
-constexpr const SlotInfo& slot(ElementKind kind, size_t i) { return kind_info(kind)->slots[i]; }
+// A binding alone, or one with its scale (a slider axis, a sprite binding: the same layout).
+constexpr SlotLayout bare(size_t var, size_t callback) { return {var, callback, kNoField}; }
+constexpr SlotLayout scaled(size_t binding, size_t callback) {
+  return {binding + offsetof(SliderAxis, var), callback, binding + offsetof(SliderAxis, scale)};
+}
+static_assert(offsetof(SpriteBinding, var) == offsetof(SliderAxis, var));
+static_assert(offsetof(SpriteBinding, scale) == offsetof(SliderAxis, scale));
+
+// The layout with each slot's descriptor from the format's list of kinds.
+constexpr KindLayout described(KindLayout l) {
+  l.slot_count = l.info->slot_count;
+  for (uint8_t s = 0; s < l.slot_count; ++s) l.slots[s].info = l.info->slots[s];
+  return l;
+}
 
 inline constexpr KindLayout kLayouts[] = {
-    {.info = kind_info(ElementKind::StaticImage), .size = sizeof(StaticImage), .slot_count = 0,
-     .slots = {}},
-    {.info = kind_info(ElementKind::Needle), .size = sizeof(Needle), .slot_count = 1,
-     .slots = {{slot(ElementKind::Needle, 0), "binding", offsetof(Needle, var),
-                offsetof(Needle, callback), kNoField}},
-     .table = offsetof(Needle, table), .rows = offsetof(Needle, rows)},
-    {.info = kind_info(ElementKind::String), .size = 0, .slot_count = 0, .slots = {}},
-    {.info = kind_info(ElementKind::Slider), .size = sizeof(Slider), .slot_count = 2,
-     .slots = {{slot(ElementKind::Slider, 0), "horizontal", offsetof(Slider, horizontal.var),
-                offsetof(Slider, horizontal_callback), offsetof(Slider, horizontal.scale)},
-               {slot(ElementKind::Slider, 1), "vertical", offsetof(Slider, vertical.var),
-                offsetof(Slider, vertical_callback), offsetof(Slider, vertical.scale)}}},
-    {.info = kind_info(ElementKind::Icon), .size = sizeof(Icon), .slot_count = 1,
-     .slots = {{slot(ElementKind::Icon, 0), "binding", offsetof(Icon, var),
-                offsetof(Icon, callback), kNoField}},
-     .picture_count = offsetof(Icon, picture_count), .switch_mode = offsetof(Icon, switch_mode)},
-    {.info = kind_info(ElementKind::MovingImage), .size = 0, .slot_count = 0, .slots = {}},
-    {.info = kind_info(ElementKind::Sprite), .size = sizeof(Sprite), .slot_count = 3,
-     .slots = {{slot(ElementKind::Sprite, 0), "horizontal shift", offsetof(Sprite, horizontal.var),
-                offsetof(Sprite, horizontal_callback), offsetof(Sprite, horizontal.scale)},
-               {slot(ElementKind::Sprite, 1), "vertical shift", offsetof(Sprite, vertical.var),
-                offsetof(Sprite, vertical_callback), offsetof(Sprite, vertical.scale)},
-               {slot(ElementKind::Sprite, 2), "rotation", offsetof(Sprite, rotation.var),
-                offsetof(Sprite, rotation_callback), offsetof(Sprite, rotation.scale)}},
-     .pictures = 2,  // the sprite and its mask
-     .texture_scale = offsetof(Sprite, texture_scale_x)},
+    described({.info = kind_info(ElementKind::StaticImage), .size = sizeof(StaticImage),
+               .slots = {}}),
+    described({.info = kind_info(ElementKind::Needle), .size = sizeof(Needle),
+               .slots = {bare(offsetof(Needle, var), offsetof(Needle, callback))},
+               .table = offsetof(Needle, table), .rows = offsetof(Needle, rows)}),
+    described({.info = kind_info(ElementKind::String), .size = 0, .slots = {}}),
+    described({.info = kind_info(ElementKind::Slider), .size = sizeof(Slider),
+               .slots = {
+                   scaled(offsetof(Slider, horizontal), offsetof(Slider, horizontal_callback)),
+                   scaled(offsetof(Slider, vertical), offsetof(Slider, vertical_callback))}}),
+    described({.info = kind_info(ElementKind::Icon), .size = sizeof(Icon),
+               .slots = {bare(offsetof(Icon, var), offsetof(Icon, callback))},
+               .picture_count = offsetof(Icon, picture_count),
+               .switch_mode = offsetof(Icon, switch_mode)}),
+    described({.info = kind_info(ElementKind::MovingImage), .size = 0, .slots = {}}),
+    described({.info = kind_info(ElementKind::Sprite), .size = sizeof(Sprite),
+               .slots = {
+                   scaled(offsetof(Sprite, horizontal), offsetof(Sprite, horizontal_callback)),
+                   scaled(offsetof(Sprite, vertical), offsetof(Sprite, vertical_callback)),
+                   scaled(offsetof(Sprite, rotation), offsetof(Sprite, rotation_callback))},
+               .pictures = 2,  // the sprite and its mask
+               .texture_scale = offsetof(Sprite, texture_scale_x)}),
 };
 static_assert(offsetof(Sprite, texture_scale_y) == offsetof(Sprite, texture_scale_x) + 4);
 
-// The table follows the format's list of kinds, slot for slot.
+// The table follows the format's list of kinds: a layout for each slot the kind binds.
 constexpr bool follows_format() {
   if (std::size(kLayouts) != std::size(kKinds)) return false;
   for (size_t k = 0; k < std::size(kKinds); ++k) {
     const KindLayout& l = kLayouts[k];
     if (l.info != &kKinds[k] || uint32_t(l.info->kind) != k) return false;
-    if ((l.size != 0) != l.info->supported || l.slot_count != l.info->slot_count) return false;
-    for (size_t s = 0; s < l.slot_count; ++s)
-      if (l.slots[s].info.slot != l.info->slots[s].slot) return false;
+    if ((l.size != 0) != l.info->supported) return false;
+    for (size_t s = 0; s < std::size(l.slots); ++s)
+      if ((s < l.slot_count) != (l.slots[s].var != kNoField && l.slots[s].callback != kNoField))
+        return false;
   }
   return true;
 }
@@ -148,6 +158,14 @@ inline std::vector<gauge::Mark> calibration(const gauge::ElementHeader* e) {
   for (uint32_t r = 0, n = field<uint32_t>(e, l->rows); r < n; ++r)
     rows.push_back({table[r].x, table[r].y, table[r].value});
   return rows;
+}
+
+// How `gaugebench info` names a slot's binding: "binding" for the one value of a kind, else
+// its callback's name without " callback" ("horizontal shift").
+inline std::string slot_label(const SlotLayout& s) {
+  if (s.info.slot == gauge::Slot::Value) return "binding";
+  std::string name = s.info.callback;
+  return name.substr(0, name.rfind(" callback"));
 }
 
 // Every token the element's bindings read, 0 for a binding without one.
