@@ -150,6 +150,23 @@ TEST(Workbench, OneLivesInAProcessAtATime) {
   EXPECT_EQ(after.events.size(), 1u);
 }
 
+// The services serve module calls: called from anywhere else they do nothing and answer 0.
+TEST(Services, OutsideAModuleCallDoNothing) {
+  host::Workbench bench;
+  gauge::PanelServices* services = host::panel_services();
+  static double cell = 1;
+  gauge::ModuleVar var{.token = 128};
+  bench.variables.set(128, 5);
+  EXPECT_EQ(services->trigger_key_event(65820, 100), 0u);
+  EXPECT_EQ(services->register_var_by_name(&cell, gauge::kNamedVarFloat64, "cell"), 0u);
+  EXPECT_EQ(services->unregister_var_by_name("cell"), 0u);
+  services->lookup_var(&var);
+  EXPECT_TRUE(bench.events.empty());
+  EXPECT_TRUE(bench.named_vars().empty());
+  EXPECT_TRUE(bench.lookups.empty());
+  EXPECT_EQ(var.value, 0);
+}
+
 TEST(KeyEvents, AreLoggedWithTheSenderAndUnknownOnesChangeNothing) {
   test::make_sound_present(false);
   host::Workbench bench;

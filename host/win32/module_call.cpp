@@ -172,6 +172,8 @@ void fail_module_call(const std::string& reason) {
   if (active_guard && active_guard->reason.empty()) active_guard->reason = reason;
 }
 
+bool in_module_call() { return active_guard != nullptr; }
+
 bool module_call_failed() { return active_guard && !active_guard->reason.empty(); }
 
 void abort_module_call(const std::string& reason) {

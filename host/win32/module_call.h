@@ -24,6 +24,8 @@ CallResult call_module(const void* function, std::initializer_list<uint32_t> arg
 // and returns to the module as usual; call_module then reports the call failed for the first
 // reason recorded. Outside a module call it does nothing.
 void fail_module_call(const std::string& reason);
+// Whether a module call is in progress on this thread.
+bool in_module_call();
 // Whether the module call in progress has failed so, and the services it calls now do nothing.
 bool module_call_failed();
 

@@ -11,8 +11,9 @@ namespace {
 
 ServiceReceiver* receiver = nullptr;
 
-// A module call that has failed gets nothing more done for it: its fault stands as reported.
-bool serving() { return receiver && !module_call_failed(); }
+// Services serve module calls: outside one nobody called them, and a module call that has
+// failed gets nothing more done for it (its fault stands as reported).
+bool serving() { return receiver && in_module_call() && !module_call_failed(); }
 
 uint32_t GAUGE_CALL trigger_key_event(uint32_t event_id, uint32_t value) {
   return serving() && receiver->key_event(event_id, value);

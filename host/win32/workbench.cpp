@@ -48,7 +48,7 @@ Workbench::~Workbench() {
 Module& Workbench::load(const std::string& path) {
   Module& m = modules_.emplace_back(open_module(path));
   if (m.linkage->init) {
-    CallResult r = call_module(reinterpret_cast<const void*>(m.linkage->init), {}, Returns::Nothing);
+    CallResult r = call(m, reinterpret_cast<const void*>(m.linkage->init));
     if (!r.ok) {
       std::string why = m.path + ": module init routine " + r.fault;
       close_module(m);
@@ -69,7 +69,7 @@ void Workbench::unload(Module& m) {
   std::erase_if(named_, [&](const auto& n) { return m.image.contains(n.second.cell, 1); });
   // The deinit routine's failure has nothing left to fault; the module goes either way.
   if (m.handle && m.linkage->deinit)
-    call_module(reinterpret_cast<const void*>(m.linkage->deinit), {}, Returns::Nothing);
+    call(m, reinterpret_cast<const void*>(m.linkage->deinit));
   close_module(m);
   modules_.remove_if([&](const Module& x) { return &x == &m; });
 }
@@ -93,10 +93,18 @@ GaugeInstance& Workbench::create(Module& m, const std::string& gauge_name) {
                                                Phase::Created, {}});
 }
 
+CallResult Workbench::call(const Module& m, const void* routine) {
+  const Module* outer = calling_;
+  calling_ = &m;
+  CallResult r = call_module(routine, {}, Returns::Nothing);
+  calling_ = outer;
+  return r;
+}
+
 CallResult Workbench::call(GaugeInstance& g, const std::string& what, const void* function,
                            std::initializer_list<uint32_t> args, Returns returns) {
-  GaugeInstance* outer = calling_;
-  calling_ = &g;
+  const Module* outer = calling_;
+  calling_ = g.module;
   CallResult r = call_module(function, args, returns);
   calling_ = outer;
   if (!r.ok && !g.faulted())
@@ -197,7 +205,7 @@ bool Workbench::set_named_value(const std::string& name, double value) {
 }
 
 std::optional<std::string> Workbench::module_text(const char* text) const {
-  const ImageMap& image = calling_->module->image;
+  const ImageMap& image = calling_->image;
   std::string s;
   for (const char* p = text;; ++p) {
     const char* problem = !image.contains(p, 1) ? "passed a name outside the module"
@@ -213,7 +221,7 @@ std::optional<std::string> Workbench::module_text(const char* text) const {
 }
 
 bool Workbench::key_event(uint32_t event_id, uint32_t value) {
-  core::KeyEvent e{time, calling_->module->name, event_id, value};
+  core::KeyEvent e{time, calling_->name, event_id, value};
   events.push_back(e);
   if (response_model) core::respond(e, variables);
   return true;
@@ -222,11 +230,11 @@ bool Workbench::key_event(uint32_t event_id, uint32_t value) {
 bool Workbench::register_named(void* cell, uint32_t type, const char* name) {
   std::optional<std::string> n = module_text(name);
   if (!n) return false;
-  if (type == gauge::kNamedVarFloat64 && !calling_->module->image.contains(cell, sizeof(double))) {
+  if (type == gauge::kNamedVarFloat64 && !calling_->image.contains(cell, sizeof(double))) {
     fail_module_call("registered \"" + *n + "\" with a cell outside the module");
     return false;
   }
-  named_[*n] = {cell, type, calling_->module->name};
+  named_[*n] = {cell, type, calling_->name};
   return true;
 }
 
@@ -237,7 +245,7 @@ bool Workbench::unregister_named(const char* name) {
 }
 
 void Workbench::lookup(gauge::ModuleVar* var) {
-  if (!calling_->module->image.contains(var, sizeof *var))
+  if (!calling_->image.contains(var, sizeof *var))
     return fail_module_call("called lookup_var with a ModuleVar outside the module");
   lookups.push_back(var->token);
   var->value = variables.get(var->token);

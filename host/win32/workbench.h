@@ -117,6 +117,8 @@ class Workbench : public ServiceReceiver {
   bool unregister_named(const char* name) override;
   void lookup(gauge::ModuleVar* var) override;
 
+  // Calls a module's init or deinit routine.
+  CallResult call(const Module& m, const void* routine);
   // Calls a module function for an instance; a failure faults the instance.
   CallResult call(GaugeInstance& g, const std::string& what, const void* function,
                   std::initializer_list<uint32_t> args, Returns returns);
@@ -129,7 +131,7 @@ class Workbench : public ServiceReceiver {
   std::list<Module> modules_;
   std::list<GaugeInstance> instances_;
   std::map<std::string, NamedVar> named_;
-  GaugeInstance* calling_ = nullptr;
+  const Module* calling_ = nullptr;  // whose call is in progress, for the services it calls
 };
 
 }  // namespace host
