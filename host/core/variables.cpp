@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "host/core/paths.h"
@@ -71,8 +71,9 @@ void apply_assignment(std::string_view assignment, VariableStore& store, std::os
 }
 
 void load_state_file(const std::string& path, VariableStore& store, std::ostream& warnings) {
-  std::ifstream in(path);
-  if (!in) throw InputError(path + ": cannot read the state file");
+  std::optional<std::string> file = read_file(path);
+  if (!file) throw InputError(path + ": cannot read the state file");
+  std::istringstream in(*file);
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     std::string_view text = line;
