@@ -53,10 +53,10 @@ TEST_F(Attitude, PitchAndBankClampIndependently) {
     bench.variables.set(80, c.bank);
     bench.frame(*g);
     ASSERT_FALSE(g->faulted()) << g->fault;
-    const double* r = g->elements[1].results;
-    EXPECT_EQ(r[0], 0.0);
-    EXPECT_TRUE(test::same(r[1], c.pitch_result)) << "pitch " << c.pitch << " gave " << r[1];
-    EXPECT_TRUE(test::same(r[2], c.bank_result)) << "bank " << c.bank << " gave " << r[2];
+    const host::SlotResults& r = g->elements[1].results;
+    EXPECT_EQ(r.horizontal, 0.0);
+    EXPECT_TRUE(test::same(r.vertical, c.pitch_result)) << "pitch " << c.pitch << " gave " << r.vertical;
+    EXPECT_TRUE(test::same(r.rotation, c.bank_result)) << "bank " << c.bank << " gave " << r.rotation;
     EXPECT_EQ(g->elements[1].element->image_flags, 0x87u);
   }
 }

@@ -23,16 +23,18 @@ double from_bits(uint64_t b) {
   return v;
 }
 
-struct Slot {
+struct Binding {
   size_t element;  // in chain order
-  int result;      // which result of the element
+  gauge::Slot slot;
   uint32_t token;
 };
 
 // The "kinds" module: face, needle, slider, icon, sprite, each binding slot on its standard
 // callback.
-constexpr Slot kSlots[] = {{1, 0, 1001}, {2, 0, 1002}, {2, 1, 1003}, {3, 0, 1004},
-                           {4, 0, 1005}, {4, 1, 1006}, {4, 2, 1007}};
+using enum gauge::Slot;
+constexpr Binding kSlots[] = {{1, Value, 1001},      {2, Horizontal, 1002}, {2, Vertical, 1003},
+                              {3, Value, 1004},      {4, Horizontal, 1005}, {4, Vertical, 1006},
+                              {4, Rotation, 1007}};
 
 TEST(StandardCallback, ReturnsTheStoredValueBitForBitAndSetsBright) {
   test::make_sound_present(false);
@@ -53,7 +55,7 @@ TEST(StandardCallback, ReturnsTheStoredValueBitForBitAndSetsBright) {
     bench.frame(g);
     ASSERT_FALSE(g.faulted()) << g.fault;
     for (size_t i = 0; i < std::size(kSlots); ++i)
-      EXPECT_EQ(bits(g.elements[kSlots[i].element].results[kSlots[i].result]), values[(k + i) % n])
+      EXPECT_EQ(bits(g.elements[kSlots[i].element].results[kSlots[i].slot]), values[(k + i) % n])
           << "token " << kSlots[i].token;
     for (size_t e = 1; e < g.elements.size(); ++e)
       EXPECT_EQ(g.elements[e].element->image_flags, 0x87u) << "element " << e;
@@ -67,7 +69,8 @@ TEST(StandardCallback, TokenZeroYieldsZeroForTheWholeLife) {
   auto& g = test::start_gauge(bench, "ZB_Quen_Throt");
   for (int frame = 0; frame < 3; ++frame) {
     bench.frame(g);
-    for (size_t lever = 1; lever <= 4; ++lever) EXPECT_EQ(bits(g.elements[lever].results[0]), 0u);
+    for (size_t lever = 1; lever <= 4; ++lever)
+      EXPECT_EQ(bits(g.elements[lever].results.horizontal), 0u);
   }
 }
 

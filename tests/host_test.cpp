@@ -83,7 +83,8 @@ TEST_F(Mouse, CursorsAndTooltipComeFromTheAreas) {
 }
 
 // Each misbehaving callback of the "faulty" module is reported by the callback and the action,
-// and the workbench goes on with other gauges.
+// and the workbench goes on with other gauges. A callback that called a panel service wrongly
+// gets nothing more done for it: neither the service nor the key event it sends afterwards.
 struct Fault {
   int x;
   const char* expected;
@@ -105,15 +106,61 @@ TEST_P(Faults, AreReportedAndLeaveTheRestRunning) {
   bench.frame(throttle);
   bench.press(throttle, 120, 100);
   EXPECT_FALSE(throttle.faulted());
-  EXPECT_EQ(throttle.elements[2].results[1], 8192);
+  EXPECT_EQ(throttle.elements[2].results.vertical, 8192);
   ASSERT_EQ(bench.events.size(), 1u);
   EXPECT_EQ(bench.events[0].id, 65821u);
+  EXPECT_TRUE(bench.named_vars().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Callbacks, Faults,
-                         testing::Values(Fault{5, "write of address 0x00000000"},
-                                         Fault{15, "is not __stdcall: it left 8 bytes"},
-                                         Fault{25, "unsupported panel service at offset 0x00"}));
+INSTANTIATE_TEST_SUITE_P(
+    Callbacks, Faults,
+    testing::Values(Fault{5, "write of address 0x00000000"},
+                    Fault{15, "is not __stdcall: it left 8 bytes"},
+                    Fault{25, "unsupported panel service at offset 0x00"},
+                    Fault{55, ") passed a name outside the module"},
+                    Fault{65, ") registered \"stack_cell\" with a cell outside the module"},
+                    Fault{75, ") called lookup_var with a ModuleVar outside the module"}));
+
+// The panel services reach one workbench: a second one while the first lives is refused, and
+// the first goes on getting its gauges' services.
+TEST(Workbench, OneLivesInAProcessAtATime) {
+  test::make_sound_present(false);
+  {
+    host::Workbench first;
+    try {
+      host::Workbench second;
+      ADD_FAILURE() << "a second workbench was made";
+    } catch (const std::logic_error& e) {
+      EXPECT_NE(std::string(e.what()).find("a second workbench"), std::string::npos) << e.what();
+    }
+    auto& g = first.create(first.load(test::test_gauge_path("faulty")));
+    first.start(g);
+    first.press(g, 35, 5);
+    EXPECT_EQ(first.events.size(), 1u);
+  }
+  host::Workbench after;  // once the first is gone
+  auto& g = after.create(after.load(test::test_gauge_path("faulty")));
+  after.start(g);
+  after.press(g, 35, 5);
+  EXPECT_EQ(after.events.size(), 1u);
+}
+
+// The services serve module calls: called from anywhere else they do nothing and answer 0.
+TEST(Services, OutsideAModuleCallDoNothing) {
+  host::Workbench bench;
+  gauge::PanelServices* services = host::panel_services();
+  static double cell = 1;
+  gauge::ModuleVar var{.token = 128};
+  bench.variables.set(128, 5);
+  EXPECT_EQ(services->trigger_key_event(65820, 100), 0u);
+  EXPECT_EQ(services->register_var_by_name(&cell, gauge::kNamedVarFloat64, "cell"), 0u);
+  EXPECT_EQ(services->unregister_var_by_name("cell"), 0u);
+  services->lookup_var(&var);
+  EXPECT_TRUE(bench.events.empty());
+  EXPECT_TRUE(bench.named_vars().empty());
+  EXPECT_TRUE(bench.lookups.empty());
+  EXPECT_EQ(var.value, 0);
+}
 
 TEST(KeyEvents, AreLoggedWithTheSenderAndUnknownOnesChangeNothing) {
   test::make_sound_present(false);

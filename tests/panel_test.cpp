@@ -111,7 +111,7 @@ TEST(Panel, AReloadRestartsOneModulesGaugesFromItsNewFileAndRetriesLinesThatFail
   EXPECT_EQ(items[1].instance, throttle);  // the other module's gauge runs on
   EXPECT_EQ(bench.instances().size(), 2u);  // the old instance is gone
   panel.frame();
-  EXPECT_EQ(items[0].instance->elements[1].results[0], 42);  // on the same variables
+  EXPECT_EQ(items[0].instance->elements[1].results.value, 42);  // on the same variables
 
   // The missing module's file appears: its line runs.
   CopyFileA(test::test_gauge_path("kinds").c_str(), (dir + "\\later.gau").c_str(), FALSE);

@@ -79,6 +79,41 @@ TEST(RenderKinds, TheSceneCarriesEveryRecordAndBitmap) {
   EXPECT_EQ(s.elements[4].offset, (gauge::Point{50, 50}));
 }
 
+// A scene kept across frames carries each frame's results and flags, as a fresh one does, and
+// keeps its pictures: every slot of every kind moves between the frames.
+TEST(RenderKinds, AKeptSceneFollowsEveryFrame) {
+  Frame f(test::test_gauge_path("kinds"));
+  f.draw();
+  host::GaugeScene kept(*f.gauge, f.pictures);
+  const auto first_picture = kept.update(*f.gauge, core::Lighting::Day).elements[4].pictures[0];
+  for (double v : {0.0, 3.0, -7.5}) {
+    for (uint32_t token = 1001; token <= 1007; ++token) f.bench.variables.set(token, v + token % 10);
+    f.bench.frame(*f.gauge);
+    ASSERT_FALSE(f.gauge->faulted()) << f.gauge->fault;
+    const core::Scene& got = kept.update(*f.gauge, core::Lighting::Night);
+    const core::Scene want = host::make_scene(*f.gauge, f.pictures, core::Lighting::Night);
+    EXPECT_EQ(got.lighting, core::Lighting::Night);
+    ASSERT_EQ(got.elements.size(), want.elements.size());
+    for (size_t i = 0; i < got.elements.size(); ++i) {
+      SCOPED_TRACE("element " + std::to_string(i + 1));
+      const core::Element &a = got.elements[i], &b = want.elements[i];
+      EXPECT_EQ(a.flags, b.flags);
+      EXPECT_EQ(a.result, b.result);
+      EXPECT_EQ(a.h.result, b.h.result);
+      EXPECT_EQ(a.h.scale, b.h.scale);
+      EXPECT_EQ(a.v.result, b.v.result);
+      EXPECT_EQ(a.v.scale, b.v.scale);
+      EXPECT_EQ(a.rotation.result, b.rotation.result);
+      EXPECT_EQ(a.rotation.scale, b.rotation.scale);
+      EXPECT_EQ(a.pictures, b.pictures);  // the cache's, not copies
+    }
+    EXPECT_EQ(got.elements[1].result, v + 1);    // needle
+    EXPECT_EQ(got.elements[2].v.result, v + 3);  // slider, vertical
+    EXPECT_EQ(got.elements[4].rotation.result, v + 7);
+    EXPECT_EQ(got.elements[4].pictures[0], first_picture);
+  }
+}
+
 TEST(RenderKinds, IconShowsThePictureOfItsValueOrNothing) {
   const struct { double value; int r, g, b; } cases[] = {
       {0, 250, 0, 0}, {1, 0, 250, 0}, {2, 0, 0, 250}, {1.4, 0, 250, 0}, {3, 128, 128, 128},

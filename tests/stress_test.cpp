@@ -19,43 +19,26 @@ void progress(const char* what, const std::string& name, size_t index, size_t co
   std::fprintf(stderr, "stress: %s %s (%zu of %zu)\n", what, name.c_str(), index + 1, count);
 }
 
-// The tokens an element's bindings read.
-std::vector<uint32_t> tokens(const gauge::ElementHeader* e) {
-  using gauge::ElementKind;
-  switch (e->kind) {
-    case ElementKind::Needle: return {reinterpret_cast<const gauge::Needle*>(e)->var.token};
-    case ElementKind::Icon: return {reinterpret_cast<const gauge::Icon*>(e)->var.token};
-    case ElementKind::Slider: {
-      auto* s = reinterpret_cast<const gauge::Slider*>(e);
-      return {s->horizontal.var.token, s->vertical.var.token};
-    }
-    case ElementKind::Sprite: {
-      auto* s = reinterpret_cast<const gauge::Sprite*>(e);
-      return {s->horizontal.var.token, s->vertical.var.token, s->rotation.var.token};
-    }
-    default: return {};
-  }
-}
-
 // The clamping callbacks of the panel: module, element in chain order, result slot, the token
 // that drives it, and its bounds.
 struct Clamp {
   const char* module;
   size_t element;
-  int result;
+  gauge::Slot slot;
   uint32_t token;
   double lo, hi;
 };
 
+using enum gauge::Slot;
 constexpr Clamp kClamps[] = {
-    {"ZB_Quen_FuelQty", 1, 0, 791, 0, 53486},
-    {"r52_egt", 1, 0, 567, 0, 10},
-    {"ZB_Quen_VSI", 2, 0, 556, 0, 12000},
-    {"ZB_Quen_VSI", 3, 0, 120, -6000, 6000},
-    {"ZB_Quen_Att", 1, 1, 78, -80, 80},
-    {"ZB_Quen_Att", 1, 2, 80, -80, 80},
-    {"ZB_Quen_FlapsInd", 1, 1, 329, 0, 16384},
-    {"ZB_Quen_FlapsInd", 2, 0, 69, -127, 127},
+    {"ZB_Quen_FuelQty", 1, Value, 791, 0, 53486},
+    {"r52_egt", 1, Value, 567, 0, 10},
+    {"ZB_Quen_VSI", 2, Value, 556, 0, 12000},
+    {"ZB_Quen_VSI", 3, Value, 120, -6000, 6000},
+    {"ZB_Quen_Att", 1, Vertical, 78, -80, 80},
+    {"ZB_Quen_Att", 1, Rotation, 80, -80, 80},
+    {"ZB_Quen_FlapsInd", 1, Vertical, 329, 0, 16384},
+    {"ZB_Quen_FlapsInd", 2, Value, 69, -127, 127},
 };
 
 TEST(Stress, EveryValueCallbackTakesTheValuesThatBreakArithmetic) {
@@ -72,7 +55,7 @@ TEST(Stress, EveryValueCallbackTakesTheValuesThatBreakArithmetic) {
     host::Workbench bench;
     auto& g = test::start_gauge(bench, name);
     for (const auto& s : g.elements)
-      for (uint32_t token : tokens(s.element))
+      for (uint32_t token : host::tokens_of(s.element))
         for (double v : values) {
           bench.variables.set(token, v);
           bench.frame(g);
@@ -91,11 +74,11 @@ TEST(Stress, ClampsGiveTheirBoundsForInfinitiesAndPassNaN) {
     for (auto k : cases) {
       bench.variables.set(c.token, k.in);
       bench.frame(g);
-      EXPECT_EQ(g.elements[c.element].results[c.result], k.out) << k.in;
+      EXPECT_EQ(g.elements[c.element].results[c.slot], k.out) << k.in;
     }
     bench.variables.set(c.token, std::nan(""));
     bench.frame(g);
-    EXPECT_TRUE(std::isnan(g.elements[c.element].results[c.result]));
+    EXPECT_TRUE(std::isnan(g.elements[c.element].results[c.slot]));
   }
 }
 

@@ -106,10 +106,14 @@ void service(host::Workbench& bench, host::GaugeInstance& g, gauge::ServiceId id
 
 ServiceLog::ServiceLog(host::Workbench& bench, bool answer_lookups)
     : bench_(bench), answer_lookups_(answer_lookups) {
-  host::set_service_receiver(this);
+  host::release_services(&bench_);
+  host::claim_services(this);
 }
 
-ServiceLog::~ServiceLog() { host::set_service_receiver(&bench_); }
+ServiceLog::~ServiceLog() {
+  host::release_services(this);
+  host::claim_services(&bench_);
+}
 
 std::vector<ServiceLog::Call> ServiceLog::lookups() const {
   std::vector<Call> out;
@@ -124,19 +128,19 @@ void ServiceLog::note(Call call) {
   calls.push_back(std::move(call));
 }
 
-void ServiceLog::key_event(uint32_t id, uint32_t value) {
+bool ServiceLog::key_event(uint32_t id, uint32_t value) {
   note({.what = "key", .event = id, .value = value});
-  static_cast<host::ServiceReceiver&>(bench_).key_event(id, value);
+  return static_cast<host::ServiceReceiver&>(bench_).key_event(id, value);
 }
 
-void ServiceLog::register_named(void* cell, uint32_t type, const char* name) {
+bool ServiceLog::register_named(void* cell, uint32_t type, const char* name) {
   note({.what = std::string("register ") + name, .type = type});
-  static_cast<host::ServiceReceiver&>(bench_).register_named(cell, type, name);
+  return static_cast<host::ServiceReceiver&>(bench_).register_named(cell, type, name);
 }
 
-void ServiceLog::unregister_named(const char* name) {
+bool ServiceLog::unregister_named(const char* name) {
   note({.what = std::string("unregister ") + name});
-  static_cast<host::ServiceReceiver&>(bench_).unregister_named(name);
+  return static_cast<host::ServiceReceiver&>(bench_).unregister_named(name);
 }
 
 void ServiceLog::lookup(gauge::ModuleVar* var) {

@@ -47,7 +47,12 @@ class GaugeTest : public testing::Test {
   // Element `i` of the chain, in drawing order, as its kind's record.
   template <typename Record>
   Record& element(size_t i) const { return *reinterpret_cast<Record*>(g->elements[i].element); }
-  double result(size_t element, int slot = 0) const { return g->elements[element].results[slot]; }
+  // The result of the element's binding slot `slot`, counted in the order its kind lists them
+  // (a slider's horizontal then vertical; a sprite's shifts then rotation).
+  double result(size_t element, int slot = 0) const {
+    const auto& e = g->elements[element];
+    return e.results[e.layout->info->slots[slot].slot];
+  }
   // A left click: press and release at gauge pixel (x, y).
   void click(int x, int y);
   // The gauge as drawn once every frame it needs for its variables has run.
@@ -97,9 +102,9 @@ class ServiceLog : public host::ServiceReceiver {
 
  private:
   void note(Call call);
-  void key_event(uint32_t id, uint32_t value) override;
-  void register_named(void* cell, uint32_t type, const char* name) override;
-  void unregister_named(const char* name) override;
+  bool key_event(uint32_t id, uint32_t value) override;
+  bool register_named(void* cell, uint32_t type, const char* name) override;
+  bool unregister_named(const char* name) override;
   void lookup(gauge::ModuleVar* var) override;
   host::Workbench& bench_;
   bool answer_lookups_;

@@ -620,7 +620,7 @@ TEST(ViewSession, ARebuiltModuleIsReloadedOnTheSameVariablesWhileItsFileStaysFre
   EXPECT_STREQ(item.instance->header->name, "kinds_reduced");
   EXPECT_EQ(item.instance->phase, host::Phase::Initialized);
   s.frame();
-  EXPECT_EQ(item.instance->elements[1].results[0], 42);  // the needle on the same variable
+  EXPECT_EQ(item.instance->elements[1].results.value, 42);  // the needle on the same variable
   EXPECT_TRUE(s.poll_files().empty());
 
   // A broken build shows its error with the module's own path; the next good one runs again.

@@ -61,9 +61,8 @@ void list_gauges(const host::Panel& panel, std::ostream& out) {
 
 // "takeoff.png" and "takeoff" both name the pair takeoff.png and takeoff.txt.
 std::string output_base(const std::string& output) {
-  std::string tail = output.size() >= 4 ? output.substr(output.size() - 4) : "";
-  for (char& c : tail) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return tail == ".png" ? output.substr(0, output.size() - 4) : output;
+  const bool png = output.size() >= 4 && core::lower(output.substr(output.size() - 4)) == ".png";
+  return png ? output.substr(0, output.size() - 4) : output;
 }
 
 }  // namespace

@@ -1,6 +1,4 @@
 // The live window on a module or a panel file.
-#include <algorithm>
-#include <cctype>
 #include <iostream>
 
 #include "host/cli/cli.h"
@@ -14,9 +12,7 @@ namespace cli {
 namespace {
 
 bool is_module(const std::string& path) {
-  std::string tail = path.size() >= 4 ? path.substr(path.size() - 4) : "";
-  std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return tail == ".gau";
+  return path.size() >= 4 && core::lower(path.substr(path.size() - 4)) == ".gau";
 }
 
 }  // namespace

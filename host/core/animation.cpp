@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "host/core/png.h"
-#include "host/core/variables.h"
+#include "host/core/text.h"
 
 namespace core {
 

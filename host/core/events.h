@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
+#include "host/core/catalogue.h"
 #include "host/core/variables.h"
 
 namespace core {
@@ -18,24 +18,6 @@ struct KeyEvent {
   uint32_t value;
 };
 
-// What the response model does with an event to the variable of its row.
-enum class Response {
-  SetThrottle,  // the value is the lever setting, clamped to idle and full
-  Toggle,       // a switch, valve or mode: 0 becomes 1, anything else 0
-  StepUp,       // a direction one degree clockwise, kept in 0..359
-  StepDown,
-};
-
-// Every key event the panel's gauges send, with the response model's answer to it.
-struct EventInfo {
-  uint32_t id;
-  const char* name;  // as lines of key events show it: "throttle 1 set"
-  Response response;
-  uint32_t token;    // the variable the response moves
-};
-
-std::span<const EventInfo> event_catalogue();  // in event number order
-const EventInfo* find_event(uint32_t id);
 // What the response model does, in words: "toggles fuel_valve1: 0 becomes 1, else 0".
 std::string describe_response(const EventInfo& event);
 

@@ -5,11 +5,10 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 #include "host/core/paths.h"
-#include "host/core/variables.h"
+#include "host/core/text.h"
 
 namespace core {
 
@@ -23,18 +22,6 @@ constexpr std::array kWindowKeys = {
     "background_color", "nomenu", "sizeable", "child_3d", "render_3d_window", "alpha_blend",
     "transparent", "no_luminous", "hidden", "nodefault",
 };
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::string_view strip_comment(std::string_view line) {
   size_t cut = std::min(line.find("//"), line.find(';'));
@@ -200,11 +187,9 @@ PanelConfig parse_panel_config(std::string_view text, const std::string& name) {
 }
 
 PanelConfig load_panel_config(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw InputError(path + ": cannot read the panel file");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse_panel_config(text.str(), path);
+  std::optional<std::string> text = read_file(path);
+  if (!text) throw InputError(path + ": cannot read the panel file");
+  return parse_panel_config(*text, path);
 }
 
 std::string format_problem(const std::string& name, const PanelProblem& p) {

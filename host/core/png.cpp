@@ -3,7 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "host/core/variables.h"
+#include "host/core/text.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC

@@ -1,11 +1,10 @@
 #include "host/core/scenario.h"
 
-#include <cctype>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 #include "host/core/paths.h"
+#include "host/core/text.h"
 #include "host/core/variables.h"
 
 namespace core {
@@ -16,9 +15,7 @@ constexpr double kMaxTime = 3600;  // an hour of panel time is plenty for a scen
 
 std::string lower_extension(const std::string& path) {
   size_t dot = path.find_last_of("./\\");
-  std::string out = dot == std::string::npos || path[dot] != '.' ? "" : path.substr(dot);
-  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+  return dot == std::string::npos || path[dot] != '.' ? "" : lower(path.substr(dot));
 }
 
 struct Line {
@@ -190,11 +187,9 @@ Scenario parse_scenario(std::string_view text, const std::string& name) {
 }
 
 Scenario load_scenario(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw InputError(path + ": cannot read the scenario");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse_scenario(text.str(), path);
+  std::optional<std::string> text = read_file(path);
+  if (!text) throw InputError(path + ": cannot read the scenario");
+  return parse_scenario(*text, path);
 }
 
 std::string scenario_file(const std::string& scenario_path, const std::string& file) {

@@ -1,29 +1,19 @@
-// The simulator variables that the workbench feeds to gauges: a catalogue of every token the
-// gauges read (name, unit, meaning as the gauges show it, default flight state value) and a
-// store of current values by token.
+// The simulator variables that the workbench feeds to gauges: a store of current values by
+// token, filled from the catalogue, state files and assignments.
 #pragma once
 
 #include <cstdint>
 #include <iostream>
 #include <map>
 #include <optional>
-#include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "host/core/catalogue.h"
+#include "host/core/text.h"
+
 namespace core {
 
-struct VariableInfo {
-  uint32_t token;
-  const char* name;     // what users write: --set throttle1_position=8192
-  const char* unit;
-  const char* meaning;
-  double cruise;        // the default flight state: a steady cruise
-};
-
-std::span<const VariableInfo> catalogue();
-const VariableInfo* find_variable(uint32_t token);
 // A catalogue name, or a token number written in decimal.
 std::optional<uint32_t> parse_variable(std::string_view name_or_token);
 
@@ -38,11 +28,6 @@ class VariableStore {
 
  private:
   std::map<uint32_t, double> values_;
-};
-
-// Bad input from the user: an unknown variable, a malformed number, an unreadable file.
-struct InputError : std::runtime_error {
-  using std::runtime_error::runtime_error;
 };
 
 // Reads a state file: `name = value` lines, `#` starts a comment. Throws InputError naming the

@@ -3,9 +3,11 @@
 #include <cinttypes>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "host/core/dib.h"
 #include "host/core/variables.h"
+#include "host/win32/kinds.h"
 
 namespace host {
 
@@ -27,17 +29,6 @@ std::string var(const ModuleVar& v) {
   return fmt("token %u%s%s", unsigned(v.token), info ? " " : "", info ? info->name : "");
 }
 
-const char* kind_name(ElementKind k) {
-  switch (k) {
-    case ElementKind::StaticImage: return "StaticImage";
-    case ElementKind::Needle: return "Needle";
-    case ElementKind::Slider: return "Slider";
-    case ElementKind::Icon: return "Icon";
-    case ElementKind::Sprite: return "Sprite";
-    default: return "?";
-  }
-}
-
 const char* area_kind(MouseAreaKind k) {
   switch (k) {
     case MouseAreaKind::EndOfList: return "EndOfList";
@@ -53,45 +44,22 @@ void element(const Module& m, ElementHeader* e, int& index, std::ostream& out) {
   out << fmt("  element %d: %s, bitmap 0x%x, position (%d, %d), offset (%d, %d), flags 0x%02x\n",
              ++index, kind_name(e->kind), unsigned(e->bitmap_id), int(e->position.x),
              int(e->position.y), int(e->offset.x), int(e->offset.y), unsigned(e->image_flags));
-  switch (e->kind) {
-    case ElementKind::Needle: {
-      auto* n = reinterpret_cast<Needle*>(e);
-      out << "    binding " << var(n->var) << ", callback " << callback(m, (void*)n->callback) << "\n";
-      for (uint32_t r = 0; r < n->rows; ++r)
-        out << fmt("    row %u: value %g at (%d, %d)\n", unsigned(r + 1), n->table[r].value,
-                   int(n->table[r].x), int(n->table[r].y));
-      break;
-    }
-    case ElementKind::Slider: {
-      auto* s = reinterpret_cast<Slider*>(e);
-      out << "    horizontal " << var(s->horizontal.var) << fmt(", scale %.17g", s->horizontal.scale)
-          << ", callback " << callback(m, (void*)s->horizontal_callback) << "\n";
-      out << "    vertical " << var(s->vertical.var) << fmt(", scale %.17g", s->vertical.scale)
-          << ", callback " << callback(m, (void*)s->vertical_callback) << "\n";
-      break;
-    }
-    case ElementKind::Icon: {
-      auto* i = reinterpret_cast<Icon*>(e);
-      out << "    binding " << var(i->var)
-          << fmt(", switch mode %u, %u pictures", unsigned(i->switch_mode), unsigned(i->picture_count))
-          << ", callback " << callback(m, (void*)i->callback) << "\n";
-      break;
-    }
-    case ElementKind::Sprite: {
-      auto* s = reinterpret_cast<Sprite*>(e);
-      const SpriteBinding* b[] = {&s->horizontal, &s->vertical, &s->rotation};
-      const void* cb[] = {(void*)s->horizontal_callback, (void*)s->vertical_callback,
-                          (void*)s->rotation_callback};
-      const char* names[] = {"horizontal shift", "vertical shift", "rotation"};
-      for (int k = 0; k < 3; ++k)
-        out << "    " << names[k] << " " << var(b[k]->var) << fmt(", scale %.17g", b[k]->scale)
-            << ", callback " << callback(m, cb[k]) << "\n";
-      out << fmt("    texture scale %g x %g\n", double(s->texture_scale_x), double(s->texture_scale_y));
-      break;
-    }
-    default:
-      break;
+  const KindLayout& l = *kind_layout(e->kind);
+  for (const SlotLayout& s : slots_of(e)) {
+    out << "    " << slot_label(s) << " " << var(slot_var(e, s));
+    if (s.scale != kNoField) out << fmt(", scale %.17g", slot_scale(e, s));
+    if (l.switch_mode != kNoField)
+      out << fmt(", switch mode %u, %u pictures", unsigned(field<uint32_t>(e, l.switch_mode)),
+                 unsigned(picture_count(e)));
+    out << ", callback " << callback(m, slot_callback(e, s)) << "\n";
   }
+  std::vector<Mark> rows = calibration(e);
+  for (size_t r = 0; r < rows.size(); ++r)
+    out << fmt("    row %u: value %g at (%d, %d)\n", unsigned(r + 1), rows[r].value, int(rows[r].x),
+               int(rows[r].y));
+  if (l.texture_scale != kNoField)
+    out << fmt("    texture scale %g x %g\n", double(field<float>(e, l.texture_scale)),
+               double(field<float>(e, l.texture_scale + sizeof(float))));
   if (e->children)
     for (auto** c = e->children; *c; ++c) element(m, *c, index, out);
 }

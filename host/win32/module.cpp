@@ -7,7 +7,7 @@
 
 #include "host/core/paths.h"
 #include "host/core/pe_headers.h"
-#include "host/core/variables.h"
+#include "host/core/text.h"
 #include "host/win32/services.h"
 
 namespace host {

@@ -144,7 +144,10 @@ CallResult call_module(const void* function, std::initializer_list<uint32_t> arg
     active_guard = outer;
     set_fpu_control(host_fpu);
     result.value = st0;
-    if (moved != 0) {
+    if (!guard.reason.empty()) {
+      result.ok = false;
+      result.fault = guard.reason;
+    } else if (moved != 0) {
       result.ok = false;
       char text[160];
       std::snprintf(text, sizeof text,
@@ -161,12 +164,20 @@ CallResult call_module(const void* function, std::initializer_list<uint32_t> arg
   set_fpu_control(host_fpu);
   active_guard = outer;
   result.ok = false;
-  result.fault = describe(guard);
+  result.fault = guard.reason.empty() ? describe(guard) : guard.reason;
   return result;
 }
 
+void fail_module_call(const std::string& reason) {
+  if (active_guard && active_guard->reason.empty()) active_guard->reason = reason;
+}
+
+bool in_module_call() { return active_guard != nullptr; }
+
+bool module_call_failed() { return active_guard && !active_guard->reason.empty(); }
+
 void abort_module_call(const std::string& reason) {
-  if (active_guard) active_guard->reason = reason;
+  fail_module_call(reason);
   RaiseException(kAbortCode, EXCEPTION_NONCONTINUABLE, 0, nullptr);
   for (;;) {
   }

@@ -20,7 +20,18 @@ enum class Returns { Nothing, Integer, Double };
 
 CallResult call_module(const void* function, std::initializer_list<uint32_t> args, Returns returns);
 
-// Ends the module call in progress with a fault; used by host services a module must not call.
+// Fails the module call in progress: a panel service that a module called wrongly records why
+// and returns to the module as usual; call_module then reports the call failed for the first
+// reason recorded. Outside a module call it does nothing.
+void fail_module_call(const std::string& reason);
+// Whether a module call is in progress on this thread.
+bool in_module_call();
+// Whether the module call in progress has failed so, and the services it calls now do nothing.
+bool module_call_failed();
+
+// Ends the module call in progress at once with a fault, through the exception dispatcher and
+// past every frame between (no destructor of theirs runs): only for a service that cannot
+// return, the trap of an unsupported one, whose caller's arguments are unknown.
 [[noreturn]] void abort_module_call(const std::string& reason);
 
 }  // namespace host

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include "host/core/compose.h"
 #include "host/core/dib.h"
 #include "host/core/paths.h"
-#include "host/core/variables.h"
+#include "host/core/text.h"
 
 namespace host {
 
@@ -16,21 +14,15 @@ namespace {
 
 constexpr core::Pixel kPanelColour = core::pack(38, 40, 43);  // where no background is given
 
-std::string lower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // A bitmap file: the file header, then the bitmap as a resource holds it.
 core::Image read_background(const std::string& path, std::string& problem) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-  if (!in.good() && !in.eof()) bytes.clear();
+  const std::string bytes = core::read_file(path).value_or("");
   if (bytes.size() < 14 || bytes[0] != 'B' || bytes[1] != 'M') {
     problem = path + ": not a readable bitmap file";
     return {};
   }
-  core::DibResult dib = core::decode_dib({bytes.data() + 14, bytes.size() - 14});
+  core::DibResult dib =
+      core::decode_dib({reinterpret_cast<const uint8_t*>(bytes.data()) + 14, bytes.size() - 14});
   if (!dib) {
     problem = path + ": " + dib.error;
     return {};
@@ -80,7 +72,7 @@ std::string Panel::module_path(const std::string& module) const {
 void Panel::start(PanelItem& item, const std::string& path) {
   const core::PanelGauge& line = item.line;
   try {
-    Module*& m = modules_[lower(line.module)];
+    Module*& m = modules_[core::lower(line.module)];
     if (!m) {
       try {
         if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
@@ -88,7 +80,7 @@ void Panel::start(PanelItem& item, const std::string& path) {
                             core::folder_of(path) + " (use --gauges DIR for another folder)");
         m = &bench_.load(path);
       } catch (...) {
-        modules_.erase(lower(line.module));
+        modules_.erase(core::lower(line.module));
         throw;
       }
     }
@@ -113,15 +105,15 @@ void Panel::start(PanelItem& item, const std::string& path) {
 }
 
 void Panel::reload(const std::string& module, const std::string& path) {
-  std::string key = lower(module);
-  if (pressed_ && lower(pressed_->line.module) == key) pressed_ = nullptr;
+  std::string key = core::lower(module);
+  if (pressed_ && core::lower(pressed_->line.module) == key) pressed_ = nullptr;
   if (auto it = modules_.find(key); it != modules_.end()) {
     pictures_.forget(*it->second);
     bench_.unload(*it->second);  // kills its gauges and forgets them
     modules_.erase(it);
   }
   for (auto& i : items_) {
-    if (lower(i.line.module) != key) continue;
+    if (core::lower(i.line.module) != key) continue;
     PanelItem fresh;  // and a fresh renderer: the new module's pictures are others
     fresh.line = i.line;
     i = std::move(fresh);
@@ -152,7 +144,8 @@ core::Image Panel::render(core::Lighting lighting) {
     if (!i.instance || i.instance->faulted()) continue;
     try {
       core::Image gauge;
-      i.renderer->render(make_scene(*i.instance, pictures_, lighting), gauge);
+      if (!i.scene) i.scene = std::make_shared<GaugeScene>(*i.instance, pictures_);
+      i.renderer->render(i.scene->update(*i.instance, lighting), gauge);
       core::draw_over(canvas, gauge, i.rect.x, i.rect.y, i.rect.width, i.rect.height);
     } catch (const std::bad_alloc&) {
       i.problem = "too large to draw at " + std::to_string(i.rect.width) + " x " +

@@ -21,6 +21,7 @@ struct PanelItem {
   int natural_width = 0, natural_height = 0;  // the gauge's background
   std::string problem;                         // why it is missing or stopped
   std::shared_ptr<core::Renderer> renderer = std::make_shared<core::Renderer>();
+  std::shared_ptr<GaugeScene> scene;  // made at the first drawing of the instance
 };
 
 class Panel {

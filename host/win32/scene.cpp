@@ -1,26 +1,11 @@
 #include "host/win32/scene.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "host/core/dib.h"
 
 namespace host {
-
-namespace {
-
-using gauge::ElementKind;
-
-const char* kind_name(ElementKind k) {
-  switch (k) {
-    case ElementKind::Needle: return "Needle";
-    case ElementKind::Slider: return "Slider";
-    case ElementKind::Icon: return "Icon";
-    case ElementKind::Sprite: return "Sprite";
-    default: return "StaticImage";
-  }
-}
-
-}  // namespace
 
 std::shared_ptr<const core::Picture> PictureCache::get(const Module& m, uint32_t id, bool transparent,
                                                        const std::string& element) {
@@ -45,57 +30,46 @@ void PictureCache::forget(const Module& m) {
   std::erase_if(pictures_, [&](const auto& p) { return std::get<0>(p.first) == m.handle; });
 }
 
-core::Scene make_scene(const GaugeInstance& g, PictureCache& pictures, core::Lighting lighting) {
-  core::Scene scene;
-  scene.lighting = lighting;
+GaugeScene::GaugeScene(const GaugeInstance& g, PictureCache& pictures) {
   for (size_t i = 0; i < g.elements.size(); ++i) {
-    const ElementState& s = g.elements[i];
-    const gauge::ElementHeader* h = s.element;
+    const gauge::ElementHeader* h = g.elements[i].element;
     char label[48];
     std::snprintf(label, sizeof label, "element %u (%s)", unsigned(i + 1), kind_name(h->kind));
-    bool transparent = h->image_flags & gauge::image_flags::kTransparent;
-    auto picture = [&](uint32_t id) { return pictures.get(*g.module, id, transparent, label); };
-
+    const bool transparent = h->image_flags & gauge::image_flags::kTransparent;
     core::Element e;
     e.kind = h->kind;
-    e.flags = h->image_flags;
     e.position = {h->position.x, h->position.y};
     e.offset = {h->offset.x, h->offset.y};
-    e.pictures.push_back(picture(h->bitmap_id));
-    switch (h->kind) {
-      case ElementKind::Needle: {
-        auto* n = reinterpret_cast<const gauge::Needle*>(h);
-        e.result = s.results[0];
-        for (uint32_t r = 0; r < n->rows; ++r)
-          e.calibration.push_back({n->table[r].x, n->table[r].y, n->table[r].value});
-        break;
-      }
-      case ElementKind::Slider: {
-        auto* sl = reinterpret_cast<const gauge::Slider*>(h);
-        e.h = {s.results[0], sl->horizontal.scale};
-        e.v = {s.results[1], sl->vertical.scale};
-        break;
-      }
-      case ElementKind::Icon: {
-        auto* ic = reinterpret_cast<const gauge::Icon*>(h);
-        e.result = s.results[0];
-        for (uint32_t k = 1; k < ic->picture_count; ++k) e.pictures.push_back(picture(h->bitmap_id + k));
-        break;
-      }
-      case ElementKind::Sprite: {
-        auto* sp = reinterpret_cast<const gauge::Sprite*>(h);
-        e.h = {s.results[0], sp->horizontal.scale};
-        e.v = {s.results[1], sp->vertical.scale};
-        e.rotation = {s.results[2], sp->rotation.scale};
-        e.pictures.push_back(picture(h->bitmap_id + 1));  // the mask
-        break;
-      }
-      default:
-        break;
-    }
-    scene.elements.push_back(std::move(e));
+    for (uint32_t k = 0, n = std::max(picture_count(h), 1u); k < n; ++k)
+      e.pictures.push_back(pictures.get(*g.module, h->bitmap_id + k, transparent, label));
+    e.calibration = calibration(h);
+    scene_.elements.push_back(std::move(e));
   }
-  return scene;
+}
+
+const core::Scene& GaugeScene::update(const GaugeInstance& g, core::Lighting lighting) {
+  scene_.lighting = lighting;
+  for (size_t i = 0; i < g.elements.size(); ++i) {
+    const ElementState& s = g.elements[i];
+    core::Element& e = scene_.elements[i];
+    e.flags = s.element->image_flags;
+    e.result = s.results.value;
+    for (const SlotLayout& slot : slots_of(s.element)) {
+      const core::Axis axis{s.results[slot.info.slot], slot_scale(s.element, slot)};
+      switch (slot.info.slot) {
+        case gauge::Slot::Value: break;
+        case gauge::Slot::Horizontal: e.h = axis; break;
+        case gauge::Slot::Vertical: e.v = axis; break;
+        case gauge::Slot::Rotation: e.rotation = axis; break;
+      }
+    }
+  }
+  return scene_;
+}
+
+core::Scene make_scene(const GaugeInstance& g, PictureCache& pictures, core::Lighting lighting) {
+  GaugeScene scene(g, pictures);
+  return scene.update(g, lighting);
 }
 
 void settle(Workbench& bench, GaugeInstance& g) {

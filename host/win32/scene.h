@@ -25,7 +25,21 @@ class PictureCache {
   std::map<std::tuple<HMODULE, uint32_t, bool>, std::shared_ptr<const core::Picture>> pictures_;
 };
 
-// The instance as the renderer draws it after its last frame.
+// The scene of one instance: what its records fix (pictures, calibration rows, where each
+// element is) built once, and per frame only what the frame changes (the callbacks' results,
+// the image flags) filled in.
+class GaugeScene {
+ public:
+  // Throws ModuleError naming the element and the bitmap for a bitmap that cannot be had.
+  GaugeScene(const GaugeInstance& gauge, PictureCache& pictures);
+  // The scene after the instance's last frame.
+  const core::Scene& update(const GaugeInstance& gauge, core::Lighting lighting);
+
+ private:
+  core::Scene scene_;
+};
+
+// The instance as the renderer draws it after its last frame, built afresh.
 core::Scene make_scene(const GaugeInstance& gauge, PictureCache& pictures, core::Lighting lighting);
 
 // Every frame the instance needs before its picture is what its variables say.

@@ -11,21 +11,24 @@ namespace {
 
 ServiceReceiver* receiver = nullptr;
 
+// Services serve module calls: outside one nobody called them, and a module call that has
+// failed gets nothing more done for it (its fault stands as reported).
+bool serving() { return receiver && in_module_call() && !module_call_failed(); }
+
 uint32_t GAUGE_CALL trigger_key_event(uint32_t event_id, uint32_t value) {
-  receiver->key_event(event_id, value);
-  return 1;
+  return serving() && receiver->key_event(event_id, value);
 }
 
 uint32_t GAUGE_CALL register_var_by_name(void* cell, uint32_t type, const char* name) {
-  receiver->register_named(cell, type, name);
-  return 1;
+  return serving() && receiver->register_named(cell, type, name);
 }
 
-void GAUGE_CALL lookup_var(gauge::ModuleVar* var) { receiver->lookup(var); }
+void GAUGE_CALL lookup_var(gauge::ModuleVar* var) {
+  if (serving()) receiver->lookup(var);
+}
 
 uint32_t GAUGE_CALL unregister_var_by_name(const char* name) {
-  receiver->unregister_named(name);
-  return 1;
+  return serving() && receiver->unregister_named(name);
 }
 
 // Every other slot: the caller's arguments are unknown, so the trap cannot return to it and
@@ -57,6 +60,15 @@ gauge::PanelServices* panel_services() {
   return &table;
 }
 
-void set_service_receiver(ServiceReceiver* r) { receiver = r; }
+void claim_services(ServiceReceiver* r) {
+  if (receiver && receiver != r)
+    throw std::logic_error(
+        "a second workbench in one process: the panel services serve one workbench at a time");
+  receiver = r;
+}
+
+void release_services(ServiceReceiver* r) {
+  if (receiver == r) receiver = nullptr;
+}
 
 }  // namespace host

@@ -7,6 +7,8 @@
 #include <map>
 #include <utility>
 
+#include "host/win32/kinds.h"
+
 namespace host {
 
 const ImageMap::Section* ImageMap::section_of(const void* p, size_t bytes) const {
@@ -73,16 +75,6 @@ constexpr size_t kMaxAreas = 256;
 constexpr size_t kMaxTooltipLength = 512;
 constexpr size_t kMaxTooltipArgs = 16;
 
-// Element kinds by number; a size of 0 marks a kind the workbench does not draw.
-struct KindInfo {
-  const char* name;
-  size_t size;
-};
-constexpr KindInfo kElementKinds[] = {
-    {"StaticImage", sizeof(StaticImage)}, {"Needle", sizeof(Needle)}, {"String", 0},
-    {"Slider", sizeof(Slider)},           {"Icon", sizeof(Icon)},     {"MovingImage", 0},
-    {"Sprite", sizeof(Sprite)},
-};
 constexpr const char* kAreaKinds[] = {"EndOfList", "Parent", "Child", "EndParent", "Tooltip"};
 
 template <typename... Args>
@@ -225,17 +217,18 @@ class Checker {
     std::string rec = t.gauge + fmt(", element %zu", number);
     writable(rec, "record", e, sizeof *e);
     const auto kind = static_cast<uint32_t>(e->kind);
-    if (kind >= std::size(kElementKinds)) fail(rec, "kind", fmt("%u is not an element kind", unsigned(kind)));
-    const KindInfo& info = kElementKinds[kind];
-    if (!info.size)
-      fail(rec, "kind", fmt("%u (%s) is an unsupported element kind", unsigned(kind), info.name));
-    rec += fmt(" (%s)", info.name);
-    writable(rec, "record", e, info.size);
+    const KindLayout* layout = kind_layout(e->kind);
+    if (!layout) fail(rec, "kind", fmt("%u is not an element kind", unsigned(kind)));
+    if (!layout->size)
+      fail(rec, "kind",
+           fmt("%u (%s) is an unsupported element kind", unsigned(kind), layout->info->name));
+    rec += fmt(" (%s)", layout->info->name);
+    writable(rec, "record", e, layout->size);
     if (e->gauge != t.header)
       fail(rec, "gauge", hex(e->gauge) + " is not the gauge's header " + hex(t.header));
     list_length(rec, "failure list", e->failures, kMaxFailures, "end record (key 0)",
                 [](const FailureRecord& f) { return f.key == 0; });
-    kind_fields(rec, e);
+    kind_fields(rec, e, *layout);
 
     if (!e->children) return;
     size_t n = list_length(rec, "child list", e->children, kMaxChildren, "null terminator",
@@ -249,45 +242,34 @@ class Checker {
     }
   }
 
-  void kind_fields(const std::string& rec, const ElementHeader* e) const {
-    switch (e->kind) {
-      case ElementKind::Needle: {
-        auto* n = reinterpret_cast<const Needle*>(e);
-        if (n->rows < 1 || n->rows > kMaxRows)
-          fail(rec, "calibration rows", fmt("%u, expected 1 to %u", unsigned(n->rows), unsigned(kMaxRows)));
-        inside(rec, "calibration table", n->table, n->rows * sizeof(NonlinearityPoint));
-        code(rec, "value callback", n->callback, true);
-        break;
-      }
-      case ElementKind::Slider: {
-        auto* s = reinterpret_cast<const Slider*>(e);
-        code(rec, "horizontal callback", s->horizontal_callback, true);
-        code(rec, "vertical callback", s->vertical_callback, true);
-        break;
-      }
-      case ElementKind::Icon: {
-        auto* i = reinterpret_cast<const Icon*>(e);
-        if (i->switch_mode != kSwitchModePictureNumber)
-          fail(rec, "switch mode", fmt("%u is an unsupported switch mode", unsigned(i->switch_mode)));
-        if (i->picture_count < 1 || i->picture_count > kMaxPictures)
-          fail(rec, "picture count",
-               fmt("%u, expected 1 to %u", unsigned(i->picture_count), unsigned(kMaxPictures)));
-        code(rec, "value callback", i->callback, true);
-        break;
-      }
-      case ElementKind::Sprite: {
-        auto* s = reinterpret_cast<const Sprite*>(e);
-        code(rec, "horizontal shift callback", s->horizontal_callback, true);
-        code(rec, "vertical shift callback", s->vertical_callback, true);
-        code(rec, "rotation callback", s->rotation_callback, true);
-        for (auto [field, scale] : {std::pair{"horizontal texture scale", s->texture_scale_x},
-                                    std::pair{"vertical texture scale", s->texture_scale_y}})
-          if (!(std::isfinite(scale) && scale > 0))
-            fail(rec, field, fmt("%g, expected a finite scale above 0", double(scale)));
-        break;
-      }
-      default:
-        break;
+  void kind_fields(const std::string& rec, const ElementHeader* e, const KindLayout& l) const {
+    if (l.rows != kNoField) {
+      const auto rows = field<uint32_t>(e, l.rows);
+      if (rows < 1 || rows > kMaxRows)
+        fail(rec, "calibration rows",
+             fmt("%u, expected 1 to %u", unsigned(rows), unsigned(kMaxRows)));
+      inside(rec, "calibration table", field<const void*>(e, l.table),
+             rows * sizeof(NonlinearityPoint));
+    }
+    if (l.switch_mode != kNoField) {
+      const auto mode = field<uint32_t>(e, l.switch_mode);
+      if (mode != kSwitchModePictureNumber)
+        fail(rec, "switch mode", fmt("%u is an unsupported switch mode", unsigned(mode)));
+    }
+    if (l.picture_count != kNoField) {
+      const uint32_t count = picture_count(e);
+      if (count < 1 || count > kMaxPictures)
+        fail(rec, "picture count",
+             fmt("%u, expected 1 to %u", unsigned(count), unsigned(kMaxPictures)));
+    }
+    for (const SlotLayout& s : slots_of(e)) code(rec, s.info.callback, slot_callback(e, s), true);
+    if (l.texture_scale != kNoField) {
+      const std::pair<const char*, float> scales[] = {
+          {"horizontal texture scale", field<float>(e, l.texture_scale)},
+          {"vertical texture scale", field<float>(e, l.texture_scale + sizeof(float))}};
+      for (auto [name, scale] : scales)
+        if (!(std::isfinite(scale) && scale > 0))
+          fail(rec, name, fmt("%g, expected a finite scale above 0", double(scale)));
     }
   }
 

@@ -6,21 +6,9 @@ namespace host {
 
 namespace {
 
-using gauge::ElementKind;
 using gauge::ServiceId;
 
 uint32_t word(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
-
-const char* kind_name(ElementKind kind) {
-  switch (kind) {
-    case ElementKind::StaticImage: return "StaticImage";
-    case ElementKind::Needle: return "Needle";
-    case ElementKind::Slider: return "Slider";
-    case ElementKind::Icon: return "Icon";
-    case ElementKind::Sprite: return "Sprite";
-    default: return "element";
-  }
-}
 
 const char* service_name(int32_t id) {
   switch (static_cast<ServiceId>(id)) {
@@ -42,30 +30,25 @@ const char* action_name(uint32_t flag) {
   }
 }
 
-void refresh(gauge::ModuleVar& var, const core::VariableStore& store) {
-  var.previous = var.value;
-  var.value = store.get(var.token);
-}
-
 void collect(gauge::ElementHeader* e, std::vector<ElementState>& out) {
-  out.push_back({e});
+  out.push_back({e, kind_layout(e->kind), {}});
   if (e->children)
     for (auto** c = e->children; *c; ++c) collect(*c, out);
 }
 
 }  // namespace
 
-Workbench::Workbench() { set_service_receiver(this); }
+Workbench::Workbench() { claim_services(this); }
 
 Workbench::~Workbench() {
   while (!modules_.empty()) unload(modules_.front());
-  set_service_receiver(nullptr);
+  release_services(this);
 }
 
 Module& Workbench::load(const std::string& path) {
   Module& m = modules_.emplace_back(open_module(path));
   if (m.linkage->init) {
-    CallResult r = call_module(reinterpret_cast<const void*>(m.linkage->init), {}, Returns::Nothing);
+    CallResult r = call(m, reinterpret_cast<const void*>(m.linkage->init));
     if (!r.ok) {
       std::string why = m.path + ": module init routine " + r.fault;
       close_module(m);
@@ -86,7 +69,7 @@ void Workbench::unload(Module& m) {
   std::erase_if(named_, [&](const auto& n) { return m.image.contains(n.second.cell, 1); });
   // The deinit routine's failure has nothing left to fault; the module goes either way.
   if (m.handle && m.linkage->deinit)
-    call_module(reinterpret_cast<const void*>(m.linkage->deinit), {}, Returns::Nothing);
+    call(m, reinterpret_cast<const void*>(m.linkage->deinit));
   close_module(m);
   modules_.remove_if([&](const Module& x) { return &x == &m; });
 }
@@ -110,10 +93,18 @@ GaugeInstance& Workbench::create(Module& m, const std::string& gauge_name) {
                                                Phase::Created, {}});
 }
 
+CallResult Workbench::call(const Module& m, const void* routine) {
+  const Module* outer = calling_;
+  calling_ = &m;
+  CallResult r = call_module(routine, {}, Returns::Nothing);
+  calling_ = outer;
+  return r;
+}
+
 CallResult Workbench::call(GaugeInstance& g, const std::string& what, const void* function,
                            std::initializer_list<uint32_t> args, Returns returns) {
-  GaugeInstance* outer = calling_;
-  calling_ = &g;
+  const Module* outer = calling_;
+  calling_ = g.module;
   CallResult r = call_module(function, args, returns);
   calling_ = outer;
   if (!r.ok && !g.faulted())
@@ -150,48 +141,23 @@ void Workbench::destroy(GaugeInstance& g) {
 }
 
 void Workbench::element_callbacks(GaugeInstance& g, ElementState& s) {
-  size_t index = &s - g.elements.data() + 1;
-  auto value = [&](const char* slot, auto callback, auto* record, const gauge::ModuleVar& var) {
-    if (!callback) return var.value;
+  const auto index = unsigned(&s - g.elements.data() + 1);
+  for (const SlotLayout& slot : slots_of(s.element)) {
+    gauge::ModuleVar& var = slot_var(s.element, slot);
+    var.previous = var.value;
+    var.value = variables.get(var.token);
+  }
+  for (const SlotLayout& slot : slots_of(s.element)) {
+    const void* callback = slot_callback(s.element, slot);
+    double& result = s.results[slot.info.slot];
+    if (!callback) {
+      result = slot_var(s.element, slot).value;
+      continue;
+    }
     char what[96];
-    std::snprintf(what, sizeof what, "%s of element %u (%s)", slot, unsigned(index),
-                  kind_name(s.element->kind));
-    return call(g, what, reinterpret_cast<const void*>(callback), {word(record)}, Returns::Double)
-        .value;
-  };
-  switch (s.element->kind) {
-    case ElementKind::Needle: {
-      auto* n = reinterpret_cast<gauge::Needle*>(s.element);
-      refresh(n->var, variables);
-      s.results[0] = value("value callback", n->callback, n, n->var);
-      break;
-    }
-    case ElementKind::Icon: {
-      auto* i = reinterpret_cast<gauge::Icon*>(s.element);
-      refresh(i->var, variables);
-      s.results[0] = value("value callback", i->callback, i, i->var);
-      break;
-    }
-    case ElementKind::Slider: {
-      auto* sl = reinterpret_cast<gauge::Slider*>(s.element);
-      refresh(sl->horizontal.var, variables);
-      refresh(sl->vertical.var, variables);
-      s.results[0] = value("horizontal callback", sl->horizontal_callback, sl, sl->horizontal.var);
-      s.results[1] = value("vertical callback", sl->vertical_callback, sl, sl->vertical.var);
-      break;
-    }
-    case ElementKind::Sprite: {
-      auto* sp = reinterpret_cast<gauge::Sprite*>(s.element);
-      refresh(sp->horizontal.var, variables);
-      refresh(sp->vertical.var, variables);
-      refresh(sp->rotation.var, variables);
-      s.results[0] = value("horizontal shift callback", sp->horizontal_callback, sp, sp->horizontal.var);
-      s.results[1] = value("vertical shift callback", sp->vertical_callback, sp, sp->vertical.var);
-      s.results[2] = value("rotation callback", sp->rotation_callback, sp, sp->rotation.var);
-      break;
-    }
-    default:
-      break;
+    std::snprintf(what, sizeof what, "%s of element %u (%s)", slot.info.callback, index,
+                  s.layout->info->name);
+    result = call(g, what, callback, {word(s.element)}, Returns::Double).value;
   }
 }
 
@@ -238,35 +204,49 @@ bool Workbench::set_named_value(const std::string& name, double value) {
   return true;
 }
 
-std::string Workbench::module_text(const char* text) const {
-  const ImageMap& image = calling_->module->image;
+std::optional<std::string> Workbench::module_text(const char* text) const {
+  const ImageMap& image = calling_->image;
   std::string s;
   for (const char* p = text;; ++p) {
-    if (!image.contains(p, 1)) abort_module_call("passed a name outside the module");
+    const char* problem = !image.contains(p, 1) ? "passed a name outside the module"
+                          : s.size() == 255 && *p ? "passed a name without an end"
+                                                  : nullptr;
+    if (problem) {
+      fail_module_call(problem);
+      return std::nullopt;
+    }
     if (!*p) return s;
-    if (s.size() == 255) abort_module_call("passed a name without an end");
     s += *p;
   }
 }
 
-void Workbench::key_event(uint32_t event_id, uint32_t value) {
-  core::KeyEvent e{time, calling_->module->name, event_id, value};
+bool Workbench::key_event(uint32_t event_id, uint32_t value) {
+  core::KeyEvent e{time, calling_->name, event_id, value};
   events.push_back(e);
   if (response_model) core::respond(e, variables);
+  return true;
 }
 
-void Workbench::register_named(void* cell, uint32_t type, const char* name) {
-  std::string n = module_text(name);
-  if (type == gauge::kNamedVarFloat64 && !calling_->module->image.contains(cell, sizeof(double)))
-    abort_module_call("registered \"" + n + "\" with a cell outside the module");
-  named_[n] = {cell, type, calling_->module->name};
+bool Workbench::register_named(void* cell, uint32_t type, const char* name) {
+  std::optional<std::string> n = module_text(name);
+  if (!n) return false;
+  if (type == gauge::kNamedVarFloat64 && !calling_->image.contains(cell, sizeof(double))) {
+    fail_module_call("registered \"" + *n + "\" with a cell outside the module");
+    return false;
+  }
+  named_[*n] = {cell, type, calling_->name};
+  return true;
 }
 
-void Workbench::unregister_named(const char* name) { named_.erase(module_text(name)); }
+bool Workbench::unregister_named(const char* name) {
+  std::optional<std::string> n = module_text(name);
+  if (n) named_.erase(*n);
+  return n.has_value();
+}
 
 void Workbench::lookup(gauge::ModuleVar* var) {
-  if (!calling_->module->image.contains(var, sizeof *var))
-    abort_module_call("called lookup_var with a ModuleVar outside the module");
+  if (!calling_->image.contains(var, sizeof *var))
+    return fail_module_call("called lookup_var with a ModuleVar outside the module");
   lookups.push_back(var->token);
   var->value = variables.get(var->token);
 }

@@ -14,17 +14,35 @@
 #include "host/core/events.h"
 #include "host/core/mouse.h"
 #include "host/core/variables.h"
+#include "host/win32/kinds.h"
 #include "host/win32/module.h"
 #include "host/win32/module_call.h"
 #include "host/win32/services.h"
 
 namespace host {
 
-// One element of an instance's chain and its callbacks' results after the last frame:
-// a needle's or icon's value in [0]; a slider's x and y; a sprite's x shift, y shift, rotation.
+// The results of an element's callbacks after the last frame, one per binding slot: a needle's
+// or icon's value; a slider's or sprite's horizontal and vertical shift; a sprite's rotation.
+struct SlotResults {
+  double value = 0, horizontal = 0, vertical = 0, rotation = 0;
+
+  double& operator[](gauge::Slot s) {
+    switch (s) {
+      case gauge::Slot::Value: return value;
+      case gauge::Slot::Horizontal: return horizontal;
+      case gauge::Slot::Vertical: return vertical;
+      case gauge::Slot::Rotation: break;
+    }
+    return rotation;
+  }
+  double operator[](gauge::Slot s) const { return const_cast<SlotResults&>(*this)[s]; }
+};
+
+// One element of an instance's chain, its kind's layout and its callbacks' results.
 struct ElementState {
   gauge::ElementHeader* element;
-  double results[3]{};
+  const KindLayout* layout;  // never null: the records were validated
+  SlotResults results;
 };
 
 enum class Phase { Created, Installed, Initialized, Killed };
@@ -46,6 +64,8 @@ class Workbench : public ServiceReceiver {
  public:
   static constexpr double kFrameInterval = 1.0 / 18;  // the simulator's panel rate
 
+  // One workbench lives in a process at a time (the panel services have one receiver): a
+  // second one throws std::logic_error.
   Workbench();
   ~Workbench() override;
   Workbench(const Workbench&) = delete;
@@ -92,22 +112,26 @@ class Workbench : public ServiceReceiver {
   const std::list<GaugeInstance>& instances() const { return instances_; }
 
  private:
-  void key_event(uint32_t event_id, uint32_t value) override;
-  void register_named(void* cell, uint32_t type, const char* name) override;
-  void unregister_named(const char* name) override;
+  bool key_event(uint32_t event_id, uint32_t value) override;
+  bool register_named(void* cell, uint32_t type, const char* name) override;
+  bool unregister_named(const char* name) override;
   void lookup(gauge::ModuleVar* var) override;
 
+  // Calls a module's init or deinit routine.
+  CallResult call(const Module& m, const void* routine);
   // Calls a module function for an instance; a failure faults the instance.
   CallResult call(GaugeInstance& g, const std::string& what, const void* function,
                   std::initializer_list<uint32_t> args, Returns returns);
   void element_callbacks(GaugeInstance& g, ElementState& state);
   void dispatch(GaugeInstance& g, const std::vector<core::MouseCall>& calls);
-  std::string module_text(const char* text) const;  // a NUL-terminated text of the calling module
+  // A NUL-terminated text of the calling module; nothing, with the module call failed, when it
+  // does not lie in the module.
+  std::optional<std::string> module_text(const char* text) const;
 
   std::list<Module> modules_;
   std::list<GaugeInstance> instances_;
   std::map<std::string, NamedVar> named_;
-  GaugeInstance* calling_ = nullptr;
+  const Module* calling_ = nullptr;  // whose call is in progress, for the services it calls
 };
 
 }  // namespace host

@@ -28,6 +28,30 @@ static uint32_t GAUGE_CALL unknown_event_cb(const MousePoint*, uint32_t) {
   return 0;
 }
 
+// Panel services called with what does not lie in the module (the stack is not the module's),
+// each followed by a key event that comes after the call has failed.
+static uint32_t GAUGE_CALL name_outside_cb(const MousePoint*, uint32_t) {
+  static double cell;
+  char name[] = "on_the_stack";
+  services()->register_var_by_name(&cell, kNamedVarFloat64, name);
+  send_key_event(777, 1);
+  return 0;
+}
+
+static uint32_t GAUGE_CALL cell_outside_cb(const MousePoint*, uint32_t) {
+  double cell = 0;
+  services()->register_var_by_name(&cell, kNamedVarFloat64, "stack_cell");
+  send_key_event(777, 2);
+  return 0;
+}
+
+static uint32_t GAUGE_CALL var_outside_cb(const MousePoint*, uint32_t) {
+  ModuleVar var{.token = 78};
+  services()->lookup_var(&var);
+  send_key_event(777, 3);
+  return 0;
+}
+
 // Reports the x87 control word the host runs it with.
 static uint32_t GAUGE_CALL fpu_control_cb(const MousePoint*, uint32_t) {
   uint16_t cw;
@@ -50,6 +74,9 @@ constinit MouseArea mouse_areas[] = {
     child_area({20, 0, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, unsupported_service_cb),
     child_area({30, 0, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, unknown_event_cb),
     child_area({40, 0, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, fpu_control_cb),
+    child_area({50, 0, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, name_outside_cb),
+    child_area({60, 0, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, cell_outside_cb),
+    child_area({70, 0, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, var_outside_cb),
     end_parent_area(),
     end_of_list_area(),
 };

@@ -1,13 +1,11 @@
 // The key-event catalogue: every event the gauges send, named, with the response model's answer
-// in the same row, and the line each event is printed as.
+// in the same row, and the line each event is printed as. That the rows agree with the gauges'
+// own constants is checked as catalogue_test.cpp compiles.
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "engine_fuel/ZB_Quen_FuelValves/fuel_valves.h"
-#include "engine_fuel/ZB_Quen_Throt/throttle.h"
 #include "host/core/events.h"
-#include "navigation/ZB_Quen_RMI/rmi.h"
 
 namespace {
 
@@ -23,25 +21,6 @@ TEST(EventCatalogue, RowsAreUniqueOrderedAndMoveCataloguedVariables) {
   }
   EXPECT_EQ(core::event_catalogue().size(), 19u);
   EXPECT_EQ(core::find_event(12345), nullptr);
-}
-
-// The gauges' own tables of which event commands which variable agree with the catalogue, so
-// that the response model moves what the gauge shows.
-TEST(EventCatalogue, AnswersEachGaugeEventOnTheVariableTheGaugeShows) {
-  struct Sent { unsigned event, token; core::Response response; };
-  std::vector<Sent> sent;
-  for (const auto& l : throttle::kLevers)
-    sent.push_back({l.event, l.token, core::Response::SetThrottle});
-  for (const auto& v : fuel_valves::kValves)
-    sent.push_back({v.event, v.token, core::Response::Toggle});
-  sent.push_back({rmi::kKnobUpEvent, rmi::kSetDirectionToken, core::Response::StepUp});
-  sent.push_back({rmi::kKnobDownEvent, rmi::kSetDirectionToken, core::Response::StepDown});
-  for (const auto& s : sent) {
-    const core::EventInfo* e = core::find_event(s.event);
-    ASSERT_TRUE(e) << s.event;
-    EXPECT_EQ(e->token, s.token) << e->name;
-    EXPECT_EQ(e->response, s.response) << e->name;
-  }
 }
 
 TEST(EventCatalogue, LinesAndResponsesNameTheEventAndTheVariable) {

@@ -112,11 +112,9 @@ std::vector<RECT> place_labels(HDC dc, std::vector<Label> labels, RECT picture) 
 void draw_needle(HDC dc, const host::PanelItem& item, const host::ElementState& state, int index, double zoom,
                  std::vector<Label>& labels) {
   COLORREF colour = kPointColours[index % std::size(kPointColours)];
-  auto* needle = reinterpret_cast<const gauge::Needle*>(state.element);
-  gauge::Point pivot{needle->header.position.x, needle->header.position.y};
-  std::vector<gauge::Mark> rows;
-  for (uint32_t r = 0; r < needle->rows; ++r)
-    rows.push_back({needle->table[r].x, needle->table[r].y, needle->table[r].value});
+  // A needle turns about its position on the gauge.
+  const gauge::Point pivot = state.element->position;
+  const std::vector<gauge::Mark> rows = host::calibration(state.element);
   POINT p = picture_point(item, pivot.x, pivot.y, zoom);
   double reach = 0;
   {
@@ -129,7 +127,7 @@ void draw_needle(HDC dc, const host::PanelItem& item, const host::ElementState& 
       reach = std::max(reach, std::hypot(row.x - pivot.x, row.y - pivot.y));
     }
   }
-  double angle = gauge::needle_angle(rows, pivot, state.results[0]);
+  double angle = gauge::needle_angle(rows, pivot, state.results.value);
   if (std::isfinite(angle) && reach > 0) {
     Pen now(dc, PS_SOLID, 2, kNowColour);
     POINT end = picture_point(item, pivot.x + std::cos(angle) * reach * 1.1,

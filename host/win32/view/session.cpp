@@ -5,17 +5,12 @@
 #include <filesystem>
 
 #include "host/core/paths.h"
+#include "host/core/text.h"
 #include "host/win32/scene.h"
 
 namespace view {
 
 namespace {
-
-bool same_name(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
-}
 
 bool write_time(const std::string& path, FILETIME& time) {
   WIN32_FILE_ATTRIBUTE_DATA data;
@@ -97,7 +92,7 @@ std::string Session::title() const {
 
 Session::Watch* Session::watch(const std::string& module) {
   for (auto& w : watches_)
-    if (same_name(w.module, module)) return &w;
+    if (core::same_ignoring_case(w.module, module)) return &w;
   return nullptr;
 }
 
@@ -167,7 +162,7 @@ std::string Session::reload(Watch& w) {
   looked_up_.clear();
   w.loaded = w.seen = time;
   for (auto& item : panel_->items())
-    if (item.instance && same_name(item.line.module, w.module)) host::settle(bench_, *item.instance);
+    if (item.instance && core::same_ignoring_case(item.line.module, w.module)) host::settle(bench_, *item.instance);
   return "";
 }
 
@@ -219,28 +214,8 @@ std::vector<uint32_t> Session::tokens_read() {
   std::set<uint32_t> tokens = looked_up_;
   for (const auto& item : panel_->items()) {
     if (!item.instance) continue;
-    for (const auto& s : item.instance->elements) {
-      switch (s.element->kind) {
-        case gauge::ElementKind::Needle:
-          tokens.insert(reinterpret_cast<const gauge::Needle*>(s.element)->var.token);
-          break;
-        case gauge::ElementKind::Icon:
-          tokens.insert(reinterpret_cast<const gauge::Icon*>(s.element)->var.token);
-          break;
-        case gauge::ElementKind::Slider: {
-          auto* sl = reinterpret_cast<const gauge::Slider*>(s.element);
-          tokens.insert({sl->horizontal.var.token, sl->vertical.var.token});
-          break;
-        }
-        case gauge::ElementKind::Sprite: {
-          auto* sp = reinterpret_cast<const gauge::Sprite*>(s.element);
-          tokens.insert({sp->horizontal.var.token, sp->vertical.var.token, sp->rotation.var.token});
-          break;
-        }
-        default:
-          break;
-      }
-    }
+    for (const auto& s : item.instance->elements)
+      for (uint32_t token : host::tokens_of(s.element)) tokens.insert(token);
   }
   tokens.erase(0);
   return {tokens.begin(), tokens.end()};

@@ -6,33 +6,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/core/catalogue.h"
 #include "host/core/events.h"
 #include "host/core/variables.h"
 
 namespace view {
 
 namespace {
-
-// The slider's range: by variable where the unit alone does not say, else by unit.
-struct Range {
-  const char* key;
-  double low, high;
-};
-constexpr Range kRangeByName[] = {
-    {"vertical_speed", -120, 120}, {"vertical_speed_marker", -6000, 6000}, {"egt", 492, 2292},
-    {"fuel_quantity", 0, 64000},   {"flaps_needle", -127, 127},           {"pitch", -90, 90},
-    {"bank", -90, 90},
-};
-constexpr Range kRangeByUnit[] = {{"bool", 0, 1}, {"part", 0, 16384}, {"degrees", 0, 359}};
-constexpr Range kDefaultRange = {"", 0, 100};
-
-Range range_of(const std::string& name, const std::string& unit) {
-  for (const auto& r : kRangeByName)
-    if (name == r.key) return r;
-  for (const auto& r : kRangeByUnit)
-    if (unit == r.key) return r;
-  return kDefaultRange;
-}
 
 constexpr size_t kEventLines = 2000;  // the log keeps the latest this many
 
@@ -133,7 +113,7 @@ std::vector<SidePanel::Row> SidePanel::wanted_rows(Session& session) const {
     rows.push_back(r);
   }
   for (auto& r : rows) {
-    Range range = range_of(r.name, r.unit);
+    const core::Range range = r.named ? core::kUnknownRange : core::slider_range(r.token);
     r.low = range.low;
     r.high = range.high;
   }
