@@ -29,7 +29,7 @@ TEST(Image, ScaleRepeatsEveryPixelAsABlock) {
 
 TEST(Image, ResizeKeepsFlatColoursExact) {
   const Pixel c = pack(37, 140, 201, 255);
-  for (const auto [w, h] : {std::pair{3, 7}, {25, 4}, {10, 10}, {1, 1}, {31, 2}}) {
+  for (const auto& [w, h] : {std::pair{3, 7}, {25, 4}, {10, 10}, {1, 1}, {31, 2}}) {
     SCOPED_TRACE(w * 100 + h);
     const Image out = resize(Image(10, 10, c), w, h);
     ASSERT_EQ(out.width, w);
@@ -55,7 +55,7 @@ TEST(Image, ResizeAveragesWhenShrinkingAndBlendsWhenGrowing) {
 TEST(Image, ResizeDoesNotDarkenNextToTransparentPixels) {
   Image half(4, 2);
   for (int y = 0; y < 2; ++y) half.at(0, y) = half.at(1, y) = pack(240, 240, 240);
-  for (const auto [w, h] : {std::pair{2, 1}, {3, 2}, {9, 5}}) {
+  for (const auto& [w, h] : {std::pair{2, 1}, {3, 2}, {9, 5}}) {
     const Image out = resize(half, w, h);
     int partial = 0;
     for (const Pixel p : out.pixels) {
@@ -63,7 +63,9 @@ TEST(Image, ResizeDoesNotDarkenNextToTransparentPixels) {
       partial += alpha(p) < 255;
       EXPECT_NEAR(red(p) * alpha(p) / 255.0, 240 * alpha(p) / 255.0, 1.5);  // as contributed
     }
-    if (w != 2) EXPECT_GT(partial, 0);
+    if (w != 2) {
+      EXPECT_GT(partial, 0);
+    }
   }
 }
 

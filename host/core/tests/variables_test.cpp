@@ -19,7 +19,9 @@ TEST(Catalogue, NamesAndTokensAreUniqueAndResolve) {
     EXPECT_EQ(core::parse_variable(std::to_string(a.token)), a.token);
     EXPECT_EQ(core::find_variable(a.token), &a);
     for (const auto& b : core::catalogue())
-      if (&a != &b) EXPECT_TRUE(a.token != b.token && std::string(a.name) != b.name);
+      if (&a != &b) {
+        EXPECT_TRUE(a.token != b.token && std::string(a.name) != b.name);
+      }
   }
   EXPECT_EQ(core::parse_variable("556"), 556u);  // any token, catalogued or not
   for (const char* bad : {"", "nosuch", "12x", "-3", " 128"}) EXPECT_FALSE(core::parse_variable(bad)) << bad;
@@ -43,7 +45,9 @@ TEST(Numbers, OnlyWholeDecimalNumbers) {
   for (auto c : cases) {
     auto v = core::parse_number(c.text);
     EXPECT_EQ(v.has_value(), c.ok) << c.text;
-    if (v && c.ok) EXPECT_EQ(*v, c.value) << c.text;
+    if (v && c.ok) {
+      EXPECT_EQ(*v, c.value) << c.text;
+    }
   }
   EXPECT_TRUE(std::isnan(*core::parse_number("nan")));
 }
@@ -99,7 +103,9 @@ TEST(Assignments, UncataloguedTokensAreSetWithAWarning) {
     std::ostringstream warnings;
     core::apply_assignment(c.text, s, warnings);
     EXPECT_EQ(warnings.str(), c.warning) << c.text;
-    if (c.token) EXPECT_EQ(s.get(c.token), 1) << c.text;
+    if (c.token) {
+      EXPECT_EQ(s.get(c.token), 1) << c.text;
+    }
   }
   core::VariableStore s;
   std::ostringstream warnings;
