@@ -41,8 +41,14 @@ int view(const Options& o) {
   view::Session session(setup);
   view::Window window(session, o.night ? core::Lighting::Night : core::Lighting::Day);
   if (!o.play.empty()) session.play(o.play);
+  if (!o.record.empty()) {
+    if (!o.play.empty()) throw UsageError("--record and --play: one at a time");
+    window.start_recording(o.record);
+  }
   window.run(o.screenshot.empty() ? 0 : o.frames);
-  if (!o.screenshot.empty() && !window.closed()) core::write_png(o.screenshot, view::capture(window.handle()));
+  if (!o.screenshot.empty() && !window.closed())
+    core::write_png(o.screenshot, view::capture(window.handle()));
+  if (std::string why = window.stop_recording(); !why.empty()) throw core::InputError(why);
   auto problems = session.problems();
   for (const auto& p : problems) std::cerr << "gaugebench: " << p << "\n";
   return problems.empty() ? 0 : 1;

@@ -242,6 +242,12 @@ std::vector<PanelGauge> PanelDocument::with_lines(const std::vector<Entry>& entr
 
 std::vector<PanelGauge> PanelDocument::gauges() const { return with_lines(now_); }
 
+std::vector<int> PanelDocument::ids() const {
+  std::vector<int> out;
+  for (const auto& e : now_) out.push_back(e.id);
+  return out;
+}
+
 bool PanelDocument::same(const std::vector<Entry>& a, const std::vector<Entry>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Entry& x, const Entry& y) {
     return x.id == y.id && same_gauge(x.gauge, y.gauge);

@@ -43,6 +43,9 @@ class PanelDocument {
   // The gauges now, in file order; `line` is the line in the text last saved (0: not in it).
   std::vector<PanelGauge> gauges() const;
   size_t size() const { return now_.size(); }
+  // Each gauge's identity, the same through every edit and save: a view of the gauges can
+  // follow removals and insertions by it.
+  std::vector<int> ids() const;
 
   // Each edit is one step of undo; one that changes nothing is no step.
   void change(size_t index, const PanelGauge& gauge);  // one gauge's place or size
