@@ -21,7 +21,8 @@
 namespace {
 
 bool can_open_windows() {
-  HWND h = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  HWND h =
+      CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   if (h) DestroyWindow(h);
   return h != nullptr;
 }
@@ -58,7 +59,8 @@ struct PanelCopy {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << original;
     DeleteFileA((path + ".bak").c_str());
     for (const auto& g : core::parse_panel_config(original, "panel.cfg").windows[0].gauges)
-      CopyFileA(test::gauge_path(g.module).c_str(), (dir + "\\gauges\\" + g.module + ".gau").c_str(), FALSE);
+      CopyFileA(test::gauge_path(g.module).c_str(),
+                (dir + "\\gauges\\" + g.module + ".gau").c_str(), FALSE);
   }
   view::Setup setup() const {
     view::Setup s;
@@ -89,7 +91,8 @@ struct Live {
   // The left button at a panel pixel, as the system posts it, and handled.
   void mouse(UINT message, int x, int y) {
     POINT p = window->canvas_point(x, y);
-    PostMessageA(window->canvas(), message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    PostMessageA(window->canvas(), message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON,
+                 MAKELPARAM(p.x, p.y));
     window->pump();
   }
   void drag(int x0, int y0, int x1, int y1) {
@@ -109,7 +112,9 @@ struct Place {
   int x, y, width, height;
   bool operator==(const Place&) const = default;
 };
-Place place_of(const host::PanelItem& i) { return {i.rect.x, i.rect.y, i.rect.width, i.rect.height}; }
+Place place_of(const host::PanelItem& i) {
+  return {i.rect.x, i.rect.y, i.rect.width, i.rect.height};
+}
 std::ostream& operator<<(std::ostream& o, const Place& p) {
   return o << p.x << ", " << p.y << ", " << p.width << " x " << p.height;
 }
@@ -140,7 +145,8 @@ TEST(Layout, AMoveAResizeAndANudgeChangeTheirCoordinatesAndTheSaveOnlyTheirLines
   live.key(VK_UP);
   EXPECT_EQ(place_of(live.item("gauge07")), (Place{228, 242, 300, 432}));
   for (const auto& i : live.session->panel().items())
-    if (i.line.key != "gauge05" && i.line.key != "gauge07") EXPECT_EQ(place_of(i), before[i.line.key]) << i.line.key;
+    if (i.line.key != "gauge05" && i.line.key != "gauge07")
+      EXPECT_EQ(place_of(i), before[i.line.key]) << i.line.key;
   // The gauges run where they are now: the throttle's picture fills its new place.
   EXPECT_TRUE(live.item("gauge07").instance && !live.item("gauge07").instance->faulted());
 
@@ -152,13 +158,15 @@ TEST(Layout, AMoveAResizeAndANudgeChangeTheirCoordinatesAndTheSaveOnlyTheirLines
   std::vector<std::string> changed;
   for (size_t i = 0; i < was.size(); ++i)
     if (was[i] != now[i]) changed.push_back(now[i]);
-  EXPECT_EQ(changed, (std::vector<std::string>{"gauge05=ZB_Quen_FlapsInd!ZB_Quen_FlapsInd, 774, 183, 206, 221",
-                                               "gauge07=ZB_Quen_Throt!ZB_Quen_Throt, 228, 242, 300, 432"}));
+  EXPECT_EQ(changed, (std::vector<std::string>{
+                         "gauge05=ZB_Quen_FlapsInd!ZB_Quen_FlapsInd, 774, 183, 206, 221",
+                         "gauge07=ZB_Quen_Throt!ZB_Quen_Throt, 228, 242, 300, 432"}));
   EXPECT_EQ(read(copy.path + ".bak"), copy.original);
 
   // Every edit undone: the gauges back in place, and saved, the file as it was to the byte.
   for (int i = 0; i < 4; ++i) live.window->undo();
-  for (const auto& i : live.session->panel().items()) EXPECT_EQ(place_of(i), before[i.line.key]) << i.line.key;
+  for (const auto& i : live.session->panel().items())
+    EXPECT_EQ(place_of(i), before[i.line.key]) << i.line.key;
   live.window->save();
   EXPECT_EQ(read(copy.path), copy.original);
   live.window->redo();
@@ -193,6 +201,18 @@ TEST(Layout, DeleteRemovesTheLineAndAFileThatCannotBeReplacedLosesNothing) {
   std::string saved = read(copy.path);
   EXPECT_EQ(saved.find("ZB_Quen_FlapsInd"), std::string::npos);
   EXPECT_EQ(lines_of(saved).size(), lines_of(copy.original).size() - 1);
+
+  // A gauge of a module the panel did not have, added: it runs, and is written as a new line
+  // after the window's last, with the next free key.
+  live.window->add_gauge(test::test_gauge_path("kinds"));
+  ASSERT_EQ(live.session->panel().items().size(), n);
+  const host::PanelItem& added = live.session->panel().items().back();
+  ASSERT_NE(added.instance, nullptr) << added.problem;
+  EXPECT_EQ(added.line.key, "gauge11");
+  live.window->save();
+  std::vector<std::string> lines = lines_of(read(copy.path));
+  EXPECT_EQ(lines.back().rfind("gauge11=kinds, ", 0), 0u) << lines.back();
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end() - 1), lines_of(saved));
 }
 
 // The key events of a workbench from `from` on, each with its time from `start`.
@@ -284,12 +304,15 @@ TEST(AreaOverlay, EveryAreaOfTheThrottleAndTheAutopilotIsOutlinedWhereItsRecordP
     const host::PanelItem& item = live.item(key);
     ASSERT_NE(item.instance, nullptr) << key;
     ASSERT_FALSE(item.instance->areas.empty()) << key;
-    double sx = double(item.rect.width) / item.natural_width, sy = double(item.rect.height) / item.natural_height;
+    double sx = double(item.rect.width) / item.natural_width,
+           sy = double(item.rect.height) / item.natural_height;
     for (size_t a = 0; a < item.instance->areas.size(); ++a) {
       const auto& box = item.instance->areas[a]->box;
       core::Pixel colour = core::area_colour(item.instance->areas[a]->flags) & 0xffffff;
-      int x0 = item.rect.x + int(std::lround(box.x * sx)), x1 = item.rect.x + int(std::lround((box.x + box.width) * sx));
-      int y0 = item.rect.y + int(std::lround(box.y * sy)), y1 = item.rect.y + int(std::lround((box.y + box.height) * sy));
+      int x0 = item.rect.x + int(std::lround(box.x * sx)),
+          x1 = item.rect.x + int(std::lround((box.x + box.width) * sx));
+      int y0 = item.rect.y + int(std::lround(box.y * sy)),
+          y1 = item.rect.y + int(std::lround((box.y + box.height) * sy));
       // Its left and right edges, where no label lies over them, are the colour of its kind.
       int on = 0, all = 0;
       for (int y = y0 + 2; y < y1 - 2; ++y)

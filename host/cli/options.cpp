@@ -38,6 +38,7 @@ constexpr OptionSpec kOptions[] = {
     {"--frames", "N", "frames before the screenshot, 1 to 100000 (default 18)", 1, 100000},
     {"--areas", "", "outline every mouse area with the key event it sends and its cursor"},
     {"--record", "FILE", "record the presses, drags, holds and variable changes as a scenario"},
+    {"--layout", "KEY", "start in the layout mode with the gauge line KEY selected (- for none)"},
 };
 
 constexpr char kState[] = "--set --state --no-response";
@@ -58,7 +59,7 @@ constexpr CommandSpec kCommands[] = {
      "a live window: fly the gauges with the mouse, edit the\n"
      "variables, watch the key events (keys: see its menu)",
      "--set --state --no-response --gauge --gauges --window --night --play --screenshot --frames "
-     "--record"},
+     "--record --areas --layout"},
     {"click", "MODULE.gau X Y", 3, "left-button click at gauge pixel (X, Y)",
      "--set --state --no-response --gauge"},
     {"drag", "MODULE.gau X1 Y1 X2 Y2", 5, "press at (X1, Y1), move to (X2, Y2), release",
@@ -197,6 +198,7 @@ Options parse(int argc, char** argv) {
     else if (a == "--frames") o.frames = number;
     else if (a == "--areas") o.areas = true;
     else if (a == "--record") o.record = value;
+    else if (a == "--layout") o.layout = value;
   }
   if (!o.help) expect(o, command->count, command->name);
   return o;

@@ -9,6 +9,7 @@ namespace core {
 namespace {
 
 // A 5 x 7 font of the printable ASCII characters, one byte a row, the leftmost pixel in bit 4.
+// clang-format off
 constexpr uint8_t kGlyphs[95][7] = {
     {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04},  //   !
     {0x0a, 0x0a, 0x00, 0x00, 0x00, 0x00, 0x00}, {0x0a, 0x0a, 0x1f, 0x0a, 0x1f, 0x0a, 0x0a},  // " #
@@ -59,6 +60,7 @@ constexpr uint8_t kGlyphs[95][7] = {
     {0x04, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}, {0x08, 0x04, 0x04, 0x02, 0x04, 0x04, 0x08},  // | }
     {0x00, 0x00, 0x08, 0x15, 0x02, 0x00, 0x00},  // ~
 };
+// clang-format on
 
 constexpr int kGlyphWidth = 5, kAdvance = 6;
 
@@ -126,10 +128,14 @@ Pixel area_colour(uint32_t flags) {
 
 std::string cursor_name(int cursor) {
   switch (cursor) {
-    case gauge::cursor::kHand: return "hand";
-    case gauge::cursor::kUpArrow: return "up arrow";
-    case gauge::cursor::kDownArrow: return "down arrow";
-    case gauge::cursor::kNone: return "arrow";
+    case gauge::cursor::kHand:
+      return "hand";
+    case gauge::cursor::kUpArrow:
+      return "up arrow";
+    case gauge::cursor::kDownArrow:
+      return "down arrow";
+    case gauge::cursor::kNone:
+      return "arrow";
   }
   return "cursor " + std::to_string(cursor);
 }
@@ -177,11 +183,15 @@ std::vector<PanelRect> draw_areas(Image& image, std::span<const AreaMark> areas,
   int pad = scale, h = kTextHeight * scale + 2 * pad;
   auto put = [&](const std::string& text, PanelRect box, Pixel colour, bool at_bottom) {
     int w = text_width(text, scale) + 2 * pad - scale;
+    // A tooltip's label stays within its gauge's columns: beside the gauge it would be taken
+    // for its neighbour's.
     std::vector<PanelRect> tries = {
-        {box.x + 2 * scale, at_bottom ? box.y + box.height - h - 2 * scale : box.y + 2 * scale,
-         w, h},
-        {box.x + box.width + 1, box.y, w, h},
-        {box.x - w - 1, box.y, w, h}};
+        {box.x + 2 * scale, at_bottom ? box.y + box.height - h - 2 * scale : box.y + 2 * scale, w,
+         h}};
+    if (!at_bottom) {
+      tries.push_back({box.x + box.width + 1, box.y, w, h});
+      tries.push_back({box.x - w - 1, box.y, w, h});
+    }
     for (int k = 0; k < 8; ++k) {  // stacked above and below, nearest first
       tries.push_back({box.x, box.y - (k + 1) * (h + 1), w, h});
       tries.push_back({box.x, box.y + box.height + 1 + k * (h + 1), w, h});

@@ -124,8 +124,8 @@ const PanelWindow* window_named(const PanelConfig& config, std::string_view sect
 }  // namespace
 
 std::string gauge_value(const PanelGauge& g) {
-  std::string out = g.module + (g.gauge.empty() ? "" : "!" + g.gauge) + ", " +
-                    std::to_string(g.x) + ", " + std::to_string(g.y);
+  std::string out = g.module + (g.gauge.empty() ? "" : "!" + g.gauge) + ", " + std::to_string(g.x) +
+                    ", " + std::to_string(g.y);
   if (g.width) out += ", " + std::to_string(*g.width);
   if (g.width && g.height) out += ", " + std::to_string(*g.height);
   if (g.width && g.height && !g.parameters.empty()) out += ", " + g.parameters;
@@ -203,8 +203,10 @@ std::string rewrite_panel_text(std::string_view text, std::string_view section,
       out += line;
     } else if (auto now = kept.find(n); now != kept.end()) {
       std::string_view body = without_end(line);
-      if (same_place(*was->second, *now->second)) out += line;
-      else out += rewritten(body, *now->second) + std::string(line.substr(body.size()));
+      if (same_place(*was->second, *now->second))
+        out += line;
+      else
+        out += rewritten(body, *now->second) + std::string(line.substr(body.size()));
     }
     add_after(n);
   }
@@ -378,8 +380,10 @@ PanelRect resize_by_corner(PanelRect s, int corner, int dx, int dy, double ratio
   double w = s.width + (left ? -dx : dx), h = s.height + (top ? -dy : dy);
   if (ratio > 0) {
     // The side that changed more, relative to its length, decides the other.
-    if (std::abs(w / s.width - 1) >= std::abs(h / s.height - 1)) h = w / ratio;
-    else w = h * ratio;
+    if (std::abs(w / s.width - 1) >= std::abs(h / s.height - 1))
+      h = w / ratio;
+    else
+      w = h * ratio;
   }
   int width = int(std::clamp(std::lround(w), 1L, long(kMaxSize)));
   int height = int(std::clamp(std::lround(h), 1L, long(kMaxSize)));

@@ -65,11 +65,13 @@ std::string area_label(const AreaProbe& p) {
   std::string events;
   for (uint32_t id : p.events) {
     const core::EventInfo* e = core::find_event(id);
-    events += (events.empty() ? "" : " + ") + std::to_string(id) + " " +
-              (e ? e->name : "unknown event");
+    events +=
+        (events.empty() ? "" : " + ") + std::to_string(id) + " " + (e ? e->name : "unknown event");
   }
-  if (p.covered_by >= 0) events = "under area " + std::to_string(p.covered_by + 1);
-  else if (events.empty()) events = "no key event";
+  if (p.covered_by >= 0)
+    events = "under area " + std::to_string(p.covered_by + 1);
+  else if (events.empty())
+    events = "no key event";
   std::string kinds = core::describe_area(p.area);
   kinds = kinds.substr(kinds.find(')') + 2);  // "(x, y, w, h) drag": what it answers
   return events + ", " + kinds + ", " + core::cursor_name(p.area.cursor);

@@ -1,9 +1,10 @@
 // Editing the gauge lines of a panel file: only the lines edited change, byte for byte.
+#include "host/core/panel_edit.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "host/core/panel_edit.h"
 #include "host/core/variables.h"
 
 namespace {
@@ -156,9 +157,9 @@ TEST(PanelLayout, SnapsToTheNearestNeighbourEdgeElseToTheGrid) {
     core::PanelRect snapped;
     std::optional<int> guide_x, guide_y;
   } cases[] = {
-      {{104, 3, 40, 40}, 0, {100, 0, 40, 40}, 100, 0},   // left to a right edge, top to a top
+      {{104, 3, 40, 40}, 0, {100, 0, 40, 40}, 100, 0},  // left to a right edge, top to a top
       {{255, 140, 40, 40}, 0, {260, 140, 40, 40}, 300, std::nullopt},  // right edge to a left edge
-      {{180, 180, 40, 40}, 0, {180, 180, 40, 40}, std::nullopt, std::nullopt},  // nothing near
+      {{180, 180, 40, 40}, 0, {180, 180, 40, 40}, std::nullopt, std::nullopt},   // nothing near
       {{183, 176, 40, 40}, 10, {180, 180, 40, 40}, std::nullopt, std::nullopt},  // the grid
       {{103, 176, 40, 40}, 10, {100, 180, 40, 40}, 100, std::nullopt},  // an edge before the grid
   };
@@ -185,12 +186,12 @@ TEST(PanelLayout, ACornerDragKeepsTheOppositeCornerAndTheProportionsWhenAsked) {
     core::PanelRect r;
   } cases[] = {
       {2, 20, 5, 0, {100, 100, 220, 105}},
-      {2, 20, 5, 2, {100, 100, 220, 110}},   // the width changed more: the height follows
-      {2, 2, 30, 2, {100, 100, 260, 130}},   // the height changed more
-      {0, 20, 0, 2, {120, 110, 180, 90}},    // top-left: the bottom-right stays
+      {2, 20, 5, 2, {100, 100, 220, 110}},  // the width changed more: the height follows
+      {2, 2, 30, 2, {100, 100, 260, 130}},  // the height changed more
+      {0, 20, 0, 2, {120, 110, 180, 90}},   // top-left: the bottom-right stays
       {1, 20, 0, 0, {100, 100, 220, 100}},
       {3, 10, -10, 0, {110, 100, 190, 90}},
-      {0, 500, 500, 0, {299, 199, 1, 1}},    // never below a pixel
+      {0, 500, 500, 0, {299, 199, 1, 1}},  // never below a pixel
   };
   for (const auto& c : cases) {
     core::PanelRect r = core::resize_by_corner(s, c.corner, c.dx, c.dy, c.ratio);

@@ -36,8 +36,8 @@ HCURSOR make_down_arrow() {
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) {
       bool fill = inside(x, y);
-      bool edge = !fill && (inside(x - 1, y) || inside(x + 1, y) || inside(x, y - 1) ||
-                            inside(x, y + 1));
+      bool edge =
+          !fill && (inside(x - 1, y) || inside(x + 1, y) || inside(x, y - 1) || inside(x, y + 1));
       if (!fill && !edge) continue;
       int byte = y * n / 8 + x / 8, bit = 0x80 >> (x % 8);
       and_mask[byte] &= uint8_t(~bit);           // opaque
@@ -83,8 +83,8 @@ Canvas::Canvas(Window& frame, HWND parent) : frame_(frame) {
   }
   small_font_ = small_font();
   down_arrow_ = make_down_arrow();
-  canvas_ = CreateWindowExA(0, kCanvasClass, "", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL,
-                            0, 0, 10, 10, parent, nullptr, GetModuleHandleA(nullptr), nullptr);
+  canvas_ = CreateWindowExA(0, kCanvasClass, "", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 0,
+                            0, 10, 10, parent, nullptr, GetModuleHandleA(nullptr), nullptr);
   SetWindowLongPtrA(canvas_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrA(canvas_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(canvas_proc));
 }
@@ -148,8 +148,8 @@ void Canvas::draw() {
   // RGBA to the DIB's BGRX.
   for (size_t i = 0; i < picture.pixels.size(); ++i) {
     core::Pixel p = picture.pixels[i];
-    bits_[i] = uint32_t(core::blue(p)) | uint32_t(core::green(p)) << 8 |
-               uint32_t(core::red(p)) << 16;
+    bits_[i] =
+        uint32_t(core::blue(p)) | uint32_t(core::green(p)) << 8 | uint32_t(core::red(p)) << 16;
   }
   draw_faults(buffer_dc_, session, session.panel(), z, small_font_);
   if (frame_.calibration()) draw_calibration(buffer_dc_, session.panel(), z, small_font_);
@@ -214,13 +214,24 @@ void Canvas::scroll(int which, int code) {
   GetScrollInfo(canvas_, which, &info);
   int pos = info.nPos, line = 24;
   switch (code) {
-    case SB_LINEUP: pos -= line; break;
-    case SB_LINEDOWN: pos += line; break;
-    case SB_PAGEUP: pos -= int(info.nPage); break;
-    case SB_PAGEDOWN: pos += int(info.nPage); break;
+    case SB_LINEUP:
+      pos -= line;
+      break;
+    case SB_LINEDOWN:
+      pos += line;
+      break;
+    case SB_PAGEUP:
+      pos -= int(info.nPage);
+      break;
+    case SB_PAGEDOWN:
+      pos += int(info.nPage);
+      break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: pos = info.nTrackPos; break;
-    default: return;
+    case SB_THUMBPOSITION:
+      pos = info.nTrackPos;
+      break;
+    default:
+      return;
   }
   (which == SB_HORZ ? scroll_x_ : scroll_y_) = pos;
   update_scrolling();
@@ -273,8 +284,8 @@ void Canvas::hover(int x, int y) {
       panel.gauge_point(*live, px, py, gx, gy);
       cursor = live->instance->mouse.cursor_at(gx, gy);
       tip = live->instance->tooltip;
-      text = live->instance->module->name + " (" + std::to_string(gx) + ", " +
-             std::to_string(gy) + ")" + (tip.empty() ? "" : ": " + tip);
+      text = live->instance->module->name + " (" + std::to_string(gx) + ", " + std::to_string(gy) +
+             ")" + (tip.empty() ? "" : ": " + tip);
     } else {
       text = "panel (" + std::to_string(px) + ", " + std::to_string(py) + ")";
     }
@@ -378,10 +389,18 @@ LRESULT Canvas::on_canvas(UINT message, WPARAM w, LPARAM l) {
         return TRUE;
       }
       switch (cursor_) {
-        case gauge::cursor::kHand: SetCursor(LoadCursor(nullptr, IDC_HAND)); break;
-        case gauge::cursor::kUpArrow: SetCursor(LoadCursor(nullptr, IDC_UPARROW)); break;
-        case gauge::cursor::kDownArrow: SetCursor(down_arrow_); break;
-        default: SetCursor(LoadCursor(nullptr, IDC_ARROW)); break;
+        case gauge::cursor::kHand:
+          SetCursor(LoadCursor(nullptr, IDC_HAND));
+          break;
+        case gauge::cursor::kUpArrow:
+          SetCursor(LoadCursor(nullptr, IDC_UPARROW));
+          break;
+        case gauge::cursor::kDownArrow:
+          SetCursor(down_arrow_);
+          break;
+        default:
+          SetCursor(LoadCursor(nullptr, IDC_ARROW));
+          break;
       }
       return TRUE;
   }

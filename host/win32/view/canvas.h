@@ -64,7 +64,7 @@ class Canvas {
 
   bool dragging_ = false;
   bool layout_drag_ = false;  // the drag is the layout mode's
-  int cursor_ = -1;  // what the area under the pointer asks for
+  int cursor_ = -1;           // what the area under the pointer asks for
 };
 
 }  // namespace view

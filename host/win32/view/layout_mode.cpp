@@ -63,10 +63,12 @@ core::PanelRect box_of(const host::PanelItem& item) {
 }  // namespace
 
 LayoutMode::LayoutMode(Session& session, std::string path)
-    : session_(session), path_(std::move(path)),
+    : session_(session),
+      path_(std::move(path)),
       doc_(read_file(path_), session.setup().window.section, path_) {
   if (doc_.size() != session_.panel().items().size())
-    throw core::InputError(path_ + " has changed since the window opened it: open it again to "
+    throw core::InputError(path_ +
+                           " has changed since the window opened it: open it again to "
                            "lay it out");
   item_ids_ = doc_.ids();
   sync();
@@ -79,6 +81,16 @@ std::optional<size_t> LayoutMode::index_of(int id) const {
 }
 
 std::optional<size_t> LayoutMode::selected() const { return index_of(selected_); }
+
+bool LayoutMode::select(const std::string& key) {
+  const auto& items = session_.panel().items();
+  for (size_t i = 0; i < items.size(); ++i)
+    if (_stricmp(items[i].line.key.c_str(), key.c_str()) == 0) {
+      selected_ = item_ids_[i];
+      return true;
+    }
+  return false;
+}
 
 void LayoutMode::sync() {
   host::Panel& panel = session_.panel();
@@ -120,7 +132,8 @@ std::optional<int> LayoutMode::corner_at(int x, int y, double zoom) const {
   const std::pair<int, int> corners[] = {
       {r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
   for (int c = 0; c < 4; ++c)
-    if (std::abs(x - corners[c].first) <= reach && std::abs(y - corners[c].second) <= reach) return c;
+    if (std::abs(x - corners[c].first) <= reach && std::abs(y - corners[c].second) <= reach)
+      return c;
   return std::nullopt;
 }
 
@@ -229,7 +242,8 @@ void LayoutMode::add(const std::string& module, const std::string& gauge, int x,
   int next = 0;
   for (const auto& e : doc_.gauges()) {
     int n = -1;
-    if (std::sscanf(e.key.c_str(), "gauge%d", &n) == 1 || std::sscanf(e.key.c_str(), "GAUGE%d", &n) == 1)
+    if (std::sscanf(e.key.c_str(), "gauge%d", &n) == 1 ||
+        std::sscanf(e.key.c_str(), "GAUGE%d", &n) == 1)
       next = std::max(next, n + 1);
   }
   char key[32];
@@ -270,8 +284,10 @@ std::string LayoutMode::save() {
     return path_ + ": not saved, " + what + " (" + system_error(code) + "); the edits are kept";
   };
   if (!ok) return fail("cannot write " + fresh, error);
-  if (!CopyFileA(path_.c_str(), backup.c_str(), FALSE)) return fail("cannot keep it as " + backup, GetLastError());
-  if (!MoveFileExA(fresh.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+  if (!CopyFileA(path_.c_str(), backup.c_str(), FALSE))
+    return fail("cannot keep it as " + backup, GetLastError());
+  if (!MoveFileExA(fresh.c_str(), path_.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return fail("cannot replace it", GetLastError());
   doc_.saved();
   sync();  // the lines' numbers and the keys of new lines
@@ -306,7 +322,8 @@ void LayoutMode::draw(HDC dc, double zoom, HFONT font) const {
       Rectangle(dc, r.left, r.top, r.right + 1, r.bottom + 1);
     }
     HBRUSH handle = CreateSolidBrush(kSelected);
-    const POINT corners[] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+    const POINT corners[] = {
+        {r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
     for (POINT c : corners) {
       RECT h{c.x - kHandle / 2, c.y - kHandle / 2, c.x + kHandle / 2 + 1, c.y + kHandle / 2 + 1};
       FillRect(dc, &h, handle);
@@ -335,13 +352,19 @@ void LayoutMode::draw(HDC dc, double zoom, HFONT font) const {
       LONG mx = (r.left + r.right) / 2, my = (r.top + r.bottom) / 2;
       auto gap = [&](std::optional<int> g, int dx, int dy) {
         if (!g) return;
-        LONG x0 = dx < 0 ? r.left : dx > 0 ? r.right : mx, y0 = dy < 0 ? r.top : dy > 0 ? r.bottom : my;
+        LONG x0 = dx < 0   ? r.left
+                  : dx > 0 ? r.right
+                           : mx,
+             y0 = dy < 0   ? r.top
+                  : dy > 0 ? r.bottom
+                           : my;
         LONG length = LONG(std::lround(*g * zoom));
         LONG x1 = x0 + dx * length, y1 = y0 + dy * length;
         MoveToEx(dc, x0, y0, nullptr);
         LineTo(dc, x1, y1);
         std::string text = std::to_string(*g);
-        TextOutA(dc, (x0 + x1) / 2 + (dy ? 3 : -6), (y0 + y1) / 2 + (dx ? -14 : -6), text.c_str(), int(text.size()));
+        TextOutA(dc, (x0 + x1) / 2 + (dy ? 3 : -6), (y0 + y1) / 2 + (dx ? -14 : -6), text.c_str(),
+                 int(text.size()));
       };
       gap(gaps.left, -1, 0);
       gap(gaps.right, 1, 0);
@@ -368,9 +391,10 @@ std::string LayoutMode::status() const {
     const host::PanelItem& item = session_.panel().items()[*s];
     core::PanelRect r = box_of(item);
     char text[256];
-    std::snprintf(text, sizeof text, "%s (%s): %s at %d, %d, %d x %d", item.line.key.c_str(),
-                  item.line.line > 0 ? ("line " + std::to_string(item.line.line)).c_str() : "new line",
-                  item.line.module.c_str(), r.x, r.y, r.width, r.height);
+    std::snprintf(
+        text, sizeof text, "%s (%s): %s at %d, %d, %d x %d", item.line.key.c_str(),
+        item.line.line > 0 ? ("line " + std::to_string(item.line.line)).c_str() : "new line",
+        item.line.module.c_str(), r.x, r.y, r.width, r.height);
     out = text;
   } else {
     out = "layout: click a gauge; drag it, or a corner to resize (Shift: free proportions)";

@@ -16,9 +16,9 @@ namespace view {
 
 class LayoutMode {
  public:
-  static constexpr int kGrid = 10;       // panel pixels
-  static constexpr int kSnapReach = 6;   // canvas pixels
-  static constexpr int kHandle = 7;      // a corner handle's size, canvas pixels
+  static constexpr int kGrid = 10;      // panel pixels
+  static constexpr int kSnapReach = 6;  // canvas pixels
+  static constexpr int kHandle = 7;     // a corner handle's size, canvas pixels
 
   // The panel file `path` that the session shows. Throws core::InputError when it cannot be
   // read or has not the window shown.
@@ -46,6 +46,7 @@ class LayoutMode {
   bool grid() const { return grid_; }
   void toggle_grid() { grid_ = !grid_; }
   std::optional<size_t> selected() const;
+  bool select(const std::string& key);  // the gauge line of that key; false when none has it
 
   // The selection, its handles and, while it is dragged, the edges it lined up with and the
   // gaps to its neighbours; a picture at `zoom` canvas pixels a panel pixel.

@@ -131,8 +131,11 @@ void Recorder::end_gesture() {
   Gesture& g = *held_;
   session_.panel().release();
   long frames = long(g.path.size()) - 1;
-  bool moved = std::any_of(g.path.begin(), g.path.end(), [&](const auto& p) { return p != g.path[0]; });
-  auto point = [](std::pair<int, int> p) { return std::to_string(p.first) + " " + std::to_string(p.second); };
+  bool moved =
+      std::any_of(g.path.begin(), g.path.end(), [&](const auto& p) { return p != g.path[0]; });
+  auto point = [](std::pair<int, int> p) {
+    return std::to_string(p.first) + " " + std::to_string(p.second);
+  };
   std::string text;
   if (!moved && frames <= 1) {
     // Let go at the next frame: a click as far as the gauge can tell.
@@ -157,7 +160,8 @@ std::string Recorder::scenario() const {
   out += "\nrate 18\n";
   for (const auto& s : start_) out += s + "\n";
   std::vector<Line> lines = lines_;
-  std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.frame < b.frame; });
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const Line& a, const Line& b) { return a.frame < b.frame; });
   for (const auto& l : lines) out += "at " + frame_time(l.frame, kRate) + " " + l.text + "\n";
   // The end half a frame after the last frame recorded: that frame is the scenario's last.
   out += "end " + decimal(std::max(0.0, (double(frame_) + 0.5) / kRate)) + "\n";

@@ -29,8 +29,8 @@ class Recorder {
   void release();
 
   const std::string& path() const { return path_; }
-  double seconds() const;         // recorded so far
-  std::string scenario() const;   // the file's text for what is recorded so far
+  double seconds() const;        // recorded so far
+  std::string scenario() const;  // the file's text for what is recorded so far
   // A button still held is let go; the file written. Returns why it could not be, or "".
   std::string finish();
 

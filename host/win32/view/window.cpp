@@ -255,9 +255,9 @@ void Window::fit() {
   GetWindowRect(status_, &status);
   int client_w = canvas_->picture_width() + GetSystemMetrics(SM_CXVSCROLL) + SidePanel::kWidth +
                  2 * kSideMargin;
-  int client_h = std::max(canvas_->picture_height() + GetSystemMetrics(SM_CYHSCROLL),
-                          kMinimumClientHeight) +
-                 (status.bottom - status.top);
+  int client_h =
+      std::max(canvas_->picture_height() + GetSystemMetrics(SM_CYHSCROLL), kMinimumClientHeight) +
+      (status.bottom - status.top);
   SIZE outer = outer_size(window_, client_w, client_h);
   RECT area = work_area(), now;
   GetWindowRect(window_, &now);
@@ -316,13 +316,17 @@ void Window::save() {
 }
 
 void Window::undo() {
-  if (layout_ && layout_->undo()) layout_changed();
-  else show_notice("nothing to undo");
+  if (layout_ && layout_->undo())
+    layout_changed();
+  else
+    show_notice("nothing to undo");
 }
 
 void Window::redo() {
-  if (layout_ && layout_->redo()) layout_changed();
-  else show_notice("nothing to redo");
+  if (layout_ && layout_->redo())
+    layout_changed();
+  else
+    show_notice("nothing to redo");
 }
 
 void Window::add_gauge(const std::string& module_path, const std::string& gauge) {
@@ -352,8 +356,8 @@ bool Window::unsaved() const { return layout_ && layout_->modified(); }
 bool Window::may_close() {
   if (!unsaved()) return true;
   std::string question = "Save the layout changes to " + layout_->path() + "?";
-  int answer = MessageBoxA(window_, question.c_str(), "gaugebench view",
-                           MB_YESNOCANCEL | MB_ICONQUESTION);
+  int answer =
+      MessageBoxA(window_, question.c_str(), "gaugebench view", MB_YESNOCANCEL | MB_ICONQUESTION);
   if (answer == IDCANCEL) return false;
   if (answer == IDNO) return true;
   std::string why = layout_->save();
@@ -394,18 +398,24 @@ std::string Window::stop_recording() {
 }
 
 void Window::gauge_press(int x, int y) {
-  if (recorder_) recorder_->press(x, y);
-  else session_.panel().press(x, y);
+  if (recorder_)
+    recorder_->press(x, y);
+  else
+    session_.panel().press(x, y);
 }
 
 void Window::gauge_move(int x, int y) {
-  if (recorder_) recorder_->move(x, y);
-  else session_.panel().move(x, y);
+  if (recorder_)
+    recorder_->move(x, y);
+  else
+    session_.panel().move(x, y);
 }
 
 void Window::gauge_release() {
-  if (recorder_) recorder_->release();
-  else session_.panel().release();
+  if (recorder_)
+    recorder_->release();
+  else
+    session_.panel().release();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -438,7 +448,8 @@ void Window::layout_children() {
 
 void Window::update_status() {
   char mode[160];
-  std::snprintf(mode, sizeof mode, "%s | %d%%%s%s%s", lighting_ == core::Lighting::Day ? "day" : "night",
+  std::snprintf(mode, sizeof mode, "%s | %d%%%s%s%s",
+                lighting_ == core::Lighting::Day ? "day" : "night",
                 int(std::lround(zoom_factor() * 100)), calibration_ ? " | calibration" : "",
                 areas_ ? " | areas" : "", layout() ? " | layout" : "");
   std::string right = mode;
