@@ -58,9 +58,12 @@ struct PanelCopy {
     original = read(PRODUCT_PANEL_FILE);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << original;
     DeleteFileA((path + ".bak").c_str());
-    for (const auto& g : core::parse_panel_config(original, "panel.cfg").windows[0].gauges)
-      CopyFileA(test::gauge_path(g.module).c_str(),
-                (dir + "\\gauges\\" + g.module + ".gau").c_str(), FALSE);
+    core::PanelConfig config = core::parse_panel_config(original, "panel.cfg");
+    for (const auto& g : config.windows[0].gauges) {
+      std::string to = dir + "\\gauges\\" + g.module + ".gau";
+      if (!CopyFileA(test::gauge_path(g.module).c_str(), to.c_str(), FALSE))
+        ADD_FAILURE() << "cannot copy " << test::gauge_path(g.module) << " to " << to;
+    }
   }
   view::Setup setup() const {
     view::Setup s;
@@ -82,6 +85,7 @@ struct Live {
     window = std::make_unique<view::Window>(*session);
     window->zoom(0);
     window->pump();
+    for (const auto& p : session->problems()) ADD_FAILURE() << p;  // every gauge runs
   }
   host::PanelItem& item(const std::string& key) {
     for (auto& i : session->panel().items())
@@ -289,6 +293,11 @@ TEST(Recording, ASessionPlayedBackSendsTheSameKeyEventsAtTheSameTimes) {
     now += host::Workbench::kFrameInterval;
   }
   EXPECT_EQ(transcript(played.bench(), from, start), live_events) << text;
+
+  // And by the command line's play.
+  test::Outcome out = test::gaugebench("play \"" + scenario + "\"");
+  EXPECT_EQ(out.status, 0u) << out.output;
+  EXPECT_EQ(lines_of(out.output), live_events);
 }
 
 TEST(AreaOverlay, EveryAreaOfTheThrottleAndTheAutopilotIsOutlinedWhereItsRecordPutsIt) {
