@@ -183,6 +183,7 @@ bool run_command(int id, Window& window) {
     switch (id) {
       case kPlay:
         if (window.recording()) s.notice = "recording: stop the recording to play a scenario";
+        else if (window.layout()) s.notice = "leave the layout mode (E) to play a scenario";
         else play(window);
         break;
       case kStop:

@@ -288,6 +288,11 @@ void Window::toggle_layout() {
     }
   }
   layout_on_ = !layout_on_;
+  // A scenario's timeline holds the gauges that an edit may take away.
+  if (layout_on_ && session_.playing()) {
+    session_.stop();
+    show_notice("the scenario was stopped for the layout mode");
+  }
   if (layout_on_ && recorder_) show_notice("the layout mode's clicks are not recorded");
   set_hover(layout_on_ ? layout_->status() : "", "");
   redraw();
@@ -316,14 +321,18 @@ void Window::save() {
 }
 
 void Window::undo() {
-  if (layout_ && layout_->undo())
+  if (!layout())
+    show_notice("undo and redo are the layout mode's (E)");
+  else if (layout_->undo())
     layout_changed();
   else
     show_notice("nothing to undo");
 }
 
 void Window::redo() {
-  if (layout_ && layout_->redo())
+  if (!layout())
+    show_notice("undo and redo are the layout mode's (E)");
+  else if (layout_->redo())
     layout_changed();
   else
     show_notice("nothing to redo");
