@@ -268,8 +268,16 @@ TEST(Recording, ASessionPlayedBackSendsTheSameKeyEventsAtTheSameTimes) {
     frames(6);
     live.mouse(WM_LBUTTONUP, kx, ky);
     frames(1);
-    // A variable set from the window.
+    // Back to the default flight state (R): the drag and the clicks moved variables.
+    live.key('R');
+    frames(1);
+    // A variable set from the window, and the throttle dragged again from where R left it.
     live.session->set_variable(*core::parse_variable("throttle3_position"), 9000);
+    frames(1);
+    live.mouse(WM_LBUTTONDOWN, 302, 426);
+    live.mouse(WM_MOUSEMOVE, 302, 300);
+    frames(2);
+    live.mouse(WM_LBUTTONUP, 302, 300);
     frames(3);
     EXPECT_EQ(live.window->stop_recording(), "");
     live_events = transcript(bench, from, start);

@@ -177,9 +177,16 @@ void Session::stop() {
 void Session::reset() {
   stop();
   release_buttons(bench_, *panel_);
+  std::map<uint32_t, double> was = bench_.variables.values();
   bench_.variables.clear();
   setup_.default_state(bench_);
   notice = "the default flight state";
+  // Every variable the reset changed, for whoever follows the changes (a recording).
+  if (!on_set) return;
+  for (const auto& [token, value] : bench_.variables.values())
+    if (auto it = was.find(token); it == was.end() || !(it->second == value)) on_set(token, value);
+  for (const auto& [token, value] : was)
+    if (!bench_.variables.values().count(token)) on_set(token, 0);
 }
 
 void Session::play(const std::string& path) {

@@ -68,7 +68,7 @@ class Session {
   // and before the gauges' frame: where a recording hands its mouse actions to the gauges, as
   // a scenario's timeline does.
   std::function<void()> on_tick;
-  // A variable set from the window, and who wants to know.
+  // A variable set from the window, and who wants to know (of a reset too).
   void set_variable(uint32_t token, double value);
   std::function<void(uint32_t token, double value)> on_set;
 
