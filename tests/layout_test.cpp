@@ -342,4 +342,30 @@ TEST(AreaOverlay, EveryAreaOfTheThrottleAndTheAutopilotIsOutlinedWhereItsRecordP
   }
 }
 
+// The width and height of a PNG file, from its header.
+std::pair<int, int> png_size(const std::string& path) {
+  std::string head = read(path).substr(0, 24);
+  if (head.size() < 24 || head.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
+  auto word = [&](int at) {
+    auto b = [&](int i) { return int(static_cast<unsigned char>(head[at + i])); };
+    return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
+  };
+  return {word(16), word(20)};
+}
+
+TEST(AreaOverlay, RenderAndPanelDrawItWithoutAWindow) {
+  PanelCopy copy("areas-command");
+  std::string gauge = copy.dir + "\\autopilot.png", panel = copy.dir + "\\panel.png";
+  test::Outcome out = test::gaugebench("render \"" + test::gauge_path("ZB_Quen_APv2") +
+                                       "\" --areas --scale 2 -o \"" + gauge + "\"");
+  EXPECT_EQ(out.status, 0u) << out.output;
+  // The gauge at twice its size, and its labels in a column beside it.
+  auto [w, h] = png_size(gauge);
+  EXPECT_EQ(h, 400);
+  EXPECT_GT(w, 400 + 200);
+  out = test::gaugebench("panel \"" + copy.path + "\" --areas --width 512 -o \"" + panel + "\"");
+  EXPECT_EQ(out.status, 0u) << out.output;
+  EXPECT_EQ(png_size(panel).first, 512);
+}
+
 }  // namespace
