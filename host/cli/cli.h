@@ -50,6 +50,9 @@ struct Options {
   std::string play;                 // --play SCENARIO
   std::string screenshot;           // --screenshot FILE
   int frames = 18;                  // --frames N: frames before the screenshot
+  bool areas = false;               // --areas: the mouse-area overlay over the picture
+  std::string record;               // --record FILE: the window's session as a scenario
+  std::string layout;               // --layout KEY: the window in its layout mode
   bool help = false;                // COMMAND --help
 };
 

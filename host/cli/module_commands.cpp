@@ -1,4 +1,5 @@
 // The commands on one module: its records, drawing it, and exercising it with the mouse.
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -6,6 +7,7 @@
 #include "host/core/events.h"
 #include "host/core/png.h"
 #include "host/core/variables.h"
+#include "host/win32/area_probe.h"
 #include "host/win32/describe.h"
 #include "host/win32/scene.h"
 
@@ -104,7 +106,24 @@ int render(const Options& o) {
   host::PictureCache pictures;
   core::Image image = core::render(
       host::make_scene(g, pictures, o.night ? core::Lighting::Night : core::Lighting::Day));
-  core::write_png(o.output, core::scale(image, o.scale));
+  int natural_width = image.width, natural_height = image.height;
+  image = core::scale(image, o.scale);
+  if (o.areas) {
+    std::vector<core::AreaMark> areas;
+    std::vector<core::TipMark> tips;
+    host::add_marks(host::probe_areas(o.positional[0], o.gauge, bench), g.tooltip,
+                    {0, 0, image.width, image.height}, natural_width, natural_height, areas, tips);
+    // The labels in a column right of the gauge, on the panel's colour.
+    int widest = 0;
+    for (const auto& a : areas) widest = std::max(widest, core::text_width(a.label, o.scale));
+    int column = image.width + 24 * o.scale;
+    core::Image wide(column + widest + 8 * o.scale, image.height, core::pack(40, 42, 46));
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) wide.at(x, y) = image.at(x, y);
+    image = std::move(wide);
+    core::draw_areas(image, areas, tips, o.scale, column);
+  }
+  core::write_png(o.output, image);
   return 0;
 }
 

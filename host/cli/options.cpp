@@ -36,6 +36,9 @@ constexpr OptionSpec kOptions[] = {
     {"--play", "SCENARIO", "play a scenario in the window"},
     {"--screenshot", "FILE", "write the window to FILE (PNG) after --frames frames, and close it"},
     {"--frames", "N", "frames before the screenshot, 1 to 100000 (default 18)", 1, 100000},
+    {"--areas", "", "outline every mouse area with the key event it sends and its cursor"},
+    {"--record", "FILE", "record the presses, drags, holds and variable changes as a scenario"},
+    {"--layout", "KEY", "start in the layout mode with the gauge line KEY selected (- for none)"},
 };
 
 constexpr char kState[] = "--set --state --no-response";
@@ -45,9 +48,9 @@ constexpr CommandSpec kCommands[] = {
     {"vars", "", 0, "list the variables the gauges read, with the default flight state", ""},
     {"events", "", 0, "list the key events the gauges send, and the response model's answers", ""},
     {"render", "MODULE.gau -o OUT.png", 1, "draw the gauge at the default flight state",
-     "--set --state --no-response --gauge --night --scale -o"},
+     "--set --state --no-response --gauge --night --scale --areas -o"},
     {"panel", "PANEL.cfg -o OUT.png", 1, "draw a panel window as the simulator lays it out",
-     "--set --state --no-response --gauges --window --night --scale --width -o"},
+     "--set --state --no-response --gauges --window --night --scale --width --areas -o"},
     {"play", "SCENARIO [-o OUT]", 1,
      "run a timeline; print the key events sent, and with -o\n"
      "write OUT.png (animated) and OUT.txt (the key events)",
@@ -55,7 +58,8 @@ constexpr CommandSpec kCommands[] = {
     {"view", "MODULE.gau | PANEL.cfg", 1,
      "a live window: fly the gauges with the mouse, edit the\n"
      "variables, watch the key events (keys: see its menu)",
-     "--set --state --no-response --gauge --gauges --window --night --play --screenshot --frames"},
+     "--set --state --no-response --gauge --gauges --window --night --play --screenshot --frames "
+     "--record --areas --layout"},
     {"click", "MODULE.gau X Y", 3, "left-button click at gauge pixel (X, Y)",
      "--set --state --no-response --gauge"},
     {"drag", "MODULE.gau X1 Y1 X2 Y2", 5, "press at (X1, Y1), move to (X2, Y2), release",
@@ -192,6 +196,9 @@ Options parse(int argc, char** argv) {
     else if (a == "--play") o.play = value;
     else if (a == "--screenshot") o.screenshot = value;
     else if (a == "--frames") o.frames = number;
+    else if (a == "--areas") o.areas = true;
+    else if (a == "--record") o.record = value;
+    else if (a == "--layout") o.layout = value;
   }
   if (!o.help) expect(o, command->count, command->name);
   return o;

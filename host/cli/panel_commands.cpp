@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 
 #include "host/cli/cli.h"
 #include "host/core/animation.h"
 #include "host/core/png.h"
 #include "host/core/scenario.h"
+#include "host/win32/area_probe.h"
 #include "host/win32/panel.h"
 #include "host/win32/timeline.h"
 
@@ -65,6 +67,28 @@ std::string output_base(const std::string& output) {
   return png ? output.substr(0, output.size() - 4) : output;
 }
 
+// The mouse-area overlay over a picture of the panel at any size; each module's gauge is
+// probed once.
+void draw_panel_areas(const host::Panel& panel, host::Workbench& bench, core::Image& picture,
+                      int text_scale) {
+  std::map<std::string, std::vector<host::AreaProbe>> probed;  // by module path and gauge
+  std::vector<std::vector<host::AreaProbe>> probes;
+  for (const auto& item : panel.items()) {
+    probes.emplace_back();
+    if (!item.instance || item.instance->faulted()) continue;
+    std::string key = item.instance->module->path + "!" + item.instance->header->name;
+    auto it = probed.find(key);
+    if (it == probed.end())
+      it = probed.emplace(key, host::probe_areas(item.instance->module->path,
+                                                 item.instance->header->name, bench)).first;
+    probes.back() = it->second;
+  }
+  std::vector<core::AreaMark> areas;
+  std::vector<core::TipMark> tips;
+  host::add_panel_marks(panel, probes, double(picture.width) / panel.width(), areas, tips);
+  core::draw_areas(picture, areas, tips, text_scale);
+}
+
 }  // namespace
 
 int panel(const Options& o) {
@@ -91,7 +115,9 @@ int panel(const Options& o) {
     throw core::InputError(path + ": " + window.section +
                            " has no size and no gauge to take it from");
   }
-  core::write_png(o.output, sized(panel.render(lighting(o)), o));
+  core::Image picture = sized(panel.render(lighting(o)), o);
+  if (o.areas) draw_panel_areas(panel, bench, picture, o.scale);
+  core::write_png(o.output, picture);
   list_gauges(panel, std::cout);
   failed = report() || failed;
   return failed ? 1 : 0;

@@ -4,6 +4,7 @@
 #include "host/cli/cli.h"
 #include "host/core/png.h"
 #include "host/win32/timeline.h"
+#include "host/win32/view/layout_mode.h"
 #include "host/win32/view/session.h"
 #include "host/win32/view/window.h"
 
@@ -36,9 +37,24 @@ int view(const Options& o) {
 
   view::Session session(setup);
   view::Window window(session, o.night ? core::Lighting::Night : core::Lighting::Day);
+  if (o.areas) window.toggle_areas();
+  if (!o.layout.empty()) {
+    window.toggle_layout();
+    view::LayoutMode* layout = window.layout();
+    if (!layout) throw core::InputError(path + ": no layout mode for this window");
+    if (o.layout != "-" && !layout->select(o.layout))
+      throw UsageError("--layout: the window has no gauge line " + core::quote(o.layout));
+    window.layout_changed();
+  }
   if (!o.play.empty()) session.play(o.play);
+  if (!o.record.empty()) {
+    if (!o.play.empty()) throw UsageError("--record and --play: one at a time");
+    window.start_recording(o.record);
+  }
   window.run(o.screenshot.empty() ? 0 : o.frames);
-  if (!o.screenshot.empty() && !window.closed()) core::write_png(o.screenshot, view::capture(window.handle()));
+  if (!o.screenshot.empty() && !window.closed())
+    core::write_png(o.screenshot, view::capture(window.handle()));
+  if (std::string why = window.stop_recording(); !why.empty()) throw core::InputError(why);
   auto problems = session.problems();
   for (const auto& p : problems) std::cerr << "gaugebench: " << p << "\n";
   return problems.empty() ? 0 : 1;

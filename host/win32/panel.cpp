@@ -121,6 +121,25 @@ void Panel::reload(const std::string& module, const std::string& path) {
   }
 }
 
+void Panel::place(PanelItem& item) {
+  item.rect = core::place(item.line, item.natural_width, item.natural_height);
+}
+
+void Panel::erase(size_t index) {
+  if (index >= items_.size()) return;
+  pressed_ = nullptr;  // the items move
+  if (items_[index].instance) bench_.destroy(*items_[index].instance);
+  items_.erase(items_.begin() + long(index));
+}
+
+PanelItem& Panel::insert(size_t index, const core::PanelGauge& line) {
+  pressed_ = nullptr;
+  PanelItem item;
+  item.line = line;
+  start(item, module_path(line.module));
+  return *items_.insert(items_.begin() + long(std::min(index, items_.size())), std::move(item));
+}
+
 Panel::~Panel() {
   for (auto& i : items_)
     if (i.instance && !i.instance->faulted()) bench_.kill(*i.instance);

@@ -57,6 +57,13 @@ class Panel {
   // The gauge pixel of the item under panel pixel (x, y).
   void gauge_point(const PanelItem& item, int x, int y, int& gx, int& gy) const;
 
+  // Layout edits while the panel runs: an item's rectangle from its line again, after its
+  // place or size changed; an item taken out, its gauge destroyed; a line put in at `index`,
+  // its gauge started (its module loaded from the gauges folder unless the panel has it).
+  void place(PanelItem& item);
+  void erase(size_t index);
+  PanelItem& insert(size_t index, const core::PanelGauge& line);
+
   // Hot reload: kills the gauges of the named module, unloads it, loads `path` in its place (its
   // file in the gauges folder when empty) and starts its gauges again on the same variables.
   // Lines whose module could not be had before get another chance.

@@ -67,7 +67,7 @@ std::string WorkingCopies::original(std::string text, const std::string& origina
 
 Session::Session(Setup setup) : setup_(std::move(setup)) {
   setup_.default_state(bench_);
-  std::string folder = copies_.next_folder();
+  std::string folder = first_folder_ = copies_.next_folder();
   for (const auto& line : setup_.window.gauges) {
     if (watch(line.module)) continue;
     Watch w{line.module, core::join_path(setup_.gauges_dir, line.module + ".gau")};
@@ -117,7 +117,49 @@ void Session::frame() {
     return;
   }
   bench_.advance(host::Workbench::kFrameInterval);
+  if (on_tick) on_tick();
   panel_->frame();
+}
+
+void Session::set_variable(uint32_t token, double value) {
+  bench_.variables.set(token, value);
+  if (on_set) on_set(token, value);
+}
+
+std::string Session::add_module(const std::string& path) {
+  std::string name = core::file_stem(path);
+  if (watch(name)) return watch(name)->module;
+  Watch w{name, path};
+  if (!write_time(w.source, w.loaded) ||
+      !CopyFileA(w.source.c_str(), (first_folder_ + "\\" + name + ".gau").c_str(), FALSE))
+    throw core::InputError(path + ": cannot read the module file");
+  w.seen = w.loaded;
+  watches_.push_back(w);
+  return name;
+}
+
+std::vector<std::vector<host::AreaProbe>> Session::area_probes() {
+  std::vector<std::vector<host::AreaProbe>> out;
+  for (const auto& item : panel_->items()) {
+    out.emplace_back();
+    if (!item.instance || item.instance->faulted()) continue;
+    std::string key = item.instance->module->name + "!" + item.instance->header->name;
+    auto it = probes_.find(key);
+    if (it == probes_.end()) {
+      // A copy of its own: a module's statics are shared by every instance in its image.
+      std::string copy = copies_.next_folder() + "\\" + item.instance->module->name + ".gau";
+      std::vector<host::AreaProbe> probes;
+      try {
+        if (CopyFileA(item.instance->module->path.c_str(), copy.c_str(), FALSE))
+          probes = host::probe_areas(copy, item.instance->header->name, bench_);
+      } catch (const std::exception& e) {
+        notice = copies_.original(e.what(), setup_.gauges_dir);
+      }
+      it = probes_.emplace(key, std::move(probes)).first;
+    }
+    out.back() = it->second;
+  }
+  return out;
 }
 
 void Session::stop() {
@@ -130,9 +172,16 @@ void Session::stop() {
 void Session::reset() {
   stop();
   release_buttons(bench_, *panel_);
+  std::map<uint32_t, double> was = bench_.variables.values();
   bench_.variables.clear();
   setup_.default_state(bench_);
   notice = "the default flight state";
+  // Every variable the reset changed, for whoever follows the changes (a recording).
+  if (!on_set) return;
+  for (const auto& [token, value] : bench_.variables.values())
+    if (auto it = was.find(token); it == was.end() || !(it->second == value)) on_set(token, value);
+  for (const auto& [token, value] : was)
+    if (!bench_.variables.values().count(token)) on_set(token, 0);
 }
 
 void Session::play(const std::string& path) {
@@ -160,6 +209,9 @@ std::string Session::reload(Watch& w) {
   }
   panel_->reload(w.module, copy);
   looked_up_.clear();
+  std::erase_if(probes_, [&](const auto& p) {
+    return same_name(p.first.substr(0, p.first.find('!')), w.module);
+  });
   w.loaded = w.seen = time;
   for (auto& item : panel_->items())
     if (item.instance && core::same_ignoring_case(item.line.module, w.module)) host::settle(bench_, *item.instance);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "host/core/panel_config.h"
 #include "host/core/scenario.h"
+#include "host/win32/area_probe.h"
 #include "host/win32/panel.h"
 #include "host/win32/timeline.h"
 #include "host/win32/workbench.h"
@@ -59,7 +61,24 @@ class Session {
 
   host::Workbench& bench() { return bench_; }
   host::Panel& panel() { return *panel_; }
+  const Setup& setup() const { return setup_; }
   std::string title() const;  // the file and the window shown
+
+  // Called in every frame of the panel's own (no scenario playing), after the clock moved on
+  // and before the gauges' frame: where a recording hands its mouse actions to the gauges, as
+  // a scenario's timeline does.
+  std::function<void()> on_tick;
+  // A variable set from the window, and who wants to know (of a reset too).
+  void set_variable(uint32_t token, double value);
+  std::function<void(uint32_t token, double value)> on_set;
+
+  // A module file made one of the panel's, for a gauge line to be added: copied beside the
+  // others and watched for rebuilds. Returns its name as lines name it.
+  std::string add_module(const std::string& path);
+
+  // What each area of each item sends (empty for an item that does not run), found on a copy
+  // of its module of its own, once for each module's gauge until it is reloaded.
+  std::vector<std::vector<host::AreaProbe>> area_probes();
 
   // One frame at the panel rate: when a scenario plays, every frame of its timeline due by the
   // wall clock (the window shows only the latest when frames come late); else the clock and
@@ -108,6 +127,8 @@ class Session {
   host::Workbench bench_;
   std::unique_ptr<host::Panel> panel_;
   std::vector<Watch> watches_;
+  std::string first_folder_;  // the copies the panel started with, and the modules added
+  std::map<std::string, std::vector<host::AreaProbe>> probes_;  // by module and gauge
   std::set<uint32_t> looked_up_;
   std::unique_ptr<core::Scenario> scenario_;
   std::unique_ptr<host::Timeline> timeline_;

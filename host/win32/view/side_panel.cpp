@@ -127,7 +127,7 @@ std::optional<double> SidePanel::value(const Row& row, Session& session) const {
 
 void SidePanel::set(const Row& row, double v, Session& session) {
   if (row.named) session.bench().set_named_value(row.name, v);
-  else session.bench().variables.set(row.token, v);
+  else session.set_variable(row.token, v);
 }
 
 void SidePanel::refresh(Session& session) {

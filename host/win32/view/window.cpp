@@ -1,15 +1,16 @@
 #include "host/win32/view/window.h"
 
 #include <commctrl.h>
-#include <windowsx.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
+#include "host/win32/view/canvas.h"
 #include "host/win32/view/commands.h"
-#include "host/win32/view/overlay.h"
+#include "host/win32/view/layout_mode.h"
+#include "host/win32/view/recorder.h"
 #include "host/win32/view/side_panel.h"
 
 namespace view {
@@ -17,50 +18,20 @@ namespace view {
 namespace {
 
 constexpr char kWindowClass[] = "GaugebenchView";
-constexpr char kCanvasClass[] = "GaugebenchCanvas";
 constexpr UINT_PTR kFrameTimer = 1;
 constexpr UINT kFrameMilliseconds = 55;  // the panel rate, 18 frames a second
 constexpr int kFilesEvery = 18;          // frames between looks at the module files
-constexpr double kZooms[] = {0.25, 1.0 / 3, 0.5, 2.0 / 3, 0.75, 1, 1.25, 1.5, 2, 3, 4};
-constexpr int kActualSize = 5;           // kZooms[5] == 1
 constexpr int kSideMargin = 8;
 constexpr int kMinimumClientHeight = 560;  // room for the side panel
-constexpr COLORREF kCanvasColour = RGB(24, 25, 28);
 
-// Windows has an up arrow but no down arrow: this one is the up arrow's mirror image, white
-// with a black outline, its hot spot at the tip.
-HCURSOR make_down_arrow() {
-  constexpr int n = 32;
-  auto inside = [](int x, int y) {
-    bool shaft = y >= 3 && y <= 19 && x >= 14 && x <= 17;
-    int half = (29 - y) * 2 / 3;  // the head narrows to the tip at row 29
-    bool head = y >= 17 && y <= 29 && x >= 15 - half && x <= 16 + half;
-    return shaft || head;
-  };
-  uint8_t and_mask[n * n / 8], xor_mask[n * n / 8];
-  std::fill(std::begin(and_mask), std::end(and_mask), 0xff);
-  std::fill(std::begin(xor_mask), std::end(xor_mask), 0x00);
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) {
-      bool fill = inside(x, y);
-      bool edge = !fill && (inside(x - 1, y) || inside(x + 1, y) || inside(x, y - 1) || inside(x, y + 1));
-      if (!fill && !edge) continue;
-      int byte = y * n / 8 + x / 8, bit = 0x80 >> (x % 8);
-      and_mask[byte] &= uint8_t(~bit);         // opaque
-      if (fill) xor_mask[byte] |= uint8_t(bit);  // white inside, black edge
-    }
-  return CreateCursor(GetModuleHandleA(nullptr), 15, 29, n, n, and_mask, xor_mask);
-}
-
-HFONT message_font(int height = 0) {
+HFONT message_font() {
   NONCLIENTMETRICSA metrics{};
   metrics.cbSize = sizeof metrics;
   SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-  if (height) metrics.lfMessageFont.lfHeight = -height;
   return CreateFontIndirectA(&metrics.lfMessageFont);
 }
 
-void register_classes() {
+void register_class() {
   static bool done = false;
   if (done) return;
   WNDCLASSA c{};
@@ -70,10 +41,6 @@ void register_classes() {
   c.lpfnWndProc = DefWindowProcA;
   c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   c.lpszClassName = kWindowClass;
-  RegisterClassA(&c);
-  c.hbrBackground = nullptr;
-  c.hIcon = nullptr;
-  c.lpszClassName = kCanvasClass;
   RegisterClassA(&c);
   done = true;
 }
@@ -92,66 +59,52 @@ SIZE outer_size(HWND window, int client_width, int client_height) {
   return {r.right - r.left, r.bottom - r.top};
 }
 
-int floor_div(double a, double b) { return int(std::floor(a / b)); }
-
-// A top-down 32-bit picture.
-BITMAPINFO dib_info(int width, int height) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  return info;
-}
-
 }  // namespace
 
-Window::Window(Session& session, core::Lighting lighting)
-    : session_(session), lighting_(lighting), zoom_index_(kActualSize) {
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&controls);
-  register_classes();
+BITMAPINFO dib_info(int width, int height);  // canvas.cpp
 
-  host::Panel& panel = session_.panel();
-  // At actual size, or smaller where the screen is too small for it.
-  RECT area = work_area();
-  int room_w = area.right - area.left - SidePanel::kWidth - 3 * kSideMargin - 40;
-  int room_h = area.bottom - area.top - 120;
-  while (zoom_index_ > 0 &&
-         (panel.width() * kZooms[zoom_index_] > room_w || panel.height() * kZooms[zoom_index_] > room_h))
-    --zoom_index_;
+Window::Window(Session& session, core::Lighting lighting) : session_(session), lighting_(lighting) {
+  INITCOMMONCONTROLSEX controls{sizeof controls,
+                                ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+  register_class();
 
   std::string title = "gaugebench view: " + session_.title();
   window_ = CreateWindowExA(0, kWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                             CW_USEDEFAULT, CW_USEDEFAULT, 800, 600, nullptr, make_menu(),
                             GetModuleHandleA(nullptr), nullptr);
   if (!window_)
-    throw std::runtime_error("cannot open a window (is there a display? under Wine, DISPLAY must be set)");
+    throw std::runtime_error(
+        "cannot open a window (is there a display? under Wine, DISPLAY must be set)");
   SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(window_proc));
   font_ = message_font();
-  small_font_ = message_font(11);
-  down_arrow_ = make_down_arrow();
+  canvas_ = std::make_unique<Canvas>(*this, window_);
 
-  canvas_ = CreateWindowExA(0, kCanvasClass, "", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 0, 0,
-                            10, 10, window_, nullptr, GetModuleHandleA(nullptr), nullptr);
-  SetWindowLongPtrA(canvas_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  SetWindowLongPtrA(canvas_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(canvas_proc));
+  // At actual size, or smaller where the screen is too small for it.
+  host::Panel& panel = session_.panel();
+  RECT area = work_area();
+  int room_w = area.right - area.left - SidePanel::kWidth - 3 * kSideMargin - 40;
+  int room_h = area.bottom - area.top - 120;
+  int zoom = Canvas::kActualSize;
+  while (zoom > 0 && (panel.width() * Canvas::zoom_at(zoom) > room_w ||
+                      panel.height() * Canvas::zoom_at(zoom) > room_h))
+    --zoom;
+  canvas_->set_zoom(zoom);
 
-  status_ = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
-                            window_, nullptr, GetModuleHandleA(nullptr), nullptr);
+  status_ = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0,
+                            0, 0, window_, nullptr, GetModuleHandleA(nullptr), nullptr);
   SendMessageA(status_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
 
-  tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
+  tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
+                             WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
                              GetModuleHandleA(nullptr), nullptr);
   TOOLINFOA tool{};
   tool.cbSize = TTTOOLINFOA_V2_SIZE;
   tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   tool.hwnd = window_;
-  tool.uId = reinterpret_cast<UINT_PTR>(canvas_);
+  tool.uId = reinterpret_cast<UINT_PTR>(canvas());
   tool.lpszText = const_cast<char*>("");
   SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
   SendMessageA(tooltip_, TTM_SETMAXTIPWIDTH, 0, 420);
@@ -159,25 +112,22 @@ Window::Window(Session& session, core::Lighting lighting)
   side_ = std::make_unique<SidePanel>(window_, font_);
   step();
   fit();
-  layout();
+  layout_children();
   ShowWindow(window_, SW_SHOW);
   UpdateWindow(window_);
-  SetFocus(canvas_);
+  SetFocus(canvas());
 }
 
 Window::~Window() {
+  recorder_.reset();  // the session's hooks back before the session may go
   if (window_) DestroyWindow(window_);
-  if (buffer_dc_) {
-    SelectObject(buffer_dc_, old_bitmap_);
-    DeleteDC(buffer_dc_);
-    DeleteObject(buffer_);
-  }
+  canvas_.reset();
   DeleteObject(font_);
-  DeleteObject(small_font_);
-  DestroyCursor(down_arrow_);
 }
 
-double Window::zoom_factor() const { return kZooms[zoom_index_]; }
+HWND Window::canvas() const { return canvas_->handle(); }
+double Window::zoom_factor() const { return canvas_->zoom_factor(); }
+POINT Window::canvas_point(int x, int y) const { return canvas_->canvas_point(x, y); }
 
 // ---------------------------------------------------------------------------------------------
 // The loop and the frames.
@@ -189,8 +139,20 @@ bool Window::pre_translate(MSG& msg) {
     apply_value();
     return true;
   }
-  if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
-  auto command = command_for_key(UINT(msg.wParam));
+  UINT key = UINT(msg.wParam);
+  bool control = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+  if (GetKeyState(VK_MENU) < 0) return false;
+  if (control) {
+    auto command = command_for_control_key(key);
+    if (!command) return false;
+    run_command(*command, *this);
+    return true;
+  }
+  if (LayoutMode* l = layout(); l && l->key(key, shift)) {
+    layout_changed();
+    return true;
+  }
+  auto command = command_for_key(key);
   if (!command) return false;
   run_command(*command, *this);
   return true;
@@ -199,7 +161,7 @@ bool Window::pre_translate(MSG& msg) {
 void Window::apply_value() {
   // Applied, the keys go back to the panel's commands; else the box keeps them to be corrected.
   if (side_->apply(session_)) {
-    SetFocus(canvas_);
+    SetFocus(canvas());
   } else {
     SetFocus(side_->value_box());
     SendMessageA(side_->value_box(), EM_SETSEL, 0, -1);
@@ -229,7 +191,7 @@ void Window::run(long frames) {
   }
   if (window_) {
     KillTimer(window_, kFrameTimer);
-  RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   }
 }
 
@@ -238,7 +200,7 @@ void Window::step() {
   session_.frame();
   ++frames_;
   if (frames_ % kFilesEvery == 0) {
-    if (!session_.poll_files().empty()) cursor_ = gauge::cursor::kNone;  // the areas may have changed
+    if (!session_.poll_files().empty()) canvas_->forget_cursor();  // the areas may have changed
   }
   if (!session_.notice.empty()) {  // from the session or from a command since the last frame
     show_notice(session_.notice);
@@ -251,140 +213,39 @@ void Window::step() {
     problems_ = problems;
   }
   side_->refresh(session_);
-  draw();
-  InvalidateRect(canvas_, nullptr, FALSE);
+  canvas_->draw();
   update_status();
-}
-
-// ---------------------------------------------------------------------------------------------
-// The picture.
-
-void Window::draw() {
-  double z = zoom_factor();
-  core::Image picture = session_.panel().render(lighting_);
-  int w = std::max(1, int(std::lround(picture.width * z))), h = std::max(1, int(std::lround(picture.height * z)));
-  if (z != 1) picture = core::resize(picture, w, h);
-  if (w != buffer_width_ || h != buffer_height_) {
-    if (buffer_dc_) {
-      SelectObject(buffer_dc_, old_bitmap_);
-      DeleteObject(buffer_);
-    } else {
-      buffer_dc_ = CreateCompatibleDC(nullptr);
-    }
-    BITMAPINFO info = dib_info(w, h);
-    void* bits = nullptr;
-    buffer_ = CreateDIBSection(buffer_dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bits_ = static_cast<uint32_t*>(bits);
-    old_bitmap_ = SelectObject(buffer_dc_, buffer_);
-    buffer_width_ = w;
-    buffer_height_ = h;
-    update_scrolling();
-  }
-  GdiFlush();
-  // RGBA to the DIB's BGRX.
-  for (size_t i = 0; i < picture.pixels.size(); ++i) {
-    core::Pixel p = picture.pixels[i];
-    bits_[i] = uint32_t(core::blue(p)) | uint32_t(core::green(p)) << 8 | uint32_t(core::red(p)) << 16;
-  }
-  draw_faults(buffer_dc_, session_, session_.panel(), z, small_font_);
-  if (calibration_) draw_calibration(buffer_dc_, session_.panel(), z, small_font_);
-  GdiFlush();
-}
-
-POINT Window::origin() const {
-  RECT client;
-  GetClientRect(canvas_, &client);
-  return {std::max(0L, (client.right - buffer_width_) / 2) - scroll_x_,
-          std::max(0L, (client.bottom - buffer_height_) / 2) - scroll_y_};
-}
-
-POINT Window::canvas_point(int x, int y) const {
-  POINT o = origin();
-  double z = zoom_factor();
-  return {LONG(o.x + std::floor((x + 0.5) * z)), LONG(o.y + std::floor((y + 0.5) * z))};
-}
-
-bool Window::panel_point(int x, int y, int& px, int& py) const {
-  POINT o = origin();
-  double z = zoom_factor();
-  px = floor_div(x - o.x, z);
-  py = floor_div(y - o.y, z);
-  return px >= 0 && py >= 0 && px < session_.panel().width() && py < session_.panel().height();
-}
-
-void Window::update_scrolling() {
-  // The bars the picture needs, from the canvas's whole size (a bar shown takes room from the
-  // other side), so that the result does not depend on the bars shown now.
-  RECT outer;
-  GetWindowRect(canvas_, &outer);
-  int full_w = outer.right - outer.left, full_h = outer.bottom - outer.top;
-  int bar_w = GetSystemMetrics(SM_CXVSCROLL), bar_h = GetSystemMetrics(SM_CYHSCROLL);
-  bool horz = buffer_width_ > full_w;
-  bool vert = buffer_height_ > full_h - (horz ? bar_h : 0);
-  horz = buffer_width_ > full_w - (vert ? bar_w : 0);
-  vert = buffer_height_ > full_h - (horz ? bar_h : 0);
-  // A page as large as the picture hides the bar.
-  auto bar = [&](int which, bool needed, int size, int room, int& pos) {
-    int page = needed ? std::max(1, room) : size;
-    pos = std::clamp(pos, 0, std::max(0, size - page));
-    SCROLLINFO info{};
-    info.cbSize = sizeof info;
-    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    info.nMax = size - 1;
-    info.nPage = UINT(page);
-    info.nPos = pos;
-    SetScrollInfo(canvas_, which, &info, TRUE);
-  };
-  bar(SB_HORZ, horz, buffer_width_, full_w - (vert ? bar_w : 0), scroll_x_);
-  bar(SB_VERT, vert, buffer_height_, full_h - (horz ? bar_h : 0), scroll_y_);
-}
-
-void Window::scroll(int which, int code) {
-  SCROLLINFO info{};
-  info.cbSize = sizeof info;
-  info.fMask = SIF_ALL;
-  GetScrollInfo(canvas_, which, &info);
-  int pos = info.nPos, line = 24;
-  switch (code) {
-    case SB_LINEUP: pos -= line; break;
-    case SB_LINEDOWN: pos += line; break;
-    case SB_PAGEUP: pos -= int(info.nPage); break;
-    case SB_PAGEDOWN: pos += int(info.nPage); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: pos = info.nTrackPos; break;
-    default: return;
-  }
-  (which == SB_HORZ ? scroll_x_ : scroll_y_) = pos;
-  update_scrolling();
-  InvalidateRect(canvas_, nullptr, FALSE);
 }
 
 // ---------------------------------------------------------------------------------------------
 // The commands.
 
+void Window::redraw() {
+  update_menu(GetMenu(window_), *this);
+  canvas_->draw();
+  update_status();
+}
+
 void Window::toggle_lighting() {
   lighting_ = lighting_ == core::Lighting::Day ? core::Lighting::Night : core::Lighting::Day;
-  update_menu(GetMenu(window_), *this);
-  draw();
-  InvalidateRect(canvas_, nullptr, FALSE);
-  update_status();
+  redraw();
 }
 
 void Window::toggle_calibration() {
   calibration_ = !calibration_;
-  update_menu(GetMenu(window_), *this);
-  draw();
-  InvalidateRect(canvas_, nullptr, FALSE);
-  update_status();
+  redraw();
+}
+
+void Window::toggle_areas() {
+  areas_ = !areas_;
+  redraw();
 }
 
 void Window::zoom(int steps) {
-  int index = steps == 0 ? kActualSize : std::clamp(zoom_index_ + steps, 0, int(std::size(kZooms)) - 1);
-  if (index == zoom_index_) return;
-  zoom_index_ = index;
-  draw();
+  int index = steps == 0 ? Canvas::kActualSize : canvas_->zoom_index() + steps;
+  if (!canvas_->set_zoom(index)) return;
+  canvas_->draw();
   fit();
-  InvalidateRect(canvas_, nullptr, FALSE);
   update_status();
 }
 
@@ -392,14 +253,18 @@ void Window::fit() {
   if (IsZoomed(window_)) return;
   RECT status;
   GetWindowRect(status_, &status);
-  int client_w = buffer_width_ + GetSystemMetrics(SM_CXVSCROLL) + SidePanel::kWidth + 2 * kSideMargin;
-  int client_h = std::max(buffer_height_ + GetSystemMetrics(SM_CYHSCROLL), kMinimumClientHeight) +
-                 (status.bottom - status.top);
+  int client_w = canvas_->picture_width() + GetSystemMetrics(SM_CXVSCROLL) + SidePanel::kWidth +
+                 2 * kSideMargin;
+  int client_h =
+      std::max(canvas_->picture_height() + GetSystemMetrics(SM_CYHSCROLL), kMinimumClientHeight) +
+      (status.bottom - status.top);
   SIZE outer = outer_size(window_, client_w, client_h);
   RECT area = work_area(), now;
   GetWindowRect(window_, &now);
-  int w = std::min<int>(outer.cx, area.right - area.left), h = std::min<int>(outer.cy, area.bottom - area.top);
-  int x = std::clamp<int>(now.left, area.left, area.right - w), y = std::clamp<int>(now.top, area.top, area.bottom - h);
+  int w = std::min<int>(outer.cx, area.right - area.left);
+  int h = std::min<int>(outer.cy, area.bottom - area.top);
+  int x = std::clamp<int>(now.left, area.left, area.right - w);
+  int y = std::clamp<int>(now.top, area.top, area.bottom - h);
   SetWindowPos(window_, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -409,10 +274,163 @@ void Window::show_notice(const std::string& text) {
   update_status();
 }
 
+void Window::toggle_layout() {
+  if (!layout_) {
+    if (session_.setup().window.section.empty()) {
+      show_notice("the layout mode edits a panel file; this window shows a module");
+      return;
+    }
+    try {
+      layout_ = std::make_unique<LayoutMode>(session_, session_.setup().config_name);
+    } catch (const std::exception& e) {
+      show_notice(e.what());
+      return;
+    }
+  }
+  layout_on_ = !layout_on_;
+  // A scenario's timeline holds the gauges that an edit may take away.
+  if (layout_on_ && session_.playing()) {
+    session_.stop();
+    show_notice("the scenario was stopped for the layout mode");
+  }
+  if (layout_on_ && recorder_) show_notice("the layout mode's clicks are not recorded");
+  set_hover(layout_on_ ? layout_->status() : "", "");
+  redraw();
+}
+
+void Window::toggle_grid() {
+  if (!layout()) {
+    show_notice("the grid is the layout mode's (E)");
+    return;
+  }
+  layout_->toggle_grid();
+  layout_changed();
+  update_menu(GetMenu(window_), *this);
+}
+
+void Window::save() {
+  if (!layout_ || !layout_->modified()) {
+    show_notice("nothing to save");
+    return;
+  }
+  std::string why = layout_->save();
+  show_notice(why.empty() ? "saved " + layout_->path() + " (the file it replaced is " +
+                                layout_->path() + ".bak)"
+                          : why);
+  layout_changed();
+}
+
+void Window::undo() {
+  if (!layout())
+    show_notice("undo and redo are the layout mode's (E)");
+  else if (layout_->undo())
+    layout_changed();
+  else
+    show_notice("nothing to undo");
+}
+
+void Window::redo() {
+  if (!layout())
+    show_notice("undo and redo are the layout mode's (E)");
+  else if (layout_->redo())
+    layout_changed();
+  else
+    show_notice("nothing to redo");
+}
+
+void Window::add_gauge(const std::string& module_path, const std::string& gauge) {
+  if (!layout()) toggle_layout();
+  if (!layout()) return;
+  try {
+    std::string module = session_.add_module(module_path);
+    // Where the middle of the canvas is, on the panel.
+    RECT client;
+    GetClientRect(canvas(), &client);
+    int px = 0, py = 0;
+    canvas_->panel_point(client.right / 2, client.bottom / 2, px, py);
+    px = std::clamp(px, 0, std::max(0, session_.panel().width() - 1));
+    py = std::clamp(py, 0, std::max(0, session_.panel().height() - 1));
+    layout_->add(module, gauge, px, py);
+    const host::PanelItem& item = session_.panel().items()[*layout_->selected()];
+    show_notice(item.problem.empty() ? "added " + item.line.key + ": " + module
+                                     : item.line.key + ": " + session_.problem(item));
+  } catch (const std::exception& e) {
+    show_notice(e.what());
+  }
+  layout_changed();
+}
+
+bool Window::unsaved() const { return layout_ && layout_->modified(); }
+
+bool Window::may_close() {
+  if (!unsaved()) return true;
+  std::string question = "Save the layout changes to " + layout_->path() + "?";
+  int answer =
+      MessageBoxA(window_, question.c_str(), "gaugebench view", MB_YESNOCANCEL | MB_ICONQUESTION);
+  if (answer == IDCANCEL) return false;
+  if (answer == IDNO) return true;
+  std::string why = layout_->save();
+  if (why.empty()) return true;
+  MessageBoxA(window_, why.c_str(), "gaugebench view", MB_OK | MB_ICONERROR);
+  return false;
+}
+
+void Window::layout_changed() {
+  canvas_->draw();
+  if (LayoutMode* l = layout()) set_hover(l->status(), "");
+  update_status();
+}
+
+void Window::start_recording(const std::string& path) {
+  if (session_.playing()) {
+    show_notice("a scenario is playing: stop it (Esc) to record");
+    return;
+  }
+  stop_recording();
+  recorder_ = std::make_unique<Recorder>(session_, path);
+  show_notice("recording to " + path);
+  update_menu(GetMenu(window_), *this);
+}
+
+std::string Window::stop_recording() {
+  if (!recorder_) return "";
+  std::string why = recorder_->finish();
+  std::string path = recorder_->path();
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f", recorder_->seconds());
+  recorder_.reset();
+  if (window_) {
+    show_notice(why.empty() ? "recorded " + std::string(seconds) + " s to " + path : why);
+    update_menu(GetMenu(window_), *this);
+  }
+  return why;
+}
+
+void Window::gauge_press(int x, int y) {
+  if (recorder_)
+    recorder_->press(x, y);
+  else
+    session_.panel().press(x, y);
+}
+
+void Window::gauge_move(int x, int y) {
+  if (recorder_)
+    recorder_->move(x, y);
+  else
+    session_.panel().move(x, y);
+}
+
+void Window::gauge_release() {
+  if (recorder_)
+    recorder_->release();
+  else
+    session_.panel().release();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Layout, status line, the pointer.
 
-void Window::layout() {
+void Window::layout_children() {
   RECT client;
   GetClientRect(window_, &client);
   SendMessageA(status_, WM_SIZE, 0, 0);  // the status line places itself at the bottom
@@ -425,25 +443,34 @@ void Window::layout() {
   // background too: nothing of an earlier layout stays on the screen.
   HDWP moves = BeginDeferWindowPos(1 + SidePanel::kControls);
   if (moves)
-    moves = DeferWindowPos(moves, canvas_, nullptr, 0, 0, std::max(0, side_x - kSideMargin), height,
-                           SWP_NOZORDER | SWP_NOACTIVATE);
+    moves = DeferWindowPos(moves, canvas(), nullptr, 0, 0, std::max(0, side_x - kSideMargin),
+                           height, SWP_NOZORDER | SWP_NOACTIVATE);
   moves = side_->place(moves, side_x, 0, SidePanel::kWidth, height - kSideMargin);
   if (moves) EndDeferWindowPos(moves);
-  int parts[] = {std::max(100, int(client.right) - 640), std::max(200, int(client.right) - 330), -1};
+  int parts[] = {std::max(100, int(client.right) - 640), std::max(200, int(client.right) - 330),
+                 -1};
   SendMessageA(status_, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
-  update_scrolling();
+  canvas_->update_scrolling();
   update_status();
   RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void Window::update_status() {
   char mode[160];
-  std::snprintf(mode, sizeof mode, "%s | %d%%%s", lighting_ == core::Lighting::Day ? "day" : "night",
-                int(std::lround(zoom_factor() * 100)), calibration_ ? " | calibration" : "");
+  std::snprintf(mode, sizeof mode, "%s | %d%%%s%s%s",
+                lighting_ == core::Lighting::Day ? "day" : "night",
+                int(std::lround(zoom_factor() * 100)), calibration_ ? " | calibration" : "",
+                areas_ ? " | areas" : "", layout() ? " | layout" : "");
   std::string right = mode;
+  if (recorder_) {
+    char rec[64];
+    std::snprintf(rec, sizeof rec, " | recording %.1f s", recorder_->seconds());
+    right += rec;
+  }
   if (session_.playing()) {
     char play[64];
-    std::snprintf(play, sizeof play, " | playing %.1f / %.1f s", session_.play_time(), session_.play_end());
+    std::snprintf(play, sizeof play, " | playing %.1f / %.1f s", session_.play_time(),
+                  session_.play_end());
     right += play;
     if (long n = session_.frames_not_shown()) right += " (" + std::to_string(n) + " not shown)";
   }
@@ -451,42 +478,15 @@ void Window::update_status() {
   auto set = [&](int part, const std::string& text) {
     char now[512] = "";
     SendMessageA(status_, SB_GETTEXTA, part, reinterpret_cast<LPARAM>(now));
-    if (text.size() >= sizeof now || text != now) SendMessageA(status_, SB_SETTEXTA, part, reinterpret_cast<LPARAM>(text.c_str()));
+    if (text.size() >= sizeof now || text != now)
+      SendMessageA(status_, SB_SETTEXTA, part, reinterpret_cast<LPARAM>(text.c_str()));
   };
   set(0, hover_text_);
   set(1, notice_);
   set(2, right);
 }
 
-void Window::hover(int x, int y) {
-  int px, py;
-  host::Panel& panel = session_.panel();
-  const host::PanelItem* item = nullptr;
-  std::string text, tip;
-  int cursor = gauge::cursor::kNone;
-  if (panel_point(x, y, px, py)) {
-    double z = zoom_factor();
-    for (const auto& i : panel.items()) {  // a gauge that does not run, by its mark
-      RECT box = item_box(i, z);
-      POINT at{LONG(px * z), LONG(py * z)};
-      if (PtInRect(&box, at) && !session_.problem(i).empty()) item = &i;
-    }
-    if (item) {
-      text = item->line.key + ": " + session_.problem(*item);
-      tip = text;
-    } else if (host::PanelItem* live = panel.item_at(px, py)) {
-      item = live;
-      int gx, gy;
-      panel.gauge_point(*live, px, py, gx, gy);
-      cursor = live->instance->mouse.cursor_at(gx, gy);
-      tip = live->instance->tooltip;
-      text = live->instance->module->name + " (" + std::to_string(gx) + ", " + std::to_string(gy) + ")" +
-             (tip.empty() ? "" : ": " + tip);
-    } else {
-      text = "panel (" + std::to_string(px) + ", " + std::to_string(py) + ")";
-    }
-  }
-  cursor_ = cursor;
+void Window::set_hover(const std::string& text, const std::string& tip) {
   if (text != hover_text_) {
     hover_text_ = text;
     update_status();
@@ -496,14 +496,14 @@ void Window::hover(int x, int y) {
     TOOLINFOA tool{};
     tool.cbSize = TTTOOLINFOA_V2_SIZE;
     tool.hwnd = window_;
-    tool.uId = reinterpret_cast<UINT_PTR>(canvas_);
+    tool.uId = reinterpret_cast<UINT_PTR>(canvas());
     tool.lpszText = const_cast<char*>(tip_text_.c_str());
     SendMessageA(tooltip_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
   }
 }
 
 // ---------------------------------------------------------------------------------------------
-// Window procedures.
+// The frame's window procedure.
 
 LRESULT CALLBACK Window::window_proc(HWND h, UINT message, WPARAM w, LPARAM l) {
   auto* self = reinterpret_cast<Window*>(GetWindowLongPtrA(h, GWLP_USERDATA));
@@ -511,16 +511,10 @@ LRESULT CALLBACK Window::window_proc(HWND h, UINT message, WPARAM w, LPARAM l) {
   return DefWindowProcA(h, message, w, l);
 }
 
-LRESULT CALLBACK Window::canvas_proc(HWND h, UINT message, WPARAM w, LPARAM l) {
-  auto* self = reinterpret_cast<Window*>(GetWindowLongPtrA(h, GWLP_USERDATA));
-  if (self && self->canvas_ == h) return self->on_canvas(message, w, l);
-  return DefWindowProcA(h, message, w, l);
-}
-
 LRESULT Window::on_window(UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_SIZE:
-      layout();
+      layout_children();
       return 0;
     case WM_TIMER:
       if (w == kFrameTimer) step();
@@ -544,96 +538,19 @@ LRESULT Window::on_window(UINT message, WPARAM w, LPARAM l) {
       return 0;
     }
     case WM_SETFOCUS:
-      SetFocus(canvas_);
+      SetFocus(canvas());
+      return 0;
+    case WM_CLOSE:
+      if (may_close()) {
+        stop_recording();
+        DestroyWindow(window_);
+      }
       return 0;
     case WM_DESTROY:
       window_ = nullptr;
       return 0;
   }
   return DefWindowProcA(window_, message, w, l);
-}
-
-LRESULT Window::on_canvas(UINT message, WPARAM w, LPARAM l) {
-  int x = GET_X_LPARAM(l), y = GET_Y_LPARAM(l);
-  switch (message) {
-    case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      PAINTSTRUCT paint;
-      HDC dc = message == WM_PAINT ? BeginPaint(canvas_, &paint) : reinterpret_cast<HDC>(w);
-      RECT client;
-      GetClientRect(canvas_, &client);
-      POINT o = origin();
-      if (buffer_dc_) BitBlt(dc, o.x, o.y, buffer_width_, buffer_height_, buffer_dc_, 0, 0, SRCCOPY);
-      HBRUSH background = CreateSolidBrush(kCanvasColour);
-      RECT parts[] = {{0, 0, client.right, o.y},
-                      {0, o.y + buffer_height_, client.right, client.bottom},
-                      {0, o.y, o.x, o.y + buffer_height_},
-                      {o.x + buffer_width_, o.y, client.right, o.y + buffer_height_}};
-      for (const RECT& r : parts)
-        if (r.right > r.left && r.bottom > r.top) FillRect(dc, &r, background);
-      DeleteObject(background);
-      if (message == WM_PAINT) EndPaint(canvas_, &paint);
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_SIZE:
-      update_scrolling();
-      InvalidateRect(canvas_, nullptr, FALSE);
-      return 0;
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      scroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(w));
-      return 0;
-    case WM_MOUSEWHEEL:
-      scroll(SB_VERT, GET_WHEEL_DELTA_WPARAM(w) > 0 ? SB_LINEUP : SB_LINEDOWN);
-      return 0;
-    case WM_LBUTTONDOWN: {
-      SetFocus(canvas_);
-      if (session_.playing()) {
-        show_notice("a scenario is playing; Esc stops it");
-        return 0;
-      }
-      int px, py;
-      panel_point(x, y, px, py);
-      SetCapture(canvas_);
-      dragging_ = true;
-      session_.panel().press(px, py);
-      return 0;
-    }
-    case WM_MOUSEMOVE: {
-      hover(x, y);
-      int px, py;
-      panel_point(x, y, px, py);
-      if (dragging_) session_.panel().move(px, py);
-      return 0;
-    }
-    case WM_LBUTTONUP:
-      if (dragging_) {
-        dragging_ = false;
-        session_.panel().release();
-        ReleaseCapture();
-      }
-      return 0;
-    case WM_CAPTURECHANGED:
-      if (dragging_) {
-        dragging_ = false;
-        session_.panel().release();
-      }
-      return 0;
-    case WM_SETCURSOR:
-      if (LOWORD(l) == HTCLIENT) {
-        switch (cursor_) {
-          case gauge::cursor::kHand: SetCursor(LoadCursor(nullptr, IDC_HAND)); break;
-          case gauge::cursor::kUpArrow: SetCursor(LoadCursor(nullptr, IDC_UPARROW)); break;
-          case gauge::cursor::kDownArrow: SetCursor(down_arrow_); break;
-          default: SetCursor(LoadCursor(nullptr, IDC_ARROW)); break;
-        }
-        return TRUE;
-      }
-      break;
-  }
-  return DefWindowProcA(canvas_, message, w, l);
 }
 
 core::Image capture(HWND window) {

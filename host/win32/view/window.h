@@ -1,5 +1,6 @@
-// The live window: the panel drawn at the panel rate, the mouse handed to its gauges with the
-// cursors and tooltips their areas ask for, the side panel and the status line.
+// The live window's frame: the canvas with the panel, the side panel and the status line, the
+// menu and its keys, the frame loop at the panel rate, and the modes the canvas works in: the
+// gauges flown with the mouse, the layout mode, the mouse-area overlay, a session recorded.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +15,9 @@
 
 namespace view {
 
+class Canvas;
+class LayoutMode;
+class Recorder;
 class SidePanel;
 
 class Window {
@@ -26,7 +30,7 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   HWND handle() const { return window_; }
-  HWND canvas() const { return canvas_; }
+  HWND canvas() const;
   SidePanel& side() { return *side_; }
   Session& session() { return session_; }
 
@@ -44,51 +48,63 @@ class Window {
   // The commands.
   void toggle_lighting();
   void toggle_calibration();
+  void toggle_areas();
   void zoom(int steps);  // 0: actual size
   void fit();            // the window sized to show the whole panel, as far as the screen allows
   void show_notice(const std::string& text);  // on the status line
   core::Lighting lighting() const { return lighting_; }
   bool calibration() const { return calibration_; }
+  bool areas_shown() const { return areas_; }
   double zoom_factor() const;
+
+  // The layout mode: null when it is off. Turning it on reads the panel file; a window on a
+  // module has none to lay out.
+  LayoutMode* layout() { return layout_on_ ? layout_.get() : nullptr; }
+  void toggle_layout();
+  void toggle_grid();
+  void save();  // the panel file, when the layout mode has edits
+  void undo();
+  void redo();
+  void add_gauge(const std::string& module_path, const std::string& gauge = "");
+  bool unsaved() const;
+  // Asks whether to save unsaved edits; false when the user would rather stay.
+  bool may_close();
+
+  // Recording the session as a scenario.
+  void start_recording(const std::string& path);
+  std::string stop_recording();  // why the file could not be written, or ""
+  bool recording() const { return recorder_ != nullptr; }
+
+  // From the canvas: the mouse on the gauges (through the recorder while it records), the
+  // text under the pointer, and a layout edit to show.
+  void gauge_press(int x, int y);
+  void gauge_move(int x, int y);
+  void gauge_release();
+  void set_hover(const std::string& text, const std::string& tip);
+  void layout_changed();
 
  private:
   static LRESULT CALLBACK window_proc(HWND, UINT, WPARAM, LPARAM);
-  static LRESULT CALLBACK canvas_proc(HWND, UINT, WPARAM, LPARAM);
   LRESULT on_window(UINT, WPARAM, LPARAM);
-  LRESULT on_canvas(UINT, WPARAM, LPARAM);
   bool pre_translate(MSG& msg);  // keys for the commands; Enter in the value box
   void apply_value();            // the side panel's value box to its variable
-
-  void layout();
-  void draw();               // the picture and its marks into the back buffer
-  void update_scrolling();
-  void scroll(int bar, int code);
-  void hover(int x, int y);  // the pointer at canvas point (x, y)
-  bool panel_point(int x, int y, int& px, int& py) const;  // false outside the panel
-  POINT origin() const;  // where the picture's top-left corner is on the canvas
+  void layout_children();
+  void redraw();  // the picture again, and the menu's ticks and the status line
   void update_status();
 
   Session& session_;
   core::Lighting lighting_;
-  bool calibration_ = false;
-  int zoom_index_;
+  bool calibration_ = false, areas_ = false;
 
-  HWND window_ = nullptr, canvas_ = nullptr, status_ = nullptr, tooltip_ = nullptr;
+  HWND window_ = nullptr, status_ = nullptr, tooltip_ = nullptr;
+  std::unique_ptr<Canvas> canvas_;
   std::unique_ptr<SidePanel> side_;
-  HFONT font_ = nullptr, small_font_ = nullptr;
-  HCURSOR down_arrow_ = nullptr;
-
-  // The back buffer: the panel at the zoom, with the overlay, as the canvas shows it.
-  HDC buffer_dc_ = nullptr;
-  HBITMAP buffer_ = nullptr;
-  HGDIOBJ old_bitmap_ = nullptr;
-  uint32_t* bits_ = nullptr;
-  int buffer_width_ = 0, buffer_height_ = 0;
-  int scroll_x_ = 0, scroll_y_ = 0;
+  std::unique_ptr<LayoutMode> layout_;
+  bool layout_on_ = false;
+  std::unique_ptr<Recorder> recorder_;
+  HFONT font_ = nullptr;
 
   long frames_ = 0;
-  bool dragging_ = false;
-  int cursor_ = -1;  // what the area under the pointer asks for
   std::string hover_text_, tip_text_, notice_;
   std::vector<std::string> problems_;  // shown already
 };

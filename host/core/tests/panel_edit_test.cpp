@@ -1,0 +1,205 @@
+// Editing the gauge lines of a panel file: only the lines edited change, byte for byte.
+#include "host/core/panel_edit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/core/variables.h"
+
+namespace {
+
+// Comments, a section the workbench ignores, unknown keys, odd spacing and case, a comment
+// after a gauge line, parameters, a line it cannot read, and a second window.
+constexpr char kPanel[] =
+    "// the panel\n"
+    "[Window Titles]\n"
+    "Window00=Main\n"
+    "\n"
+    "[Window00]\n"
+    "size_mm=1024,768\n"
+    "// flight\n"
+    "gauge00=ZB_Quen_VSI!ZB_Quen_VSI, 10, 20, 147, 147   ; the VSI\n"
+    "GAUGE01 = ZB_Quen_Att,200,20\n"
+    "gauge02=bad!bad, x, 1\n"
+    "gauge03=ZB_Quen_Throt!ZB_Quen_Throt, 400, 30, 100, 120, some, parameters\n"
+    "unknown_key=whatever\n"
+    "\n"
+    "[VIEWS]\n"
+    "VIEW_FORWARD_WINDOWS=MAIN_PANEL\n"
+    "[Window01]\n"
+    "gauge00=ZB_Quen_RMI, 0, 0\n";
+
+std::string with_crlf(std::string text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+TEST(PanelEdit, RewritesOnlyTheNumbersOfTheLinesThatChanged) {
+  core::PanelDocument doc(kPanel, "window00");
+  ASSERT_EQ(doc.size(), 3u);  // the line it cannot read is no gauge, and stays
+  EXPECT_EQ(doc.text(), kPanel);
+  EXPECT_FALSE(doc.modified());
+
+  struct Case {
+    const char* what;
+    size_t index;
+    int x, y;
+    std::optional<int> width, height;
+    const char* line;  // the line as written
+  } cases[] = {
+      {"a move keeps the spacing and the comment", 0, 12, 25, 147, 147,
+       "gauge00=ZB_Quen_VSI!ZB_Quen_VSI, 12, 25, 147, 147   ; the VSI"},
+      {"a size given to a line without one", 1, 200, 20, 150, 160,
+       "GAUGE01 = ZB_Quen_Att,200,20, 150, 160"},
+      {"a width alone", 1, 200, 20, 150, std::nullopt, "GAUGE01 = ZB_Quen_Att,200,20, 150"},
+      {"a resize keeps the parameters", 2, 401, 30, 90, 108,
+       "gauge03=ZB_Quen_Throt!ZB_Quen_Throt, 401, 30, 90, 108, some, parameters"},
+      {"negative places", 2, -5, -6, 100, 120,
+       "gauge03=ZB_Quen_Throt!ZB_Quen_Throt, -5, -6, 100, 120, some, parameters"},
+  };
+  for (const auto& c : cases) {
+    for (const std::string& text : {std::string(kPanel), with_crlf(kPanel)}) {
+      bool crlf = text.find('\r') != std::string::npos;
+      core::PanelDocument d(text, "Window00");
+      core::PanelGauge g = d.gauges()[c.index];
+      int line = g.line;
+      g.x = c.x, g.y = c.y, g.width = c.width, g.height = c.height;
+      d.change(c.index, g);
+      std::string out = d.text();
+      std::string expected = text;
+      size_t at = 0;
+      for (int n = 1; n < line; ++n) at = expected.find('\n', at) + 1;
+      size_t end = expected.find(crlf ? "\r\n" : "\n", at);
+      expected.replace(at, end - at, c.line);
+      EXPECT_EQ(out, expected) << c.what << (crlf ? " (CRLF)" : "");
+      // And the file reads back as edited.
+      auto back = core::parse_panel_config(out, "p").windows[0].gauges[c.index];
+      EXPECT_EQ(back.x, c.x) << c.what;
+      EXPECT_EQ(back.width, c.width) << c.what;
+      EXPECT_EQ(back.parameters, d.gauges()[c.index].parameters) << c.what;
+    }
+  }
+}
+
+TEST(PanelEdit, RemovesAndAddsLinesInOrderWithFreeKeysAndTheFilesLineEnds) {
+  for (const std::string& text : {std::string(kPanel), with_crlf(kPanel)}) {
+    bool crlf = text.find('\r') != std::string::npos;
+    std::string end = crlf ? "\r\n" : "\n";
+    core::PanelDocument doc(text, "Window00");
+    doc.remove(1);  // GAUGE01, its line end with it
+    core::PanelGauge added;
+    added.module = added.gauge = "ZB_Quen_RMI";
+    added.x = 600, added.y = 10, added.width = 170, added.height = 167;
+    doc.insert(1, added);   // between gauge00 and gauge03
+    doc.insert(99, added);  // at the end of the window
+    std::string out = doc.text();
+    std::string expected = text;
+    std::string att = "GAUGE01 = ZB_Quen_Att,200,20" + end;
+    std::string rmi = "ZB_Quen_RMI!ZB_Quen_RMI, 600, 10, 170, 167" + end;
+    expected.replace(expected.find(att), att.size(), "gauge04=" + rmi);
+    std::string throt = "some, parameters" + end;
+    expected.insert(expected.find(throt) + throt.size(), "gauge05=" + rmi);
+    EXPECT_EQ(out, expected) << (crlf ? "CRLF" : "LF");
+    // The other window is left alone even where it has the same keys.
+    EXPECT_NE(out.find("[Window01]" + end + "gauge00=ZB_Quen_RMI, 0, 0" + end), std::string::npos);
+  }
+  // A file without a line end at its end gets one before a line added after its last.
+  core::PanelDocument open_ended("[Window00]\ngauge00=A, 1, 2", "Window00");
+  core::PanelGauge g;
+  g.module = "B";
+  open_ended.insert(1, g);
+  EXPECT_EQ(open_ended.text(), "[Window00]\ngauge00=A, 1, 2\ngauge01=B, 0, 0\n");
+  EXPECT_THROW(core::PanelDocument("[Window00]\n", "Window07"), core::InputError);
+}
+
+TEST(PanelEdit, UndoAndRedoRestoreTheTextToTheByteAcrossSaves) {
+  core::PanelDocument doc(kPanel, "Window00");
+  std::string original = doc.text();
+  core::PanelGauge g = doc.gauges()[0];
+  g.x += 7;
+  doc.change(0, g);
+  doc.change(0, g);  // the same again is no step
+  doc.remove(2);
+  std::string edited = doc.text();
+  EXPECT_NE(edited.find("gauge00=ZB_Quen_VSI!ZB_Quen_VSI, 17, 20, 147, 147   ; the VSI\n"),
+            std::string::npos);
+  EXPECT_EQ(edited.find("ZB_Quen_Throt"), std::string::npos);
+  EXPECT_TRUE(doc.modified());
+
+  doc.saved();  // written: the lines refer to the new text
+  EXPECT_FALSE(doc.modified());
+  EXPECT_EQ(doc.saved_text(), edited);
+  EXPECT_TRUE(doc.undo());  // gauge03 back, as a line of its own with its own key
+  EXPECT_TRUE(doc.undo());  // gauge00 back where it was
+  EXPECT_FALSE(doc.undo());
+  EXPECT_EQ(doc.text(), original);
+  EXPECT_TRUE(doc.modified());
+  EXPECT_TRUE(doc.redo());
+  EXPECT_TRUE(doc.redo());
+  EXPECT_FALSE(doc.redo());
+  EXPECT_EQ(doc.text(), edited);
+  EXPECT_FALSE(doc.modified());
+
+  // A new edit forgets what could be redone.
+  doc.undo();
+  g.y += 1;
+  doc.change(0, g);
+  EXPECT_FALSE(doc.can_redo());
+}
+
+TEST(PanelLayout, SnapsToTheNearestNeighbourEdgeElseToTheGrid) {
+  const core::PanelRect others[] = {{0, 0, 100, 100}, {300, 0, 50, 50}};
+  struct Case {
+    core::PanelRect moving;
+    int grid;
+    core::PanelRect snapped;
+    std::optional<int> guide_x, guide_y;
+  } cases[] = {
+      {{104, 3, 40, 40}, 0, {100, 0, 40, 40}, 100, 0},  // left to a right edge, top to a top
+      {{255, 140, 40, 40}, 0, {260, 140, 40, 40}, 300, std::nullopt},  // right edge to a left edge
+      {{180, 180, 40, 40}, 0, {180, 180, 40, 40}, std::nullopt, std::nullopt},   // nothing near
+      {{183, 176, 40, 40}, 10, {180, 180, 40, 40}, std::nullopt, std::nullopt},  // the grid
+      {{103, 176, 40, 40}, 10, {100, 180, 40, 40}, 100, std::nullopt},  // an edge before the grid
+  };
+  for (const auto& c : cases) {
+    core::SnapResult r = core::snap_move(c.moving, others, c.grid, 6);
+    EXPECT_EQ(r.rect.x, c.snapped.x) << c.moving.x << "," << c.moving.y;
+    EXPECT_EQ(r.rect.y, c.snapped.y) << c.moving.x << "," << c.moving.y;
+    EXPECT_EQ(r.rect.width, c.moving.width);
+    EXPECT_EQ(r.guide_x, c.guide_x) << c.moving.x;
+    EXPECT_EQ(r.guide_y, c.guide_y) << c.moving.y;
+  }
+  core::Gaps g = core::gaps_to_neighbours({120, 10, 40, 40}, others);
+  EXPECT_EQ(g.left, 20);
+  EXPECT_EQ(g.right, 140);
+  EXPECT_EQ(g.above, std::nullopt);
+  EXPECT_EQ(g.below, std::nullopt);
+}
+
+TEST(PanelLayout, ACornerDragKeepsTheOppositeCornerAndTheProportionsWhenAsked) {
+  const core::PanelRect s{100, 100, 200, 100};
+  struct Case {
+    int corner, dx, dy;
+    double ratio;
+    core::PanelRect r;
+  } cases[] = {
+      {2, 20, 5, 0, {100, 100, 220, 105}},
+      {2, 20, 5, 2, {100, 100, 220, 110}},  // the width changed more: the height follows
+      {2, 2, 30, 2, {100, 100, 260, 130}},  // the height changed more
+      {0, 20, 0, 2, {120, 110, 180, 90}},   // top-left: the bottom-right stays
+      {1, 20, 0, 0, {100, 100, 220, 100}},
+      {3, 10, -10, 0, {110, 100, 190, 90}},
+      {0, 500, 500, 0, {299, 199, 1, 1}},  // never below a pixel
+  };
+  for (const auto& c : cases) {
+    core::PanelRect r = core::resize_by_corner(s, c.corner, c.dx, c.dy, c.ratio);
+    EXPECT_EQ(r.x, c.r.x) << c.corner << " " << c.dx << " " << c.dy;
+    EXPECT_EQ(r.y, c.r.y) << c.corner << " " << c.dx << " " << c.dy;
+    EXPECT_EQ(r.width, c.r.width) << c.corner << " " << c.dx << " " << c.dy;
+    EXPECT_EQ(r.height, c.r.height) << c.corner << " " << c.dx << " " << c.dy;
+  }
+}
+
+}  // namespace

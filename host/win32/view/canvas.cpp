@@ -1,0 +1,410 @@
+#include "host/win32/view/canvas.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "host/core/area_overlay.h"
+#include "host/win32/area_probe.h"
+#include "host/win32/view/layout_mode.h"
+#include "host/win32/view/overlay.h"
+#include "host/win32/view/window.h"
+
+namespace view {
+
+namespace {
+
+constexpr char kCanvasClass[] = "GaugebenchCanvas";
+constexpr double kZooms[] = {0.25, 1.0 / 3, 0.5, 2.0 / 3, 0.75, 1, 1.25, 1.5, 2, 3, 4};
+constexpr COLORREF kCanvasColour = RGB(24, 25, 28);
+
+// Windows has an up arrow but no down arrow: this one is the up arrow's mirror image, white
+// with a black outline, its hot spot at the tip.
+HCURSOR make_down_arrow() {
+  constexpr int n = 32;
+  auto inside = [](int x, int y) {
+    bool shaft = y >= 3 && y <= 19 && x >= 14 && x <= 17;
+    int half = (29 - y) * 2 / 3;  // the head narrows to the tip at row 29
+    bool head = y >= 17 && y <= 29 && x >= 15 - half && x <= 16 + half;
+    return shaft || head;
+  };
+  uint8_t and_mask[n * n / 8], xor_mask[n * n / 8];
+  std::fill(std::begin(and_mask), std::end(and_mask), 0xff);
+  std::fill(std::begin(xor_mask), std::end(xor_mask), 0x00);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      bool fill = inside(x, y);
+      bool edge =
+          !fill && (inside(x - 1, y) || inside(x + 1, y) || inside(x, y - 1) || inside(x, y + 1));
+      if (!fill && !edge) continue;
+      int byte = y * n / 8 + x / 8, bit = 0x80 >> (x % 8);
+      and_mask[byte] &= uint8_t(~bit);           // opaque
+      if (fill) xor_mask[byte] |= uint8_t(bit);  // white inside, black edge
+    }
+  return CreateCursor(GetModuleHandleA(nullptr), 15, 29, n, n, and_mask, xor_mask);
+}
+
+HFONT small_font() {
+  NONCLIENTMETRICSA metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  metrics.lfMessageFont.lfHeight = -11;
+  return CreateFontIndirectA(&metrics.lfMessageFont);
+}
+
+int floor_div(double a, double b) { return int(std::floor(a / b)); }
+
+}  // namespace
+
+// A top-down 32-bit picture.
+BITMAPINFO dib_info(int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
+Canvas::Canvas(Window& frame, HWND parent) : frame_(frame) {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSA c{};
+    c.hInstance = GetModuleHandleA(nullptr);
+    c.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    c.lpfnWndProc = DefWindowProcA;
+    c.lpszClassName = kCanvasClass;
+    RegisterClassA(&c);
+    registered = true;
+  }
+  small_font_ = small_font();
+  down_arrow_ = make_down_arrow();
+  canvas_ = CreateWindowExA(0, kCanvasClass, "", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 0,
+                            0, 10, 10, parent, nullptr, GetModuleHandleA(nullptr), nullptr);
+  SetWindowLongPtrA(canvas_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SetWindowLongPtrA(canvas_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(canvas_proc));
+}
+
+Canvas::~Canvas() {
+  if (buffer_dc_) {
+    SelectObject(buffer_dc_, old_bitmap_);
+    DeleteDC(buffer_dc_);
+    DeleteObject(buffer_);
+  }
+  DeleteObject(small_font_);
+  DestroyCursor(down_arrow_);
+}
+
+int Canvas::zoom_count() { return int(std::size(kZooms)); }
+double Canvas::zoom_at(int index) { return kZooms[std::clamp(index, 0, zoom_count() - 1)]; }
+double Canvas::zoom_factor() const { return kZooms[zoom_index_]; }
+
+bool Canvas::set_zoom(int index) {
+  index = std::clamp(index, 0, zoom_count() - 1);
+  if (index == zoom_index_) return false;
+  zoom_index_ = index;
+  return true;
+}
+
+void Canvas::forget_cursor() { cursor_ = gauge::cursor::kNone; }
+
+// ---------------------------------------------------------------------------------------------
+// The picture.
+
+void Canvas::draw() {
+  Session& session = frame_.session();
+  double z = zoom_factor();
+  core::Image picture = session.panel().render(frame_.lighting());
+  int w = std::max(1, int(std::lround(picture.width * z)));
+  int h = std::max(1, int(std::lround(picture.height * z)));
+  if (z != 1) picture = core::resize(picture, w, h);
+  if (frame_.areas_shown()) {
+    std::vector<core::AreaMark> areas;
+    std::vector<core::TipMark> tips;
+    host::add_panel_marks(session.panel(), session.area_probes(), z, areas, tips);
+    core::draw_areas(picture, areas, tips);
+  }
+  if (w != buffer_width_ || h != buffer_height_) {
+    if (buffer_dc_) {
+      SelectObject(buffer_dc_, old_bitmap_);
+      DeleteObject(buffer_);
+    } else {
+      buffer_dc_ = CreateCompatibleDC(nullptr);
+    }
+    BITMAPINFO info = dib_info(w, h);
+    void* bits = nullptr;
+    buffer_ = CreateDIBSection(buffer_dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bits_ = static_cast<uint32_t*>(bits);
+    old_bitmap_ = SelectObject(buffer_dc_, buffer_);
+    buffer_width_ = w;
+    buffer_height_ = h;
+    update_scrolling();
+  }
+  GdiFlush();
+  // RGBA to the DIB's BGRX.
+  for (size_t i = 0; i < picture.pixels.size(); ++i) {
+    core::Pixel p = picture.pixels[i];
+    bits_[i] =
+        uint32_t(core::blue(p)) | uint32_t(core::green(p)) << 8 | uint32_t(core::red(p)) << 16;
+  }
+  draw_faults(buffer_dc_, session, session.panel(), z, small_font_);
+  if (frame_.calibration()) draw_calibration(buffer_dc_, session.panel(), z, small_font_);
+  if (LayoutMode* layout = frame_.layout()) layout->draw(buffer_dc_, z, small_font_);
+  GdiFlush();
+  InvalidateRect(canvas_, nullptr, FALSE);
+}
+
+POINT Canvas::origin() const {
+  RECT client;
+  GetClientRect(canvas_, &client);
+  return {std::max(0L, (client.right - buffer_width_) / 2) - scroll_x_,
+          std::max(0L, (client.bottom - buffer_height_) / 2) - scroll_y_};
+}
+
+POINT Canvas::canvas_point(int x, int y) const {
+  POINT o = origin();
+  double z = zoom_factor();
+  return {LONG(o.x + std::floor((x + 0.5) * z)), LONG(o.y + std::floor((y + 0.5) * z))};
+}
+
+bool Canvas::panel_point(int x, int y, int& px, int& py) const {
+  POINT o = origin();
+  double z = zoom_factor();
+  px = floor_div(x - o.x, z);
+  py = floor_div(y - o.y, z);
+  host::Panel& panel = frame_.session().panel();
+  return px >= 0 && py >= 0 && px < panel.width() && py < panel.height();
+}
+
+void Canvas::update_scrolling() {
+  // The bars the picture needs, from the canvas's whole size (a bar shown takes room from the
+  // other side), so that the result does not depend on the bars shown now.
+  RECT outer;
+  GetWindowRect(canvas_, &outer);
+  int full_w = outer.right - outer.left, full_h = outer.bottom - outer.top;
+  int bar_w = GetSystemMetrics(SM_CXVSCROLL), bar_h = GetSystemMetrics(SM_CYHSCROLL);
+  bool horz = buffer_width_ > full_w;
+  bool vert = buffer_height_ > full_h - (horz ? bar_h : 0);
+  horz = buffer_width_ > full_w - (vert ? bar_w : 0);
+  vert = buffer_height_ > full_h - (horz ? bar_h : 0);
+  // A page as large as the picture hides the bar.
+  auto bar = [&](int which, bool needed, int size, int room, int& pos) {
+    int page = needed ? std::max(1, room) : size;
+    pos = std::clamp(pos, 0, std::max(0, size - page));
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMax = size - 1;
+    info.nPage = UINT(page);
+    info.nPos = pos;
+    SetScrollInfo(canvas_, which, &info, TRUE);
+  };
+  bar(SB_HORZ, horz, buffer_width_, full_w - (vert ? bar_w : 0), scroll_x_);
+  bar(SB_VERT, vert, buffer_height_, full_h - (horz ? bar_h : 0), scroll_y_);
+}
+
+void Canvas::scroll(int which, int code) {
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
+  GetScrollInfo(canvas_, which, &info);
+  int pos = info.nPos, line = 24;
+  switch (code) {
+    case SB_LINEUP:
+      pos -= line;
+      break;
+    case SB_LINEDOWN:
+      pos += line;
+      break;
+    case SB_PAGEUP:
+      pos -= int(info.nPage);
+      break;
+    case SB_PAGEDOWN:
+      pos += int(info.nPage);
+      break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      pos = info.nTrackPos;
+      break;
+    default:
+      return;
+  }
+  (which == SB_HORZ ? scroll_x_ : scroll_y_) = pos;
+  update_scrolling();
+  InvalidateRect(canvas_, nullptr, FALSE);
+}
+
+void Canvas::paint(HDC dc) {
+  RECT client;
+  GetClientRect(canvas_, &client);
+  POINT o = origin();
+  if (buffer_dc_) BitBlt(dc, o.x, o.y, buffer_width_, buffer_height_, buffer_dc_, 0, 0, SRCCOPY);
+  HBRUSH background = CreateSolidBrush(kCanvasColour);
+  RECT parts[] = {{0, 0, client.right, o.y},
+                  {0, o.y + buffer_height_, client.right, client.bottom},
+                  {0, o.y, o.x, o.y + buffer_height_},
+                  {o.x + buffer_width_, o.y, client.right, o.y + buffer_height_}};
+  for (const RECT& r : parts)
+    if (r.right > r.left && r.bottom > r.top) FillRect(dc, &r, background);
+  DeleteObject(background);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The pointer.
+
+void Canvas::hover(int x, int y) {
+  int px, py;
+  Session& session = frame_.session();
+  host::Panel& panel = session.panel();
+  const host::PanelItem* item = nullptr;
+  std::string text, tip;
+  int cursor = gauge::cursor::kNone;
+  if (LayoutMode* layout = frame_.layout()) {
+    // The layout mode's own line: what is selected, where.
+    cursor_ = cursor;
+    frame_.set_hover(layout->status(), "");
+    return;
+  }
+  if (panel_point(x, y, px, py)) {
+    double z = zoom_factor();
+    for (const auto& i : panel.items()) {  // a gauge that does not run, by its mark
+      RECT box = item_box(i, z);
+      POINT at{LONG(px * z), LONG(py * z)};
+      if (PtInRect(&box, at) && !session.problem(i).empty()) item = &i;
+    }
+    if (item) {
+      text = item->line.key + ": " + session.problem(*item);
+      tip = text;
+    } else if (host::PanelItem* live = panel.item_at(px, py)) {
+      int gx, gy;
+      panel.gauge_point(*live, px, py, gx, gy);
+      cursor = live->instance->mouse.cursor_at(gx, gy);
+      tip = live->instance->tooltip;
+      text = live->instance->module->name + " (" + std::to_string(gx) + ", " + std::to_string(gy) +
+             ")" + (tip.empty() ? "" : ": " + tip);
+    } else {
+      text = "panel (" + std::to_string(px) + ", " + std::to_string(py) + ")";
+    }
+  }
+  cursor_ = cursor;
+  frame_.set_hover(text, tip);
+}
+
+void Canvas::release() {
+  if (!dragging_) return;
+  dragging_ = false;
+  if (layout_drag_) {
+    if (LayoutMode* layout = frame_.layout()) layout->release();
+    frame_.layout_changed();
+  } else {
+    frame_.gauge_release();
+  }
+}
+
+LRESULT CALLBACK Canvas::canvas_proc(HWND h, UINT message, WPARAM w, LPARAM l) {
+  auto* self = reinterpret_cast<Canvas*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+  if (self && self->canvas_ == h) return self->on_canvas(message, w, l);
+  return DefWindowProcA(h, message, w, l);
+}
+
+LRESULT Canvas::on_canvas(UINT message, WPARAM w, LPARAM l) {
+  int x = GET_X_LPARAM(l), y = GET_Y_LPARAM(l);
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      paint(BeginPaint(canvas_, &ps));
+      EndPaint(canvas_, &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      paint(reinterpret_cast<HDC>(w));
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_SIZE:
+      update_scrolling();
+      InvalidateRect(canvas_, nullptr, FALSE);
+      return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      scroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(w));
+      return 0;
+    case WM_MOUSEWHEEL:
+      scroll(SB_VERT, GET_WHEEL_DELTA_WPARAM(w) > 0 ? SB_LINEUP : SB_LINEDOWN);
+      return 0;
+    case WM_LBUTTONDOWN: {
+      SetFocus(canvas_);
+      int px, py;
+      panel_point(x, y, px, py);
+      if (LayoutMode* layout = frame_.layout()) {
+        layout->press(px, py, zoom_factor());
+        layout_drag_ = true;
+        frame_.layout_changed();
+      } else if (frame_.session().playing()) {
+        frame_.show_notice("a scenario is playing; Esc stops it");
+        return 0;
+      } else {
+        layout_drag_ = false;
+        frame_.gauge_press(px, py);
+      }
+      SetCapture(canvas_);
+      dragging_ = true;
+      return 0;
+    }
+    case WM_MOUSEMOVE: {
+      hover(x, y);
+      int px, py;
+      panel_point(x, y, px, py);
+      if (!dragging_) return 0;
+      if (!layout_drag_) {
+        frame_.gauge_move(px, py);
+      } else if (LayoutMode* layout = frame_.layout()) {
+        layout->move(px, py, GetKeyState(VK_SHIFT) < 0);
+        frame_.layout_changed();
+      }
+      return 0;
+    }
+    case WM_LBUTTONUP:
+      if (dragging_) {
+        release();
+        ReleaseCapture();
+      }
+      return 0;
+    case WM_CAPTURECHANGED:
+      release();
+      return 0;
+    case WM_SETCURSOR:
+      if (LOWORD(l) != HTCLIENT) break;
+      if (LayoutMode* layout = frame_.layout()) {
+        POINT p;
+        GetCursorPos(&p);
+        ScreenToClient(canvas_, &p);
+        int px, py;
+        panel_point(p.x, p.y, px, py);
+        SetCursor(LoadCursor(nullptr, layout->cursor_at(px, py, zoom_factor())));
+        return TRUE;
+      }
+      switch (cursor_) {
+        case gauge::cursor::kHand:
+          SetCursor(LoadCursor(nullptr, IDC_HAND));
+          break;
+        case gauge::cursor::kUpArrow:
+          SetCursor(LoadCursor(nullptr, IDC_UPARROW));
+          break;
+        case gauge::cursor::kDownArrow:
+          SetCursor(down_arrow_);
+          break;
+        default:
+          SetCursor(LoadCursor(nullptr, IDC_ARROW));
+          break;
+      }
+      return TRUE;
+  }
+  return DefWindowProcA(canvas_, message, w, l);
+}
+
+}  // namespace view

@@ -1,0 +1,407 @@
+#include "host/win32/view/layout_mode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "host/core/paths.h"
+#include "host/win32/scene.h"
+#include "host/win32/view/overlay.h"
+
+namespace view {
+
+namespace {
+
+constexpr COLORREF kSelected = RGB(0, 220, 255);
+constexpr COLORREF kOutline = RGB(150, 150, 160);
+constexpr COLORREF kGuide = RGB(255, 70, 200);
+constexpr COLORREF kGap = RGB(255, 230, 60);
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw core::InputError(path + ": cannot read the panel file");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string system_error(DWORD code) {
+  char text[256] = "";
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                 sizeof text, nullptr);
+  std::string s = text;
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == '.')) s.pop_back();
+  return s.empty() ? "error " + std::to_string(code) : s;
+}
+
+struct Pen {
+  HDC dc;
+  HGDIOBJ old;
+  HPEN pen;
+  Pen(HDC d, int style, int width, COLORREF colour) : dc(d), pen(CreatePen(style, width, colour)) {
+    old = SelectObject(dc, pen);
+  }
+  ~Pen() {
+    SelectObject(dc, old);
+    DeleteObject(pen);
+  }
+};
+
+RECT on_canvas(core::PanelRect r, double zoom) {
+  auto at = [&](double v) { return LONG(std::lround(v * zoom)); };
+  return {at(r.x), at(r.y), at(r.x + r.width), at(r.y + r.height)};
+}
+
+// Where an item is: its rectangle, or the box of its mark when it has no size.
+core::PanelRect box_of(const host::PanelItem& item) {
+  RECT b = item_box(item, 1);
+  return {int(b.left), int(b.top), int(b.right - b.left), int(b.bottom - b.top)};
+}
+
+}  // namespace
+
+LayoutMode::LayoutMode(Session& session, std::string path)
+    : session_(session),
+      path_(std::move(path)),
+      doc_(read_file(path_), session.setup().window.section, path_) {
+  if (doc_.size() != session_.panel().items().size())
+    throw core::InputError(path_ +
+                           " has changed since the window opened it: open it again to "
+                           "lay it out");
+  item_ids_ = doc_.ids();
+  sync();
+}
+
+std::optional<size_t> LayoutMode::index_of(int id) const {
+  auto it = std::find(item_ids_.begin(), item_ids_.end(), id);
+  if (id == 0 || it == item_ids_.end()) return std::nullopt;
+  return size_t(it - item_ids_.begin());
+}
+
+std::optional<size_t> LayoutMode::selected() const { return index_of(selected_); }
+
+bool LayoutMode::select(const std::string& key) {
+  const auto& items = session_.panel().items();
+  for (size_t i = 0; i < items.size(); ++i)
+    if (_stricmp(items[i].line.key.c_str(), key.c_str()) == 0) {
+      selected_ = item_ids_[i];
+      return true;
+    }
+  return false;
+}
+
+void LayoutMode::sync() {
+  host::Panel& panel = session_.panel();
+  std::vector<int> ids = doc_.ids();
+  std::vector<core::PanelGauge> gauges = doc_.gauges();
+  for (size_t i = item_ids_.size(); i-- > 0;)
+    if (std::find(ids.begin(), ids.end(), item_ids_[i]) == ids.end()) {
+      panel.erase(i);
+      item_ids_.erase(item_ids_.begin() + long(i));
+    }
+  // The document keeps its gauges' order: what is left is in it, in order.
+  for (size_t j = 0; j < ids.size(); ++j)
+    if (j >= item_ids_.size() || item_ids_[j] != ids[j]) {
+      host::PanelItem& item = panel.insert(j, gauges[j]);
+      if (item.instance) host::settle(session_.bench(), *item.instance);
+      item_ids_.insert(item_ids_.begin() + long(j), ids[j]);
+    }
+  for (size_t j = 0; j < ids.size(); ++j) {
+    host::PanelItem& item = panel.items()[j];
+    item.line = gauges[j];
+    panel.place(item);
+  }
+  if (!index_of(selected_)) selected_ = 0;
+}
+
+std::vector<core::PanelRect> LayoutMode::others(size_t index) const {
+  std::vector<core::PanelRect> out;
+  const auto& items = session_.panel().items();
+  for (size_t i = 0; i < items.size(); ++i)
+    if (i != index) out.push_back(box_of(items[i]));
+  return out;
+}
+
+std::optional<int> LayoutMode::corner_at(int x, int y, double zoom) const {
+  auto s = selected();
+  if (!s) return std::nullopt;
+  core::PanelRect r = box_of(session_.panel().items()[*s]);
+  double reach = (kHandle / 2.0 + 2) / zoom;
+  const std::pair<int, int> corners[] = {
+      {r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
+  for (int c = 0; c < 4; ++c)
+    if (std::abs(x - corners[c].first) <= reach && std::abs(y - corners[c].second) <= reach)
+      return c;
+  return std::nullopt;
+}
+
+void LayoutMode::press(int x, int y, double zoom) {
+  zoom_ = zoom;
+  dragged_ = false;
+  guide_x_ = guide_y_ = std::nullopt;
+  start_x_ = x;
+  start_y_ = y;
+  if (auto c = corner_at(x, y, zoom)) {
+    drag_ = Drag::Resize;
+    corner_ = *c;
+    start_ = box_of(session_.panel().items()[*selected()]);
+    return;
+  }
+  // The topmost gauge under the pointer, as the panel draws them.
+  const auto& items = session_.panel().items();
+  selected_ = 0;
+  drag_ = Drag::None;
+  for (size_t i = items.size(); i-- > 0;) {
+    core::PanelRect r = box_of(items[i]);
+    if (x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height) {
+      selected_ = item_ids_[i];
+      drag_ = Drag::Move;
+      start_ = r;
+      break;
+    }
+  }
+}
+
+void LayoutMode::apply(size_t index, core::PanelRect r) {
+  host::PanelItem& item = session_.panel().items()[index];
+  item.line.x = r.x;
+  item.line.y = r.y;
+  if (drag_ == Drag::Resize) {
+    item.line.width = r.width;
+    item.line.height = r.height;
+  }
+  session_.panel().place(item);
+}
+
+void LayoutMode::move(int x, int y, bool free_proportions) {
+  auto s = selected();
+  if (!s || drag_ == Drag::None) return;
+  int dx = x - start_x_, dy = y - start_y_;
+  if (!dragged_ && dx == 0 && dy == 0) return;
+  dragged_ = true;
+  if (drag_ == Drag::Move) {
+    core::PanelRect r{start_.x + dx, start_.y + dy, start_.width, start_.height};
+    int reach = std::max(1, int(std::lround(kSnapReach / zoom_)));
+    core::SnapResult snapped = core::snap_move(r, others(*s), grid_ ? kGrid : 0, reach);
+    guide_x_ = snapped.guide_x;
+    guide_y_ = snapped.guide_y;
+    apply(*s, snapped.rect);
+  } else {
+    const host::PanelItem& item = session_.panel().items()[*s];
+    double ratio = free_proportions || item.natural_height <= 0
+                       ? 0
+                       : double(item.natural_width) / item.natural_height;
+    apply(*s, core::resize_by_corner(start_, corner_, dx, dy, ratio));
+  }
+}
+
+void LayoutMode::release() {
+  auto s = selected();
+  if (s && dragged_) doc_.change(*s, session_.panel().items()[*s].line);
+  drag_ = Drag::None;
+  dragged_ = false;
+  guide_x_ = guide_y_ = std::nullopt;
+  sync();
+}
+
+bool LayoutMode::key(UINT k, bool shift) {
+  auto s = selected();
+  int step = shift ? 10 : 1;
+  int dx = k == VK_LEFT ? -step : k == VK_RIGHT ? step : 0;
+  int dy = k == VK_UP ? -step : k == VK_DOWN ? step : 0;
+  if (dx || dy) {
+    if (!s) return true;
+    core::PanelGauge g = doc_.gauges()[*s];
+    g.x = std::clamp(g.x + dx, -core::kMaxCoordinate, core::kMaxCoordinate);
+    g.y = std::clamp(g.y + dy, -core::kMaxCoordinate, core::kMaxCoordinate);
+    doc_.change(*s, g);
+    sync();
+    return true;
+  }
+  if (k == VK_DELETE) {
+    if (s) doc_.remove(*s);
+    sync();
+    return true;
+  }
+  if (k == VK_ESCAPE && selected_) {
+    selected_ = 0;
+    return true;
+  }
+  return false;
+}
+
+void LayoutMode::add(const std::string& module, const std::string& gauge, int x, int y) {
+  core::PanelGauge g;
+  g.module = module;
+  g.gauge = gauge;
+  g.x = x;
+  g.y = y;
+  // The next free key: a line's key names it in messages before the file is written.
+  int next = 0;
+  for (const auto& e : doc_.gauges()) {
+    int n = -1;
+    if (std::sscanf(e.key.c_str(), "gauge%d", &n) == 1 ||
+        std::sscanf(e.key.c_str(), "GAUGE%d", &n) == 1)
+      next = std::max(next, n + 1);
+  }
+  char key[32];
+  std::snprintf(key, sizeof key, "gauge%02d", next);
+  g.key = key;
+  doc_.insert(doc_.size(), g);
+  sync();
+  selected_ = item_ids_.back();
+}
+
+bool LayoutMode::undo() {
+  bool done = doc_.undo();
+  sync();
+  return done;
+}
+
+bool LayoutMode::redo() {
+  bool done = doc_.redo();
+  sync();
+  return done;
+}
+
+std::string LayoutMode::save() {
+  std::string text = doc_.text();
+  std::string fresh = path_ + ".new", backup = path_ + ".bak";
+  HANDLE f = CreateFileA(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE)
+    return path_ + ": not saved, cannot write " + fresh + " (" + system_error(GetLastError()) +
+           "); the edits are kept";
+  DWORD written = 0;
+  bool ok = WriteFile(f, text.data(), DWORD(text.size()), &written, nullptr) &&
+            written == text.size() && FlushFileBuffers(f);
+  DWORD error = GetLastError();
+  CloseHandle(f);
+  auto fail = [&](const std::string& what, DWORD code) {
+    DeleteFileA(fresh.c_str());
+    return path_ + ": not saved, " + what + " (" + system_error(code) + "); the edits are kept";
+  };
+  if (!ok) return fail("cannot write " + fresh, error);
+  if (!CopyFileA(path_.c_str(), backup.c_str(), FALSE))
+    return fail("cannot keep it as " + backup, GetLastError());
+  if (!MoveFileExA(fresh.c_str(), path_.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return fail("cannot replace it", GetLastError());
+  doc_.saved();
+  sync();  // the lines' numbers and the keys of new lines
+  return "";
+}
+
+void LayoutMode::draw(HDC dc, double zoom, HFONT font) const {
+  const auto& items = session_.panel().items();
+  HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  HGDIOBJ old_font = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  RECT picture{0, 0, LONG(std::lround(session_.panel().width() * zoom)),
+               LONG(std::lround(session_.panel().height() * zoom))};
+  if (grid_ && kGrid * zoom >= 5) {
+    for (int y = 0; y < session_.panel().height(); y += kGrid)
+      for (int x = 0; x < session_.panel().width(); x += kGrid)
+        SetPixel(dc, int(std::lround(x * zoom)), int(std::lround(y * zoom)), kOutline);
+  }
+  {
+    Pen pen(dc, PS_DOT, 1, kOutline);
+    for (const auto& item : items) {
+      RECT r = on_canvas(box_of(item), zoom);
+      Rectangle(dc, r.left, r.top, r.right, r.bottom);
+    }
+  }
+  auto s = selected();
+  if (s) {
+    core::PanelRect box = box_of(items[*s]);
+    RECT r = on_canvas(box, zoom);
+    {
+      Pen pen(dc, PS_SOLID, 2, kSelected);
+      Rectangle(dc, r.left, r.top, r.right + 1, r.bottom + 1);
+    }
+    HBRUSH handle = CreateSolidBrush(kSelected);
+    const POINT corners[] = {
+        {r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+    for (POINT c : corners) {
+      RECT h{c.x - kHandle / 2, c.y - kHandle / 2, c.x + kHandle / 2 + 1, c.y + kHandle / 2 + 1};
+      FillRect(dc, &h, handle);
+    }
+    DeleteObject(handle);
+    if (dragged_) {
+      {
+        Pen pen(dc, PS_DASH, 1, kGuide);
+        if (guide_x_) {
+          LONG gx = LONG(std::lround(*guide_x_ * zoom));
+          MoveToEx(dc, gx, picture.top, nullptr);
+          LineTo(dc, gx, picture.bottom);
+        }
+        if (guide_y_) {
+          LONG gy = LONG(std::lround(*guide_y_ * zoom));
+          MoveToEx(dc, picture.left, gy, nullptr);
+          LineTo(dc, picture.right, gy);
+        }
+      }
+      // The gaps to the neighbours, each a line from the edge with its length in panel pixels.
+      core::Gaps gaps = core::gaps_to_neighbours(box, others(*s));
+      Pen pen(dc, PS_SOLID, 1, kGap);
+      SetTextColor(dc, kGap);
+      SetBkColor(dc, RGB(16, 16, 20));
+      SetBkMode(dc, OPAQUE);
+      LONG mx = (r.left + r.right) / 2, my = (r.top + r.bottom) / 2;
+      auto gap = [&](std::optional<int> g, int dx, int dy) {
+        if (!g) return;
+        LONG x0 = dx < 0   ? r.left
+                  : dx > 0 ? r.right
+                           : mx,
+             y0 = dy < 0   ? r.top
+                  : dy > 0 ? r.bottom
+                           : my;
+        LONG length = LONG(std::lround(*g * zoom));
+        LONG x1 = x0 + dx * length, y1 = y0 + dy * length;
+        MoveToEx(dc, x0, y0, nullptr);
+        LineTo(dc, x1, y1);
+        std::string text = std::to_string(*g);
+        TextOutA(dc, (x0 + x1) / 2 + (dy ? 3 : -6), (y0 + y1) / 2 + (dx ? -14 : -6), text.c_str(),
+                 int(text.size()));
+      };
+      gap(gaps.left, -1, 0);
+      gap(gaps.right, 1, 0);
+      gap(gaps.above, 0, -1);
+      gap(gaps.below, 0, 1);
+    }
+  }
+  SelectObject(dc, old_font);
+  SelectObject(dc, old_brush);
+}
+
+LPCSTR LayoutMode::cursor_at(int x, int y, double zoom) const {
+  if (auto c = corner_at(x, y, zoom)) return *c % 2 == 0 ? IDC_SIZENWSE : IDC_SIZENESW;
+  for (const auto& item : session_.panel().items()) {
+    core::PanelRect r = box_of(item);
+    if (x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height) return IDC_SIZEALL;
+  }
+  return IDC_ARROW;
+}
+
+std::string LayoutMode::status() const {
+  std::string out;
+  if (auto s = selected()) {
+    const host::PanelItem& item = session_.panel().items()[*s];
+    core::PanelRect r = box_of(item);
+    char text[256];
+    std::snprintf(
+        text, sizeof text, "%s (%s): %s at %d, %d, %d x %d", item.line.key.c_str(),
+        item.line.line > 0 ? ("line " + std::to_string(item.line.line)).c_str() : "new line",
+        item.line.module.c_str(), r.x, r.y, r.width, r.height);
+    out = text;
+  } else {
+    out = "layout: click a gauge; drag it, or a corner to resize (Shift: free proportions)";
+  }
+  if (grid_) out += " | grid " + std::to_string(kGrid);
+  if (doc_.modified()) out += " | not saved";
+  return out;
+}
+
+}  // namespace view

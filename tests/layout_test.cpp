@@ -1,0 +1,371 @@
+// The live window as a panel editor, its mouse-area overlay and its recorder, driven in this
+// process on a copy of the product's panel file. Like the window's other tests these need a
+// display and skip without one.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "host/core/area_overlay.h"
+#include "host/core/events.h"
+#include "host/win32/view/layout_mode.h"
+#include "host/win32/view/session.h"
+#include "host/win32/view/window.h"
+#include "tests/support.h"
+
+namespace {
+
+bool can_open_windows() {
+  HWND h =
+      CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  if (h) DestroyWindow(h);
+  return h != nullptr;
+}
+
+#define NEED_DISPLAY()                                                            \
+  if (!can_open_windows())                                                        \
+  GTEST_SKIP() << "no display to open a window on: set DISPLAY, or install Xvfb " \
+                  "(tools/install-deps.sh) so that the test's command starts a virtual one"
+
+std::string read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// The product's panel file in a folder of the test's own, with the modules it names.
+struct PanelCopy {
+  std::string dir, path, original;
+
+  explicit PanelCopy(const std::string& name) {
+    dir = test::build_dir() + "\\tests\\layout-" + name;
+    CreateDirectoryA(dir.c_str(), nullptr);
+    CreateDirectoryA((dir + "\\gauges").c_str(), nullptr);
+    path = dir + "\\panel.cfg";
+    original = read(PRODUCT_PANEL_FILE);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << original;
+    DeleteFileA((path + ".bak").c_str());
+    core::PanelConfig config = core::parse_panel_config(original, "panel.cfg");
+    for (const auto& g : config.windows[0].gauges) {
+      std::string to = dir + "\\gauges\\" + g.module + ".gau";
+      if (!CopyFileA(test::gauge_path(g.module).c_str(), to.c_str(), FALSE))
+        ADD_FAILURE() << "cannot copy " << test::gauge_path(g.module) << " to " << to;
+    }
+  }
+  view::Setup setup() const {
+    view::Setup s;
+    s.window = core::parse_panel_config(original, path).windows[0];
+    s.config_name = path;
+    s.panel_dir = dir;
+    s.gauges_dir = dir + "\\gauges";
+    return s;
+  }
+};
+
+struct Live {
+  std::unique_ptr<view::Session> session;
+  std::unique_ptr<view::Window> window;
+
+  explicit Live(const PanelCopy& copy) {
+    test::make_sound_present(false);
+    session = std::make_unique<view::Session>(copy.setup());
+    window = std::make_unique<view::Window>(*session);
+    window->zoom(0);
+    window->pump();
+    for (const auto& p : session->problems()) ADD_FAILURE() << p;  // every gauge runs
+  }
+  host::PanelItem& item(const std::string& key) {
+    for (auto& i : session->panel().items())
+      if (i.line.key == key) return i;
+    throw std::runtime_error("no " + key);
+  }
+  // The left button at a panel pixel, as the system posts it, and handled.
+  void mouse(UINT message, int x, int y) {
+    POINT p = window->canvas_point(x, y);
+    PostMessageA(window->canvas(), message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON,
+                 MAKELPARAM(p.x, p.y));
+    window->pump();
+  }
+  void drag(int x0, int y0, int x1, int y1) {
+    mouse(WM_LBUTTONDOWN, x0, y0);
+    mouse(WM_MOUSEMOVE, (x0 + x1) / 2, (y0 + y1) / 2);
+    mouse(WM_MOUSEMOVE, x1, y1);
+    mouse(WM_LBUTTONUP, x1, y1);
+  }
+  void key(UINT k) {
+    PostMessageA(window->canvas(), WM_KEYDOWN, k, 1);
+    PostMessageA(window->canvas(), WM_KEYUP, k, 0xc0000001);
+    window->pump();
+  }
+};
+
+struct Place {
+  int x, y, width, height;
+  bool operator==(const Place&) const = default;
+};
+Place place_of(const host::PanelItem& i) {
+  return {i.rect.x, i.rect.y, i.rect.width, i.rect.height};
+}
+std::ostream& operator<<(std::ostream& o, const Place& p) {
+  return o << p.x << ", " << p.y << ", " << p.width << " x " << p.height;
+}
+
+TEST(Layout, AMoveAResizeAndANudgeChangeTheirCoordinatesAndTheSaveOnlyTheirLines) {
+  NEED_DISPLAY();
+  PanelCopy copy("edit");
+  Live live(copy);
+  live.window->toggle_layout();
+  ASSERT_NE(live.window->layout(), nullptr);
+  std::map<std::string, Place> before;
+  for (const auto& i : live.session->panel().items()) before[i.line.key] = place_of(i);
+  ASSERT_EQ(before["gauge05"], (Place{814, 170, 206, 221}));  // the flaps indicator
+  ASSERT_EQ(before["gauge07"], (Place{228, 244, 280, 403}));  // the throttle
+
+  // The flaps indicator dragged 40 left and 15 down: its bottom lines up with the top of the
+  // exhaust gas gauge below it (2 pixels away), its left edge meets no edge.
+  live.drag(917, 280, 877, 295);
+  EXPECT_EQ(place_of(live.item("gauge05")), (Place{774, 183, 206, 221}));
+  // The throttle selected, then its bottom-right corner dragged 20 right: its own proportions
+  // (303 x 436) give the height.
+  live.mouse(WM_LBUTTONDOWN, 368, 445);
+  live.mouse(WM_LBUTTONUP, 368, 445);
+  live.drag(507, 646, 527, 646);
+  EXPECT_EQ(place_of(live.item("gauge07")), (Place{228, 244, 300, 432}));
+  // Nudged up twice.
+  live.key(VK_UP);
+  live.key(VK_UP);
+  EXPECT_EQ(place_of(live.item("gauge07")), (Place{228, 242, 300, 432}));
+  for (const auto& i : live.session->panel().items())
+    if (i.line.key != "gauge05" && i.line.key != "gauge07")
+      EXPECT_EQ(place_of(i), before[i.line.key]) << i.line.key;
+  // The gauges run where they are now: the throttle's picture fills its new place.
+  EXPECT_TRUE(live.item("gauge07").instance && !live.item("gauge07").instance->faulted());
+
+  EXPECT_TRUE(live.window->unsaved());
+  live.window->save();
+  EXPECT_FALSE(live.window->unsaved());
+  std::vector<std::string> was = lines_of(copy.original), now = lines_of(read(copy.path));
+  ASSERT_EQ(now.size(), was.size());
+  std::vector<std::string> changed;
+  for (size_t i = 0; i < was.size(); ++i)
+    if (was[i] != now[i]) changed.push_back(now[i]);
+  EXPECT_EQ(changed, (std::vector<std::string>{
+                         "gauge05=ZB_Quen_FlapsInd!ZB_Quen_FlapsInd, 774, 183, 206, 221",
+                         "gauge07=ZB_Quen_Throt!ZB_Quen_Throt, 228, 242, 300, 432"}));
+  EXPECT_EQ(read(copy.path + ".bak"), copy.original);
+
+  // Every edit undone: the gauges back in place, and saved, the file as it was to the byte.
+  for (int i = 0; i < 4; ++i) live.window->undo();
+  for (const auto& i : live.session->panel().items())
+    EXPECT_EQ(place_of(i), before[i.line.key]) << i.line.key;
+  live.window->save();
+  EXPECT_EQ(read(copy.path), copy.original);
+  live.window->redo();
+  EXPECT_EQ(place_of(live.item("gauge05")), (Place{774, 183, 206, 221}));
+}
+
+TEST(Layout, DeleteRemovesTheLineAndAFileThatCannotBeReplacedLosesNothing) {
+  NEED_DISPLAY();
+  PanelCopy copy("locked");
+  Live live(copy);
+  live.window->toggle_layout();
+  size_t n = live.session->panel().items().size();
+  live.mouse(WM_LBUTTONDOWN, 917, 280);  // the flaps indicator
+  live.mouse(WM_LBUTTONUP, 917, 280);
+  live.key(VK_DELETE);
+  ASSERT_EQ(live.session->panel().items().size(), n - 1);
+
+  // Another program holds the file open without sharing it: the save fails and says so.
+  HANDLE held = CreateFileA(copy.path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  live.window->save();
+  CloseHandle(held);
+  HWND status = FindWindowExA(live.window->handle(), nullptr, STATUSCLASSNAMEA, nullptr);
+  char text[512] = "";
+  SendMessageA(status, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(text));
+  EXPECT_NE(std::string(text).find("not saved"), std::string::npos) << text;
+  EXPECT_EQ(read(copy.path), copy.original);
+  EXPECT_FALSE(std::ifstream(copy.path + ".new").good());  // no half-written file left behind
+  EXPECT_TRUE(live.window->unsaved());
+
+  live.window->save();  // the file free again
+  std::string saved = read(copy.path);
+  EXPECT_EQ(saved.find("ZB_Quen_FlapsInd"), std::string::npos);
+  EXPECT_EQ(lines_of(saved).size(), lines_of(copy.original).size() - 1);
+
+  // A gauge of a module the panel did not have, added: it runs, and is written as a new line
+  // after the window's last, with the next free key.
+  live.window->add_gauge(test::test_gauge_path("kinds"));
+  ASSERT_EQ(live.session->panel().items().size(), n);
+  const host::PanelItem& added = live.session->panel().items().back();
+  ASSERT_NE(added.instance, nullptr) << added.problem;
+  EXPECT_EQ(added.line.key, "gauge11");
+  live.window->save();
+  std::vector<std::string> lines = lines_of(read(copy.path));
+  EXPECT_EQ(lines.back().rfind("gauge11=kinds, ", 0), 0u) << lines.back();
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end() - 1), lines_of(saved));
+}
+
+// The key events of a workbench from `from` on, each with its time from `start`.
+std::vector<std::string> transcript(const host::Workbench& bench, size_t from, double start) {
+  std::vector<std::string> out;
+  for (size_t i = from; i < bench.events.size(); ++i) {
+    core::KeyEvent e = bench.events[i];
+    e.time -= start;
+    out.push_back(core::format_event(e));
+  }
+  return out;
+}
+
+TEST(Recording, ASessionPlayedBackSendsTheSameKeyEventsAtTheSameTimes) {
+  NEED_DISPLAY();
+  PanelCopy copy("record");
+  std::string scenario = copy.dir + "\\session.scenario";
+  std::vector<std::string> live_events;
+  {
+    Live live(copy);
+    host::Workbench& bench = live.session->bench();
+    live.window->start_recording(scenario);
+    size_t from = bench.events.size();
+    live.window->step();  // the recording's first frame
+    double start = bench.time;
+    auto frames = [&](int n) {
+      for (int i = 0; i < n; ++i) live.window->step();
+    };
+    // Throttle lever 1 dragged down and up again, in moves of the pointer between frames.
+    live.mouse(WM_LBUTTONDOWN, 302, 426);
+    frames(1);
+    live.mouse(WM_MOUSEMOVE, 302, 400);
+    live.mouse(WM_MOUSEMOVE, 302, 380);
+    frames(2);
+    live.mouse(WM_MOUSEMOVE, 302, 350);
+    live.mouse(WM_LBUTTONUP, 302, 350);
+    frames(2);
+    // The autopilot's heading button clicked.
+    live.mouse(WM_LBUTTONDOWN, 68, 343);
+    live.mouse(WM_LBUTTONUP, 68, 343);
+    frames(2);
+    // An RMI knob held for a third of a second: it repeats.
+    host::PanelItem& rmi = live.session->panel().items()[3];
+    ASSERT_EQ(rmi.line.module, "ZB_Quen_RMI");
+    const auto& knob = rmi.instance->mouse.areas()[0];
+    int kx = rmi.rect.x + (knob.x + knob.width / 2) * rmi.rect.width / rmi.natural_width;
+    int ky = rmi.rect.y + (knob.y + knob.height / 2) * rmi.rect.height / rmi.natural_height;
+    live.mouse(WM_LBUTTONDOWN, kx, ky);
+    frames(6);
+    live.mouse(WM_LBUTTONUP, kx, ky);
+    frames(1);
+    // Back to the default flight state (R): the drag and the clicks moved variables.
+    live.key('R');
+    frames(1);
+    // A variable set from the window, and the throttle dragged again from where R left it.
+    live.session->set_variable(*core::parse_variable("throttle3_position"), 9000);
+    frames(1);
+    live.mouse(WM_LBUTTONDOWN, 302, 426);
+    live.mouse(WM_MOUSEMOVE, 302, 300);
+    frames(2);
+    live.mouse(WM_LBUTTONUP, 302, 300);
+    frames(3);
+    EXPECT_EQ(live.window->stop_recording(), "");
+    live_events = transcript(bench, from, start);
+  }
+  std::string text = read(scenario);
+  for (const char* step : {" drag ZB_Quen_Throt ", " click ZB_Quen_APv2 ", " hold ZB_Quen_RMI ",
+                           " set throttle3_position 9000"})
+    EXPECT_NE(text.find(step), std::string::npos) << step << " in\n" << text;
+  ASSERT_GT(live_events.size(), 6u);
+
+  // Played back on a panel of its own, as `play` plays it.
+  double now = 0;
+  view::Setup setup = copy.setup();
+  setup.clock = [&] { return now; };
+  view::Session played(setup);
+  size_t from = played.bench().events.size();
+  double start = played.bench().time;
+  played.play(scenario);
+  for (int i = 0; i < 1000 && played.playing(); ++i) {
+    played.frame();
+    now += host::Workbench::kFrameInterval;
+  }
+  EXPECT_EQ(transcript(played.bench(), from, start), live_events) << text;
+
+  // And by the command line's play.
+  test::Outcome out = test::gaugebench("play \"" + scenario + "\"");
+  EXPECT_EQ(out.status, 0u) << out.output;
+  EXPECT_EQ(lines_of(out.output), live_events);
+}
+
+TEST(AreaOverlay, EveryAreaOfTheThrottleAndTheAutopilotIsOutlinedWhereItsRecordPutsIt) {
+  NEED_DISPLAY();
+  PanelCopy copy("areas");
+  Live live(copy);
+  live.window->toggle_areas();
+  live.window->step();
+  RedrawWindow(live.window->canvas(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  core::Image canvas = view::capture(live.window->canvas());
+  POINT o = live.window->canvas_point(0, 0);
+  for (const char* key : {"gauge06", "gauge07"}) {
+    const host::PanelItem& item = live.item(key);
+    ASSERT_NE(item.instance, nullptr) << key;
+    ASSERT_FALSE(item.instance->areas.empty()) << key;
+    double sx = double(item.rect.width) / item.natural_width,
+           sy = double(item.rect.height) / item.natural_height;
+    for (size_t a = 0; a < item.instance->areas.size(); ++a) {
+      const auto& box = item.instance->areas[a]->box;
+      core::Pixel colour = core::area_colour(item.instance->areas[a]->flags) & 0xffffff;
+      int x0 = item.rect.x + int(std::lround(box.x * sx)),
+          x1 = item.rect.x + int(std::lround((box.x + box.width) * sx));
+      int y0 = item.rect.y + int(std::lround(box.y * sy)),
+          y1 = item.rect.y + int(std::lround((box.y + box.height) * sy));
+      // Its left and right edges, where no label lies over them, are the colour of its kind.
+      int on = 0, all = 0;
+      for (int y = y0 + 2; y < y1 - 2; ++y)
+        for (int x : {x0, x1 - 1}) {
+          ++all;
+          on += (canvas.at(o.x + x, o.y + y) & 0xffffff) == colour;
+        }
+      EXPECT_GT(on, all / 2) << key << " area " << a + 1 << " at " << x0 << ", " << y0;
+    }
+  }
+}
+
+// The width and height of a PNG file, from its header.
+std::pair<int, int> png_size(const std::string& path) {
+  std::string head = read(path).substr(0, 24);
+  if (head.size() < 24 || head.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
+  auto word = [&](int at) {
+    auto b = [&](int i) { return int(static_cast<unsigned char>(head[at + i])); };
+    return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
+  };
+  return {word(16), word(20)};
+}
+
+TEST(AreaOverlay, RenderAndPanelDrawItWithoutAWindow) {
+  PanelCopy copy("areas-command");
+  std::string gauge = copy.dir + "\\autopilot.png", panel = copy.dir + "\\panel.png";
+  test::Outcome out = test::gaugebench("render \"" + test::gauge_path("ZB_Quen_APv2") +
+                                       "\" --areas --scale 2 -o \"" + gauge + "\"");
+  EXPECT_EQ(out.status, 0u) << out.output;
+  // The gauge at twice its size, and its labels in a column beside it.
+  auto [w, h] = png_size(gauge);
+  EXPECT_EQ(h, 400);
+  EXPECT_GT(w, 400 + 200);
+  out = test::gaugebench("panel \"" + copy.path + "\" --areas --width 512 -o \"" + panel + "\"");
+  EXPECT_EQ(out.status, 0u) << out.output;
+  EXPECT_EQ(png_size(panel).first, 512);
+}
+
+}  // namespace
