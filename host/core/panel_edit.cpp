@@ -8,25 +8,12 @@
 #include <set>
 
 #include "host/core/paths.h"
+#include "host/core/text.h"
 #include "host/core/variables.h"
 
 namespace core {
 
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // Where a comment starts, as the reader of panel files sees it.
 size_t comment_start(std::string_view line) { return std::min(line.find("//"), line.find(';')); }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host/core/events.h"
+#include "host/win32/services.h"
 
 namespace host {
 
@@ -26,38 +27,39 @@ std::optional<std::pair<int, int>> point_of(const core::MouseDispatch& mouse, si
 std::vector<AreaProbe> probe_areas(const std::string& module_path, const std::string& gauge,
                                    Workbench& live) {
   std::vector<AreaProbe> out;
+  // The panel services serve one workbench at a time: the live one lends them to the probe's
+  // own workbench for as long as it lives, and takes them back however the probe ends.
+  struct Lend {
+    Workbench& live;
+    explicit Lend(Workbench& w) : live(w) { release_services(&live); }
+    ~Lend() { claim_services(&live); }
+  } lend{live};
   {
     Workbench bench;
     bench.variables = live.variables;
     bench.response_model = false;  // the probe's presses move nothing
-    try {
-      GaugeInstance& g = bench.create(bench.load(module_path), gauge);
-      bench.start(g);
-      bench.frame(g);
-      const auto& areas = g.mouse.areas();
-      for (size_t i = 0; i < areas.size() && !g.faulted(); ++i) {
-        AreaProbe p{areas[i], {}};
-        auto at = point_of(g.mouse, i);
-        if (!at) {
-          p.covered_by = int(*g.mouse.area_at(areas[i].x, areas[i].y));
-          out.push_back(p);
-          continue;
-        }
-        bench.events.clear();
-        bench.press(g, at->first, at->second);
-        if (areas[i].flags & gauge::mouse_flags::kRepeat) bench.advance(core::kRepeatInterval);
-        bench.release(g);
-        for (const auto& e : bench.events)
-          if (std::find(p.events.begin(), p.events.end(), e.id) == p.events.end())
-            p.events.push_back(e.id);
+    GaugeInstance& g = bench.create(bench.load(module_path), gauge);
+    bench.start(g);
+    bench.frame(g);
+    const auto& areas = g.mouse.areas();
+    for (size_t i = 0; i < areas.size() && !g.faulted(); ++i) {
+      AreaProbe p{areas[i], {}};
+      auto at = point_of(g.mouse, i);
+      if (!at) {
+        p.covered_by = int(*g.mouse.area_at(areas[i].x, areas[i].y));
         out.push_back(p);
+        continue;
       }
-    } catch (...) {
-      set_service_receiver(&live);
-      throw;
+      bench.events.clear();
+      bench.press(g, at->first, at->second);
+      if (areas[i].flags & gauge::mouse_flags::kRepeat) bench.advance(core::kRepeatInterval);
+      bench.release(g);
+      for (const auto& e : bench.events)
+        if (std::find(p.events.begin(), p.events.end(), e.id) == p.events.end())
+          p.events.push_back(e.id);
+      out.push_back(p);
     }
   }
-  set_service_receiver(&live);
   return out;
 }
 

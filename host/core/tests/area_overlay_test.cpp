@@ -31,9 +31,10 @@ TEST(AreaOverlay, OutlinesEachAreaInItsKindsColourAndKeepsTheLabelsApartInThePic
       const auto& r = labels[i];
       // Beside their areas the labels stay in the picture; a column is as wide as its caller
       // makes the picture.
-      if (column < 0)
+      if (column < 0) {
         EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= 300 && r.y + r.height <= 120)
             << "label " << i;
+      }
       for (size_t j = 0; j < i; ++j)
         EXPECT_FALSE(overlap(labels[i], labels[j])) << i << " and " << j << " at " << column;
     }
@@ -45,8 +46,9 @@ TEST(AreaOverlay, OutlinesEachAreaInItsKindsColourAndKeepsTheLabelsApartInThePic
     EXPECT_NE(core::area_colour(kLeftClick), core::area_colour(kLeftDrag));
     // Inside an area where no label is, the picture shows through.
     EXPECT_EQ(image.at(50, 95), core::pack(0, 0, 0));
-    if (column >= 0)
+    if (column >= 0) {
       for (size_t i = 0; i < 3; ++i) EXPECT_GE(labels[i].x, column);
+    }
   }
 }
 

@@ -210,7 +210,7 @@ std::string Session::reload(Watch& w) {
   panel_->reload(w.module, copy);
   looked_up_.clear();
   std::erase_if(probes_, [&](const auto& p) {
-    return same_name(p.first.substr(0, p.first.find('!')), w.module);
+    return core::same_ignoring_case(p.first.substr(0, p.first.find('!')), w.module);
   });
   w.loaded = w.seen = time;
   for (auto& item : panel_->items())
