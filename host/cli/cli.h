@@ -50,6 +50,7 @@ struct Options {
   std::string play;                 // --play SCENARIO
   std::string screenshot;           // --screenshot FILE
   int frames = 18;                  // --frames N: frames before the screenshot
+  bool sound_library = true;        // --no-sound-library: without the workbench's silent one
   bool help = false;                // COMMAND --help
 };
 

@@ -235,6 +235,8 @@ void Window::run(long frames) {
 
 void Window::step() {
   if (!window_) return;
+  LARGE_INTEGER start, end, rate;
+  QueryPerformanceCounter(&start);
   session_.frame();
   ++frames_;
   if (frames_ % kFilesEvery == 0) {
@@ -253,6 +255,11 @@ void Window::step() {
   side_->refresh(session_);
   draw();
   InvalidateRect(canvas_, nullptr, FALSE);
+  // The cost of a frame (the gauges' callbacks and the drawing), smoothed over a few frames.
+  QueryPerformanceCounter(&end);
+  QueryPerformanceFrequency(&rate);
+  const double ms = 1e3 * double(end.QuadPart - start.QuadPart) / double(rate.QuadPart);
+  frame_ms_ = frame_ms_ > 0 ? frame_ms_ + (ms - frame_ms_) / 8 : ms;
   update_status();
 }
 
@@ -441,6 +448,11 @@ void Window::update_status() {
   std::snprintf(mode, sizeof mode, "%s | %d%%%s", lighting_ == core::Lighting::Day ? "day" : "night",
                 int(std::lround(zoom_factor() * 100)), calibration_ ? " | calibration" : "");
   std::string right = mode;
+  if (frame_ms_ > 0) {
+    char cost[32];
+    std::snprintf(cost, sizeof cost, " | frame %.1f ms", frame_ms_);
+    right += cost;
+  }
   if (session_.playing()) {
     char play[64];
     std::snprintf(play, sizeof play, " | playing %.1f / %.1f s", session_.play_time(), session_.play_end());

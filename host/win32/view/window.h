@@ -87,6 +87,7 @@ class Window {
   int scroll_x_ = 0, scroll_y_ = 0;
 
   long frames_ = 0;
+  double frame_ms_ = 0;  // a frame's cost, smoothed, for the status line
   bool dragging_ = false;
   int cursor_ = -1;  // what the area under the pointer asks for
   std::string hover_text_, tip_text_, notice_;
