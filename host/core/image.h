@@ -4,6 +4,8 @@
 
 #include <bit>
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <span>
 #include <vector>
 
@@ -61,5 +63,27 @@ Image scale(const Image& image, int n);
 // their neighbours: each axis is box filtered where it shrinks and bilinear where it grows.
 // A size below 1 gives an empty image.
 Image resize(const Image& image, int width, int height);
+
+// The same resize for pictures resized again and again: it keeps the filter tables of each pair
+// of sizes it has seen and its scratch buffers, and writes into `out` reusing its storage.
+class Resizer {
+ public:
+  void resize(const Image& image, int width, int height, Image& out);
+
+  // For each output position along one axis, the source positions it reads and their weights,
+  // which add up to exactly 1 << 14.
+  struct Filter {
+    std::vector<uint32_t> start{0};  // taps of output i: [start[i], start[i + 1])
+    std::vector<int> index;
+    std::vector<uint32_t> weight;
+  };
+
+ private:
+  const Filter& filter(int src, int dst);
+
+  std::map<std::pair<int, int>, Filter> filters_;  // by source and output size
+  std::vector<Pixel> pre_;      // the source premultiplied
+  std::vector<uint16_t> rows_;  // the horizontal pass: 8.8 fixed point, four channels a pixel
+};
 
 }  // namespace core

@@ -514,6 +514,25 @@ Picture::Picture(RgbImage source, bool transparent)
   }
 }
 
+bool same_drawing(const Scene& a, const Scene& b) {
+  auto same_axis = [](const Axis& p, const Axis& q) {
+    return p.result == q.result && p.scale == q.scale;
+  };
+  auto same_mark = [](const Mark& p, const Mark& q) {
+    return p.x == q.x && p.y == q.y && p.value == q.value;
+  };
+  auto same = [&](const Element& p, const Element& q) {
+    return p.kind == q.kind && p.flags == q.flags && p.position == q.position &&
+           p.offset == q.offset && p.pictures == q.pictures && p.result == q.result &&
+           std::equal(p.calibration.begin(), p.calibration.end(), q.calibration.begin(),
+                      q.calibration.end(), same_mark) &&
+           same_axis(p.h, q.h) && same_axis(p.v, q.v) && same_axis(p.rotation, q.rotation);
+  };
+  return a.lighting == b.lighting &&
+         std::equal(a.elements.begin(), a.elements.end(), b.elements.begin(), b.elements.end(),
+                    same);
+}
+
 Light element_light(const Element& element, Lighting lighting) {
   if (lighting == Lighting::Day) return Light::Day;
   return element.flags & gauge::image_flags::kBright ? Light::Lit : Light::Dim;

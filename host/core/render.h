@@ -88,6 +88,10 @@ struct Scene {
   Lighting lighting = Lighting::Day;
 };
 
+// True when the two scenes are drawn alike for certain: the same elements, pictures and inputs.
+// (A NaN input counts as a change.)
+bool same_drawing(const Scene& a, const Scene& b);
+
 // The light an element is drawn in.
 Light element_light(const Element& element, Lighting lighting);
 

@@ -124,6 +124,7 @@ void Panel::reload(const std::string& module, const std::string& path) {
     if (lower(i.line.module) != key) continue;
     PanelItem fresh;  // and a fresh renderer: the new module's pictures are others
     fresh.line = i.line;
+    redraw_all_ = true;
     i = std::move(fresh);
     start(i, path.empty() ? module_path(i.line.module) : path);
   }
@@ -139,31 +140,75 @@ void Panel::frame() {
     if (i.instance) bench_.frame(*i.instance);
 }
 
-core::Image Panel::render(core::Lighting lighting) {
-  core::Image canvas;
-  try {
-    canvas = core::Image(width_, height_, kPanelColour);
-  } catch (const std::bad_alloc&) {
-    throw core::InputError(config_name_ + ": the panel's " + std::to_string(width_) + " x " +
-                           std::to_string(height_) + " pixels are more than can be drawn");
-  }
-  if (background_.width > 0) core::draw_over(canvas, background_, 0, 0, width_, height_);
-  for (auto& i : items_) {
-    if (!i.instance || i.instance->faulted()) continue;
+const core::Image& Panel::render(core::Lighting lighting) {
+  if (base_.width != width_ || base_.height != height_ || base_.pixels.empty()) {
     try {
-      core::Image gauge;
-      i.renderer->render(make_scene(*i.instance, pictures_, lighting), gauge);
-      core::draw_over(canvas, gauge, i.rect.x, i.rect.y, i.rect.width, i.rect.height);
+      base_ = core::Image(width_, height_, kPanelColour);
+      canvas_ = base_;
     } catch (const std::bad_alloc&) {
-      i.problem = "too large to draw at " + std::to_string(i.rect.width) + " x " +
-                  std::to_string(i.rect.height);
-      i.instance->fault = i.problem;
-    } catch (const std::exception& e) {
-      i.problem = e.what();
-      i.instance->fault = e.what();
+      base_ = canvas_ = core::Image();
+      throw core::InputError(config_name_ + ": the panel's " + std::to_string(width_) + " x " +
+                             std::to_string(height_) + " pixels are more than can be drawn");
+    }
+    if (background_.width > 0) core::draw_over(base_, background_, 0, 0, width_, height_);
+    redraw_all_ = true;
+  }
+  if (lighting != canvas_lighting_) redraw_all_ = true;
+  canvas_lighting_ = lighting;
+
+  // Each gauge whose picture changed is drawn and resized again; the parts of the panel that
+  // such gauges cover (or covered) are then laid anew from the background up.
+  std::vector<core::Area> changed;
+  for (auto& i : items_) {
+    PanelItem::Drawn& d = *i.drawn;
+    const bool was_shown = d.shown;
+    bool shown = i.instance && !i.instance->faulted();
+    bool redrawn = false;
+    if (shown) {
+      try {
+        core::Scene scene = make_scene(*i.instance, pictures_, lighting);
+        if (!d.shown || !core::same_drawing(scene, d.scene)) {
+          d.shown = false;  // until it is drawn whole
+          i.renderer->render(scene, d.picture);
+          if (d.picture.width != i.rect.width || d.picture.height != i.rect.height)
+            d.resizer.resize(d.picture, i.rect.width, i.rect.height, d.sized);
+          d.scene = std::move(scene);
+          redrawn = true;
+        }
+      } catch (const std::bad_alloc&) {
+        i.problem = "too large to draw at " + std::to_string(i.rect.width) + " x " +
+                    std::to_string(i.rect.height);
+        i.instance->fault = i.problem;
+        shown = false;
+      } catch (const std::exception& e) {
+        i.problem = e.what();
+        i.instance->fault = e.what();
+        shown = false;
+      }
+    }
+    if (redrawn || shown != was_shown)
+      changed.push_back({i.rect.x, i.rect.y, i.rect.x + i.rect.width, i.rect.y + i.rect.height});
+    d.shown = shown;
+  }
+  if (redraw_all_) changed = {{0, 0, width_, height_}};
+  redraw_all_ = false;
+
+  for (core::Area a : changed) {
+    a = {std::max(a.x0, 0), std::max(a.y0, 0), std::min(a.x1, width_), std::min(a.y1, height_)};
+    if (a.empty()) continue;
+    for (int y = a.y0; y < a.y1; ++y) {
+      const size_t at = size_t(y) * width_ + a.x0;
+      std::copy_n(&base_.pixels[at], a.x1 - a.x0, &canvas_.pixels[at]);
+    }
+    for (const auto& i : items_) {
+      const PanelItem::Drawn& d = *i.drawn;
+      if (!d.shown || i.rect.width <= 0 || i.rect.height <= 0) continue;
+      const bool resized = d.picture.width != i.rect.width || d.picture.height != i.rect.height;
+      if (d.picture.width <= 0 || d.picture.height <= 0) continue;
+      core::draw_over(canvas_, resized ? d.sized : d.picture, i.rect.x, i.rect.y, a);
     }
   }
-  return canvas;
+  return canvas_;
 }
 
 std::vector<std::string> Panel::problems() const {
