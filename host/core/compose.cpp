@@ -16,14 +16,16 @@ uint32_t mix(uint32_t s, uint32_t d, uint32_t sa, uint32_t da_rest, uint32_t out
   return (s * sa * 255 + d * da_rest + out_a * 255 / 2) / (out_a * 255);
 }
 
-Pixel over(Pixel s, Pixel d) {
-  uint32_t sa = alpha(s);
-  if (sa == 255) return s;
-  if (sa == 0) return d;
-  uint32_t da_rest = alpha(d) * (255 - sa);  // destination weight, scaled by 255
+// A straight-alpha pixel `top` laid over a straight-alpha pixel `below`.
+Pixel straight_top_over(Pixel top, Pixel below) {
+  uint32_t sa = alpha(top);
+  if (sa == 255) return top;
+  if (sa == 0) return below;
+  uint32_t da_rest = alpha(below) * (255 - sa);  // destination weight, scaled by 255
   uint32_t out_a = sa + (da_rest + 127) / 255;
-  return pack(mix(red(s), red(d), sa, da_rest, out_a), mix(green(s), green(d), sa, da_rest, out_a),
-              mix(blue(s), blue(d), sa, da_rest, out_a), out_a);
+  return pack(mix(red(top), red(below), sa, da_rest, out_a),
+              mix(green(top), green(below), sa, da_rest, out_a),
+              mix(blue(top), blue(below), sa, da_rest, out_a), out_a);
 }
 
 // The end of the stretch of opaque pixels that starts at `from`, before `to`.
@@ -56,7 +58,7 @@ void draw_over(Image& target, const Image& image, int x, int y, const Area& clip
         continue;
       }
       for (; i < n && alpha(src[i]) != 255; ++i)
-        if (alpha(src[i]) != 0) dst[i] = over(src[i], dst[i]);
+        if (alpha(src[i]) != 0) dst[i] = straight_top_over(src[i], dst[i]);
     }
   }
 }
