@@ -101,6 +101,7 @@ struct LayerKey {
 
 struct Slot {
   bool valid = false;
+  bool built = false;  // the layer holds the element drawn for the key
   LayerKey key;
   std::shared_ptr<const Picture> picture, mask;  // keep the key's pictures alive
   Layer layer;
@@ -114,56 +115,90 @@ void set_rect(Layer& layer, const Rect& r) {
   layer.runs.clear();
 }
 
-// A needle, or a sprite without mask: the turned picture over its footprint.
-void build_turned(const Sampler& sampler, const Picture& pic, const Affine& map,
-                  const Image& canvas, Layer& layer) {
-  set_rect(layer, footprint(map, pic.width(), pic.height(), canvas.width, canvas.height));
-  for (int row = 0; row < layer.height; ++row) {
-    const int64_t y = layer.y0 + row;
-    int64_t lo = layer.x0, hi = layer.x0 + layer.width - 1;
-    sampler.clip(y, lo, hi);
-    if (lo > hi) continue;
-    const int x0 = int(lo - layer.x0), x1 = int(hi + 1 - layer.x0);
-    if (sampler.sample(y, lo, x1 - x0, &layer.pixels[size_t(row) * layer.width + x0]))
-      add_run(layer, {row, x0, x1, true});
+// Where a turned element's pixels go: into its layer, kept for the frames after...
+struct IntoLayer {
+  Layer& layer;
+
+  void begin(const Rect& r) { set_rect(layer, r); }
+  // n samples of canvas row y from x on.
+  void samples(const Sampler& sampler, int64_t y, int64_t x, int n) {
+    const int row = int(y - layer.y0), x0 = int(x - layer.x0);
+    if (sampler.sample(y, x, n, &layer.pixels[size_t(row) * layer.width + x0]))
+      add_run(layer, {row, x0, x0 + n, true});
     else
-      add_runs(layer, row, x0, x1);
+      add_runs(layer, row, x0, x0 + n);
+  }
+  // n opaque pixels at canvas row y from x on.
+  void paint(int64_t y, int64_t x, int n, const Pixel* src) {
+    const int row = int(y - layer.y0), x0 = int(x - layer.x0);
+    std::memcpy(&layer.pixels[size_t(row) * layer.width + x0], src, size_t(n) * sizeof(Pixel));
+    add_run(layer, {row, x0, x0 + n, true});
+  }
+};
+
+// ...or straight onto the canvas, as compositing the layer would lay them, through a row of
+// scratch: a frame whose inputs moved spares the copy through the layer.
+struct OntoCanvas {
+  Image& canvas;
+  std::vector<Pixel>& scratch;
+
+  void begin(const Rect&) { scratch.resize(size_t(canvas.width)); }
+  void samples(const Sampler& sampler, int64_t y, int64_t x, int n) {
+    Pixel* dst = &canvas.pixels[size_t(y) * canvas.width + x];
+    if (sampler.sample(y, x, n, scratch.data())) {
+      std::memcpy(dst, scratch.data(), size_t(n) * sizeof(Pixel));
+      return;
+    }
+    for (int i = 0; i < n; ++i) dst[i] = premultiplied_top_over(scratch[i], dst[i]);
+  }
+  void paint(int64_t y, int64_t x, int n, const Pixel* src) {
+    std::memcpy(&canvas.pixels[size_t(y) * canvas.width + x], src, size_t(n) * sizeof(Pixel));
+  }
+};
+
+// A needle, or a sprite without mask: the turned picture over its footprint.
+template <typename Sink>
+void draw_turned(const Sampler& sampler, const Picture& pic, const Affine& map,
+                 const Image& canvas, Sink sink) {
+  const Rect r = footprint(map, pic.width(), pic.height(), canvas.width, canvas.height);
+  sink.begin(r);
+  if (r.empty()) return;
+  for (int64_t y = r.y0; y < r.y1; ++y) {
+    int64_t lo = r.x0, hi = r.x1 - 1;
+    sampler.clip(y, lo, hi);
+    if (lo <= hi) sink.samples(sampler, y, lo, int(hi + 1 - lo));
   }
 }
 
 // The sprite seen through its mask, over the mask's rectangle: where the mask is pure black
 // nothing, where it is (1, 1, 1) the sprite, elsewhere the mask itself. Outside the mask's
 // rectangle the sprite is hidden too.
-void build_masked(const Sampler& sampler, const Picture& mask, const MaskRuns& mask_runs,
-                  Light light, Point mask_at, const Image& canvas, Layer& layer) {
+template <typename Sink>
+void draw_masked(const Sampler& sampler, const Picture& mask, const MaskRuns& mask_runs,
+                 Light light, Point mask_at, const Image& canvas, Sink sink) {
   const int64_t mx = mask_at.x, my = mask_at.y;
-  set_rect(layer, {int(std::clamp<int64_t>(mx, 0, canvas.width)),
-                   int(std::clamp<int64_t>(my, 0, canvas.height)),
-                   int(std::clamp<int64_t>(mx + mask.width(), 0, canvas.width)),
-                   int(std::clamp<int64_t>(my + mask.height(), 0, canvas.height))});
-  for (int row = 0; row < layer.height; ++row) {
-    const int64_t y = layer.y0 + row, mask_row = y - my;
-    int64_t lo = layer.x0, hi = layer.x0 + layer.width - 1;
+  const Rect r{int(std::clamp<int64_t>(mx, 0, canvas.width)),
+               int(std::clamp<int64_t>(my, 0, canvas.height)),
+               int(std::clamp<int64_t>(mx + mask.width(), 0, canvas.width)),
+               int(std::clamp<int64_t>(my + mask.height(), 0, canvas.height))};
+  sink.begin(r);
+  if (r.empty()) return;
+  for (int64_t y = r.y0; y < r.y1; ++y) {
+    const int64_t mask_row = y - my;
+    int64_t lo = r.x0, hi = r.x1 - 1;
     sampler.clip(y, lo, hi);
     const Pixel* paint = mask.padded(light) + (mask_row + 1) * mask.stride() + 1;
-    Pixel* out = &layer.pixels[size_t(row) * layer.width];
     for (uint32_t k = mask_runs.row[mask_row]; k < mask_runs.row[mask_row + 1]; ++k) {
       const auto& run = mask_runs.runs[k];
-      // The run on the canvas, clipped to the layer, and for the window also to the sprite.
-      int64_t a = std::max<int64_t>(mx + run.x0, layer.x0);
-      int64_t b = std::min<int64_t>(mx + run.x1, layer.x0 + layer.width) - 1;
+      // The run on the canvas, clipped to the rectangle, and for the window also to the sprite.
+      int64_t a = std::max<int64_t>(mx + run.x0, r.x0);
+      int64_t b = std::min<int64_t>(mx + run.x1, r.x1) - 1;
       if (run.window) a = std::max(a, lo), b = std::min(b, hi);
       if (a > b) continue;
-      const int x0 = int(a - layer.x0), x1 = int(b + 1 - layer.x0);
-      if (run.window) {
-        if (sampler.sample(y, a, x1 - x0, out + x0))
-          add_run(layer, {row, x0, x1, true});
-        else
-          add_runs(layer, row, x0, x1);
-      } else {
-        std::memcpy(out + x0, paint + (a - mx), size_t(x1 - x0) * sizeof(Pixel));
-        add_run(layer, {row, x0, x1, true});
-      }
+      if (run.window)
+        sink.samples(sampler, y, a, int(b + 1 - a));
+      else
+        sink.paint(y, a, int(b + 1 - a), paint + (a - mx));
     }
   }
 }
@@ -191,6 +226,7 @@ bool same_drawing(const Scene& a, const Scene& b) {
 
 struct Renderer::State {
   std::vector<Slot> slots;  // one per element of the chain
+  std::vector<Pixel> scratch;  // a row of samples drawn straight onto the canvas
   // Pictures redone for elements whose Transparent flag differs from their picture's.
   std::map<const Picture*, std::pair<std::shared_ptr<const Picture>, std::shared_ptr<const Picture>>>
       other_transparency;
@@ -283,23 +319,32 @@ void Renderer::render(const Scene& scene, Image& out) {
     key.picture = pic.get();
     key.mask = mask.get();
 
+    // A layer is built when an element's inputs stay for a second frame; while they keep
+    // moving, the element is drawn straight onto the canvas.
     Slot& slot = st.slots[i];
-    if (!slot.valid || !(slot.key == key)) {
-      slot.valid = false;
-      const Affine map = e.kind == ElementKind::Needle
-                             ? needle_map(e.offset, e.position, key.p[0])
-                             : sprite_map(*pic, e.offset, key.p[0], key.p[1], key.p[2]);
-      const Sampler sampler(*pic, light, map);
-      if (mask)
-        build_masked(sampler, *mask, st.mask_runs(mask), light, e.position, out, slot.layer);
-      else
-        build_turned(sampler, *pic, map, out, slot.layer);
-      slot.valid = true;
-      slot.key = key;
-      slot.picture = pic;
-      slot.mask = mask;
+    const bool again = slot.valid && slot.key == key;
+    if (again && slot.built) {
+      composite(slot.layer, out);
+      continue;
     }
-    composite(slot.layer, out);
+    const Affine map = e.kind == ElementKind::Needle
+                           ? needle_map(e.offset, e.position, key.p[0])
+                           : sprite_map(*pic, e.offset, key.p[0], key.p[1], key.p[2]);
+    const Sampler sampler(*pic, light, map);
+    auto draw = [&](auto sink) {
+      if (mask)
+        draw_masked(sampler, *mask, st.mask_runs(mask), light, e.position, out, sink);
+      else
+        draw_turned(sampler, *pic, map, out, sink);
+    };
+    if (again) {
+      draw(IntoLayer{slot.layer});
+      slot.built = true;
+      composite(slot.layer, out);
+    } else {
+      draw(OntoCanvas{out, st.scratch});
+      slot = {true, false, key, pic, mask, std::move(slot.layer)};
+    }
   }
   st.forget_unused();
 }

@@ -36,12 +36,13 @@ void clip_linear(int64_t c, int64_t d, int64_t lo_v, int64_t hi_v, int64_t& lo, 
 }
 
 #ifdef __SSE2__
-// (a * (256 - w) + b * w + 128) >> 8 on 16-bit lanes, w in 0..256; with a and b at most 255
-// the sum stays below 2^16.
+// (a * (256 - w) + b * w + 128) >> 8 on 16-bit lanes, w in 0..255, with one multiply: it is
+// a + floor(((b - a) * w + 128) / 256), and as the result lies in 0..255 only the low byte of
+// that quotient matters, which the low 16 bits of the product give whatever its sign.
 __m128i blend(__m128i a, __m128i b, __m128i w) {
-  const __m128i wc = _mm_sub_epi16(_mm_set1_epi16(256), w);
-  const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a, wc), _mm_mullo_epi16(b, w));
-  return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
+  const __m128i d = _mm_mullo_epi16(_mm_sub_epi16(b, a), w);
+  const __m128i q = _mm_srli_epi16(_mm_add_epi16(d, _mm_set1_epi16(128)), 8);
+  return _mm_and_si128(_mm_add_epi16(a, q), _mm_set1_epi16(0xFF));
 }
 
 // Samples a and b (pointers to their upper left taps) in 16-bit lanes, a's four channels
