@@ -9,12 +9,6 @@ namespace core {
 // alpha, source over destination. Parts outside the target are cut off.
 void draw_over(Image& target, const Image& image, int x, int y, int width, int height);
 
-// A part of an image: [x0, x1) x [y0, y1).
-struct Area {
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool empty() const { return x0 >= x1 || y0 >= y1; }
-};
-
 // Lays `image`, at its own size, over `target` with its top-left at (x, y), only inside `clip`
 // (a part of the target); the same pixels as draw_over. Opaque stretches are copied.
 void draw_over(Image& target, const Image& image, int x, int y, const Area& clip);

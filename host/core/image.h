@@ -56,6 +56,16 @@ struct Image {
   }
 };
 
+// A part of an image: [x0, x1) x [y0, y1).
+struct Area {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+// The smallest part of `after` outside which it equals `before` (empty when they are equal; the
+// whole of `after` when their sizes differ).
+Area changed_area(const Image& before, const Image& after);
+
 // Integer enlargement for inspecting pixels: every pixel becomes an n × n block (n < 1 acts as 1).
 Image scale(const Image& image, int n);
 
@@ -69,6 +79,10 @@ Image resize(const Image& image, int width, int height);
 class Resizer {
  public:
   void resize(const Image& image, int width, int height, Image& out);
+  // `out` holds this resize of an earlier picture of image's size that differs from `image`
+  // only inside `changed`: brings it up to date, working out only the output pixels whose taps
+  // reach into `changed`, and returns that part of `out`.
+  Area resize_changed(const Image& image, const Area& changed, Image& out);
 
   // For each output position along one axis, the source positions it reads and their weights,
   // which add up to exactly 1 << 14.

@@ -163,17 +163,30 @@ const core::Image& Panel::render(core::Lighting lighting) {
     PanelItem::Drawn& d = *i.drawn;
     const bool was_shown = d.shown;
     bool shown = i.instance && !i.instance->faulted();
-    bool redrawn = false;
     if (shown) {
       try {
         core::Scene scene = make_scene(*i.instance, pictures_, lighting);
         if (!d.shown || !core::same_drawing(scene, d.scene)) {
-          d.shown = false;  // until it is drawn whole
+          const bool again = d.shown;  // the last picture is on the panel: a base for this one
+          d.shown = false;             // until it is drawn whole
+          std::swap(d.picture, d.before);
           i.renderer->render(scene, d.picture);
-          if (d.picture.width != i.rect.width || d.picture.height != i.rect.height)
-            d.resizer.resize(d.picture, i.rect.width, i.rect.height, d.sized);
           d.scene = std::move(scene);
-          redrawn = true;
+          const bool resized =
+              d.picture.width != i.rect.width || d.picture.height != i.rect.height;
+          core::Area part = again ? core::changed_area(d.before, d.picture)
+                                  : core::Area{0, 0, d.picture.width, d.picture.height};
+          if (resized && (!again || d.sized.width != i.rect.width ||
+                          d.sized.height != i.rect.height || d.before.width != d.picture.width ||
+                          d.before.height != d.picture.height)) {
+            d.resizer.resize(d.picture, i.rect.width, i.rect.height, d.sized);
+            part = {0, 0, i.rect.width, i.rect.height};
+          } else if (resized) {
+            part = d.resizer.resize_changed(d.picture, part, d.sized);
+          }
+          if (!part.empty())
+            changed.push_back({i.rect.x + part.x0, i.rect.y + part.y0, i.rect.x + part.x1,
+                               i.rect.y + part.y1});
         }
       } catch (const std::bad_alloc&) {
         i.problem = "too large to draw at " + std::to_string(i.rect.width) + " x " +
@@ -186,7 +199,7 @@ const core::Image& Panel::render(core::Lighting lighting) {
         shown = false;
       }
     }
-    if (redrawn || shown != was_shown)
+    if (shown != was_shown)
       changed.push_back({i.rect.x, i.rect.y, i.rect.x + i.rect.width, i.rect.y + i.rect.height});
     d.shown = shown;
   }

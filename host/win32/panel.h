@@ -22,12 +22,13 @@ struct PanelItem {
   int natural_width = 0, natural_height = 0;  // the gauge's background
   std::string problem;                         // why it is missing or stopped
   std::shared_ptr<core::Renderer> renderer = std::make_shared<core::Renderer>();
-  // What was drawn last, kept so that an unchanged gauge is neither drawn nor resized again:
-  // its scene, its picture, that picture at the line's size, and the resizer's tables.
+  // What was drawn last, kept so that an unchanged gauge is neither drawn nor resized again
+  // (and a changed one resized only where its picture changed): its scene, its picture and the
+  // one before, that picture at the line's size, and the resizer's tables.
   struct Drawn {
     bool shown = false;  // on the panel in the last render
     core::Scene scene;
-    core::Image picture, sized;
+    core::Image picture, before, sized;
     core::Resizer resizer;
   };
   std::shared_ptr<Drawn> drawn = std::make_shared<Drawn>();

@@ -82,8 +82,8 @@ Image noise(int w, int h, uint32_t seed) {
 }
 
 // One resizer kept for pictures of several sizes, odd widths included (the vector passes' ends),
-// gives what a fresh resize gives, and laying a picture over a panel piece by piece gives what
-// laying it whole does.
+// gives what a fresh resize gives, also when it redoes only a changed part, and laying a picture
+// over a panel piece by piece gives what laying it whole does.
 TEST(Image, AKeptResizerAndAClippedCompositeGiveWhatFreshOnesDo) {
   Resizer kept;
   Image out;
@@ -99,6 +99,23 @@ TEST(Image, AKeptResizerAndAClippedCompositeGiveWhatFreshOnesDo) {
     EXPECT_EQ((std::pair(out.width, out.height)), (std::pair(to_w, to_h)));
     EXPECT_EQ(out.pixels, want.pixels);
   }
+  // A picture changed in a part: only the outputs that part reaches are worked out again, and
+  // the result is the fresh resize of the new picture.
+  for (const auto& [w, h, to_w, to_h] : sizes) {
+    Image before = noise(w, h, seed++), after = before;
+    const Area part{w / 3, h / 2, w / 3 + 1 + w / 4, h / 2 + 1};
+    for (int y = part.y0; y < part.y1; ++y)
+      for (int x = part.x0; x < part.x1; ++x) after.at(x, y) ^= 0x5A5A5A5Au;
+    EXPECT_EQ((std::pair(changed_area(before, after).x0, changed_area(before, after).y1)),
+              (std::pair(part.x0, part.y1)));
+    kept.resize(before, to_w, to_h, out);
+    const Area redone = kept.resize_changed(after, part, out);
+    EXPECT_EQ(out.pixels, resize(after, to_w, to_h).pixels);
+    EXPECT_LE(redone.x1 - redone.x0, to_w);
+    EXPECT_TRUE(kept.resize_changed(after, Area{}, out).empty());
+  }
+  EXPECT_TRUE(changed_area(out, out).empty());
+
   const Image top = noise(37, 23, 99), bottom = noise(50, 40, 98);
   Image whole = bottom, pieces = bottom;
   draw_over(whole, top, 5, -3, top.width, top.height);
