@@ -118,7 +118,8 @@ int main(int argc, char** argv) {
     double frame_cycle = seconds_since(start) / double(frames);
 
     // Renders after a frame each, less the frame's share measured above.
-    auto renders_of = [&](const char* phase, void (*move)(core::VariableStore&, long), double later) {
+    auto renders_of = [&](const char* phase, void (*move)(core::VariableStore&, long),
+                          double later) {
       progress.start(phase);
       auto start = Clock::now();
       double frame_time = 0;

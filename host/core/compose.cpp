@@ -45,8 +45,10 @@ int opaque_end(const Pixel* p, int from, int to) {
 }  // namespace
 
 void draw_over(Image& target, const Image& image, int x, int y, const Area& clip) {
-  const int x0 = std::max({clip.x0, x, 0}), x1 = std::min({clip.x1, x + image.width, target.width});
-  const int y0 = std::max({clip.y0, y, 0}), y1 = std::min({clip.y1, y + image.height, target.height});
+  const int x0 = std::max({clip.x0, x, 0});
+  const int x1 = std::min({clip.x1, x + image.width, target.width});
+  const int y0 = std::max({clip.y0, y, 0});
+  const int y1 = std::min({clip.y1, y + image.height, target.height});
   const int n = x1 - x0;
   for (int ty = y0; ty < y1; ++ty) {
     const Pixel* src = &image.pixels[size_t(ty - y) * image.width + (x0 - x)];

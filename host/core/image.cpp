@@ -97,7 +97,8 @@ void across(const Pixel* src, const Filter& f, int x0, int x1, uint16_t* out) {
       // (acc + 32) >> 6 is at most 65280: shifted into the signed range for the pack.
       sums[o] = _mm_sub_epi32(_mm_srli_epi32(_mm_add_epi32(acc, half), kWeightBits - 8), bias);
     }
-    const __m128i packed = _mm_xor_si128(_mm_packs_epi32(sums[0], sums[1]), _mm_set1_epi16(-0x8000));
+    const __m128i packed =
+        _mm_xor_si128(_mm_packs_epi32(sums[0], sums[1]), _mm_set1_epi16(-0x8000));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), packed);
   }
 #endif

@@ -71,7 +71,8 @@ void composite(const Layer& layer, Image& canvas) {
 // An unturned picture with its top-left corner at (x, y): its opaque runs, clipped.
 void place(const Picture& pic, Light light, int64_t x, int64_t y, Image& canvas) {
   const Pixel* base = pic.padded(light);
-  const int64_t row0 = std::max<int64_t>(0, -y), row1 = std::min<int64_t>(pic.height(), canvas.height - y);
+  const int64_t row0 = std::max<int64_t>(0, -y);
+  const int64_t row1 = std::min<int64_t>(pic.height(), canvas.height - y);
   for (int64_t r = row0; r < row1; ++r) {
     Pixel* dst = &canvas.pixels[size_t(y + r) * canvas.width];
     const Pixel* src = base + (r + 1) * pic.stride() + 1;
@@ -227,9 +228,10 @@ bool same_drawing(const Scene& a, const Scene& b) {
 struct Renderer::State {
   std::vector<Slot> slots;  // one per element of the chain
   std::vector<Pixel> scratch;  // a row of samples drawn straight onto the canvas
-  // Pictures redone for elements whose Transparent flag differs from their picture's.
-  std::map<const Picture*, std::pair<std::shared_ptr<const Picture>, std::shared_ptr<const Picture>>>
-      other_transparency;
+  // Pictures redone for elements whose Transparent flag differs from their picture's: the
+  // picture (held to know when nobody else does) and its redone one.
+  using Redone = std::pair<std::shared_ptr<const Picture>, std::shared_ptr<const Picture>>;
+  std::map<const Picture*, Redone> other_transparency;
 
   std::shared_ptr<const Picture> matching(const std::shared_ptr<const Picture>& p, uint32_t flags) {
     const bool transparent = flags & gauge::image_flags::kTransparent;
@@ -259,7 +261,8 @@ struct Renderer::State {
 
   // Forgets the pictures that nobody but this renderer holds any more.
   void forget_unused() {
-    std::erase_if(other_transparency, [](const auto& e) { return e.second.first.use_count() == 1; });
+    std::erase_if(other_transparency,
+                  [](const auto& e) { return e.second.first.use_count() == 1; });
     std::erase_if(prepared, [](const auto& e) { return e.second.picture.use_count() == 1; });
   }
 };
@@ -315,7 +318,8 @@ void Renderer::render(const Scene& scene, Image& out) {
         continue;
     }
     const auto pic = st.matching(e.pictures[0], e.flags);
-    const auto mask = e.kind == ElementKind::Sprite && e.pictures.size() > 1 ? e.pictures[1] : nullptr;
+    const auto mask =
+        e.kind == ElementKind::Sprite && e.pictures.size() > 1 ? e.pictures[1] : nullptr;
     key.picture = pic.get();
     key.mask = mask.get();
 

@@ -183,7 +183,8 @@ class PixmanInstrument {
     const double cy = hz.height() / 2 + 0.5 - sp.v.result * sp.v.scale;
     const double ox = sp.offset.x + 0.5, oy = sp.offset.y + 0.5;
     transform(horizon_, c, -sn, cx - c * ox + sn * oy, sn, c, cy - sn * ox - c * oy);
-    pixman_image_composite32(PIXMAN_OP_OVER, horizon_, window_img_, dst_, 0, 0, 0, 0, 0, 0, mw_, mh_);
+    pixman_image_composite32(PIXMAN_OP_OVER, horizon_, window_img_, dst_, 0, 0, 0, 0, 0, 0, mw_,
+                             mh_);
     pixman_image_composite32(PIXMAN_OP_OVER, bezel_img_, nullptr, dst_, 0, 0, 0, 0, 0, 0, mw_, mh_);
     for (int k = 2; k < 4; ++k) {
       const Element& n = s.elements[size_t(k)];
