@@ -161,6 +161,16 @@ const core::Image& Panel::render(core::Lighting lighting) {
   std::vector<core::Area> changed;
   for (auto& i : items_) {
     PanelItem::Drawn& d = *i.drawn;
+    auto area = [](const core::PanelRect& r) {
+      return core::Area{r.x, r.y, r.x + r.width, r.y + r.height};
+    };
+    const core::PanelRect& r = i.rect;
+    if (d.shown && (d.rect.x != r.x || d.rect.y != r.y || d.rect.width != r.width ||
+                    d.rect.height != r.height)) {
+      changed.push_back(area(d.rect));  // moved or resized: drawn whole at its new place
+      d.shown = false;
+    }
+    d.rect = r;
     const bool was_shown = d.shown;
     bool shown = i.instance && !i.instance->faulted();
     if (shown) {
@@ -199,8 +209,7 @@ const core::Image& Panel::render(core::Lighting lighting) {
         shown = false;
       }
     }
-    if (shown != was_shown)
-      changed.push_back({i.rect.x, i.rect.y, i.rect.x + i.rect.width, i.rect.y + i.rect.height});
+    if (shown != was_shown) changed.push_back(area(r));
     d.shown = shown;
   }
   if (redraw_all_) changed = {{0, 0, width_, height_}};

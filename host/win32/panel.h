@@ -27,6 +27,7 @@ struct PanelItem {
   // one before, that picture at the line's size, and the resizer's tables.
   struct Drawn {
     bool shown = false;  // on the panel in the last render
+    core::PanelRect rect{};  // where
     core::Scene scene;
     core::Image picture, before, sized;
     core::Resizer resizer;
