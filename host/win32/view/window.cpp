@@ -268,9 +268,11 @@ void Window::step() {
 
 void Window::draw() {
   double z = zoom_factor();
-  core::Image picture = session_.panel().render(lighting_);
-  int w = std::max(1, int(std::lround(picture.width * z))), h = std::max(1, int(std::lround(picture.height * z)));
-  if (z != 1) picture = core::resize(picture, w, h);
+  const core::Image& drawn = session_.panel().render(lighting_);  // the panel's, not a copy
+  int w = std::max(1, int(std::lround(drawn.width * z))), h = std::max(1, int(std::lround(drawn.height * z)));
+  core::Image zoomed;
+  if (z != 1) zoomed = core::resize(drawn, w, h);
+  const core::Image& picture = z != 1 ? zoomed : drawn;
   if (w != buffer_width_ || h != buffer_height_) {
     if (buffer_dc_) {
       SelectObject(buffer_dc_, old_bitmap_);
