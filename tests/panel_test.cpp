@@ -71,6 +71,37 @@ TEST(Panel, PlacesAndScalesGaugesAndReportsMissingOnesByLine) {
   EXPECT_EQ(image.at(600 + 190, 190), kinds.at(95, 95));
 }
 
+// Drawn again after its gauges moved, after a change of light, with nothing changed and after
+// a gauge was moved on the panel, the panel is what drawing it from scratch gives: every gauge's picture fresh, scaled and laid over
+// the panel's colour in line order.
+TEST(Panel, ARenderThatReusesTheLastOneEqualsAFreshOne) {
+  PanelRun run;
+  const core::Image first = run.panel->render(core::Lighting::Day);
+  const core::Pixel colour = first.at(799, 435);  // where no gauge is
+  auto fresh = [&](core::Lighting lighting) {
+    core::Image want(run.panel->width(), run.panel->height(), colour);
+    host::PictureCache pictures;
+    for (const auto& i : run.panel->items()) {
+      if (!i.instance) continue;
+      core::Image gauge = core::render(host::make_scene(*i.instance, pictures, lighting));
+      core::draw_over(want, gauge, i.rect.x, i.rect.y, i.rect.width, i.rect.height);
+    }
+    return want;
+  };
+  EXPECT_EQ(first.pixels, fresh(core::Lighting::Day).pixels);
+  for (const auto& v : core::catalogue()) run.bench.variables.set(v.token, v.cruise * 0.5 + 1);
+  for (int i = 0; i < 3; ++i) run.panel->frame();
+  const core::Image moved = run.panel->render(core::Lighting::Day);
+  EXPECT_NE(moved.pixels, first.pixels);  // the gauges did move
+  EXPECT_EQ(moved.pixels, fresh(core::Lighting::Day).pixels);
+  EXPECT_EQ(run.panel->render(core::Lighting::Night).pixels, fresh(core::Lighting::Night).pixels);
+  run.panel->frame();
+  EXPECT_EQ(run.panel->render(core::Lighting::Night).pixels, fresh(core::Lighting::Night).pixels);
+  EXPECT_EQ(run.panel->render(core::Lighting::Day).pixels, moved.pixels);
+  run.panel->items()[1].rect = {420, 120, 120, 180};  // a gauge moved and drawn at another size
+  EXPECT_EQ(run.panel->render(core::Lighting::Day).pixels, fresh(core::Lighting::Day).pixels);
+}
+
 TEST(Panel, TheMouseReachesTheGaugeUnderItAtItsOwnPixels) {
   PanelRun run;
   // The throttle at (400, 100) is drawn at 151 x 217 of its 303 x 436: the centre of panel pixel

@@ -9,6 +9,7 @@ pkgs=(
   fonts-dejavu-core                                  # the artwork's DejaVuSans.ttf, DejaVuSans-Bold.ttf
   fonts-dejavu-extra                                 # the artwork's DejaVuSansCondensed*.ttf
   libstb-dev                                         # stb_image_write.h of the PNG writer
+  libpixman-1-dev                                    # pixman: the render benchmark's peer (native)
   googletest libgtest-dev libbenchmark-dev           # the tests' sources (/usr/src/googletest) and libraries
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix  # the Windows cross compilers
   binutils-mingw-w64-i686 mingw-w64-i686-dev         # windres, the linker, windows.h and the import libraries

@@ -1,19 +1,28 @@
 // The whole panel's cost: every module loaded together and run for many frames. Prints the
-// cost of one whole-panel frame cycle (every service and value callback of every gauge), of one
-// whole-panel render, and the workbench's peak memory.
+// cost of one whole-panel frame cycle (every service and value callback of every gauge) and of
+// one whole-panel render with every gauge changing, of a render in which two variables change
+// (as in a cruise), their share of the panel's frame interval, and the peak memory.
 //
-//   wine panel_bench.exe PANEL.cfg [GAUGES_DIR] [FRAMES]
+//   wine panel_bench.exe PANEL.cfg [GAUGES_DIR] [FRAMES] [--no-sound-library]
+//
+// As the workbench does, it loads its silent sound library first; with --no-sound-library the
+// modules look for one on every frame, and the cycle is then mostly what that search costs.
 #include <windows.h>
 #include <io.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "host/core/paths.h"
+#include "host/core/variables.h"
 #include "host/win32/panel.h"
+#include "host/win32/sound_library.h"
 
 namespace {
 
@@ -48,16 +57,39 @@ class Progress {
   Clock::time_point start_ = Clock::now(), shown_ = Clock::now();
 };
 
+// Every catalogue variable a little off its cruise value, differently on each frame, so that
+// every gauge's picture changes.
+void move_everything(core::VariableStore& store, long f) {
+  const double k = double(f % 16 + 1) / 16;
+  for (const auto& v : core::catalogue())
+    store.set(v.token, v.cruise + k * std::max(1.0, std::abs(v.cruise)) * 0.05);
+}
+
+// A cruise: heading and pitch move, the rest stays.
+void move_two(core::VariableStore& store, long f) {
+  store.set(81, 75 + double(f % 360) * 0.1);
+  store.set(78, 2.5 + double(f % 40) * 0.05);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: panel_bench PANEL.cfg [GAUGES_DIR] [FRAMES]\n");
+  std::vector<std::string> args;
+  bool sound_library = true;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--no-sound-library") sound_library = false;
+    else args.push_back(argv[i]);
+  }
+  if (args.empty()) {
+    std::fprintf(stderr,
+                 "usage: panel_bench PANEL.cfg [GAUGES_DIR] [FRAMES] [--no-sound-library]\n");
     return 2;
   }
-  std::string path = argv[1];
-  std::string gauges = argc > 2 ? argv[2] : core::join_path(core::folder_of(path), "gauges");
-  long frames = argc > 3 ? std::strtol(argv[3], nullptr, 10) : 10000;
+  if (sound_library) host::load_silent_sound_library();
+  else host::hide_silent_sound_library();
+  std::string path = args[0];
+  std::string gauges = args.size() > 1 ? args[1] : core::join_path(core::folder_of(path), "gauges");
+  long frames = args.size() > 2 ? std::strtol(args[2].c_str(), nullptr, 10) : 10000;
   if (frames < 1) frames = 1;
   try {
     core::PanelConfig config = core::load_panel_config(path);
@@ -72,42 +104,57 @@ int main(int argc, char** argv) {
     // One render first, untimed, for the estimate of the time left.
     long renders = frames < 1000 ? frames : 1000;
     auto start = Clock::now();
-    core::Image image = panel.render(core::Lighting::Day);
+    panel.render(core::Lighting::Day);
     double one_render = seconds_since(start);
     Progress progress;
 
-    // Frames with moving inputs, so that no cached turned layer is reused.
     progress.start("frame cycles");
     start = Clock::now();
     for (long f = 0; f < frames; ++f) {
-      bench.variables.set(81, double(f % 360));
-      bench.variables.set(78, double(f % 40) - 20);
+      move_everything(bench.variables, f);
       panel.frame();
-      if (f % 64 == 0) progress.update(f, frames, double(renders) * one_render);
+      if (f % 64 == 0) progress.update(f, frames, double(2 * renders) * one_render);
     }
     double frame_cycle = seconds_since(start) / double(frames);
 
-    progress.start("renders");
-    start = Clock::now();
-    for (long f = 0; f < renders; ++f) {
-      bench.variables.set(81, double(f % 360));
-      bench.variables.set(78, double(f % 40) - 20);
-      panel.frame();
-      image = panel.render(core::Lighting::Day);
-      progress.update(f, renders, 0);
-    }
+    // Renders after a frame each, less the frame's share measured above.
+    auto renders_of = [&](const char* phase, void (*move)(core::VariableStore&, long),
+                          double later) {
+      progress.start(phase);
+      auto start = Clock::now();
+      double frame_time = 0;
+      for (long f = 0; f < renders; ++f) {
+        move(bench.variables, f);
+        auto framed = Clock::now();
+        panel.frame();
+        frame_time += seconds_since(framed);
+        panel.render(core::Lighting::Day);
+        progress.update(f, renders, later);
+      }
+      return (seconds_since(start) - frame_time) / double(renders);
+    };
+    double render = renders_of("renders", move_everything, double(renders) * one_render);
+    double steady = renders_of("steady renders", move_two, 0);
     progress.clear();
-    double render = seconds_since(start) / double(renders) - frame_cycle;
 
     PROCESS_MEMORY_COUNTERS memory{};
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
-    std::printf("panel: %d gauges, %d x %d pixels, %ld frames\n", gauges_running, panel.width(),
-                panel.height(), frames);
+    const double budget = (frame_cycle + render) / host::Workbench::kFrameInterval * 100;
+    std::printf("panel: %d gauges, %d x %d pixels, %ld frames, %s\n", gauges_running, panel.width(),
+                panel.height(), frames,
+                sound_library ? "with the silent sound library"
+                              : "no sound library (the cycle is mostly the gauges' search for it)");
     std::printf("frame cycle (all service and value callbacks): %.2f us per whole-panel frame\n",
                 frame_cycle * 1e6);
-    std::printf("render (whole panel, %ld frames): %.2f ms per whole-panel render\n", renders, render * 1e3);
+    std::printf("render (whole panel, every gauge changing, %ld frames): %.3f ms\n", renders,
+                render * 1e3);
+    std::printf("steady render (heading and pitch changing): %.3f ms\n", steady * 1e3);
     std::printf("peak memory: %.1f MiB working set, %.1f MiB committed\n",
                 memory.PeakWorkingSetSize / 1048576.0, memory.PeakPagefileUsage / 1048576.0);
+    std::printf("panel: cycle_us=%.2f render_ms=%.3f steady_render_ms=%.3f budget_pct=%.1f "
+                "peak_mib=%.1f\n",
+                frame_cycle * 1e6, render * 1e3, steady * 1e3, budget,
+                memory.PeakWorkingSetSize / 1048576.0);
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "panel_bench: %s\n", e.what());

@@ -53,6 +53,7 @@ struct Options {
   bool areas = false;               // --areas: the mouse-area overlay over the picture
   std::string record;               // --record FILE: the window's session as a scenario
   std::string layout;               // --layout KEY: the window in its layout mode
+  bool sound_library = true;        // --no-sound-library: without the workbench's silent one
   bool help = false;                // COMMAND --help
 };
 

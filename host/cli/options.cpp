@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "host/cli/cli.h"
+#include "host/win32/sound_library.h"
 
 namespace cli {
 
@@ -39,6 +40,7 @@ constexpr OptionSpec kOptions[] = {
     {"--areas", "", "outline every mouse area with the key event it sends and its cursor"},
     {"--record", "FILE", "record the presses, drags, holds and variable changes as a scenario"},
     {"--layout", "KEY", "start in the layout mode with the gauge line KEY selected (- for none)"},
+    {"--no-sound-library", "", "no silent sound library loaded: the gauges seek one every frame"},
 };
 
 constexpr char kState[] = "--set --state --no-response";
@@ -48,18 +50,19 @@ constexpr CommandSpec kCommands[] = {
     {"vars", "", 0, "list the variables the gauges read, with the default flight state", ""},
     {"events", "", 0, "list the key events the gauges send, and the response model's answers", ""},
     {"render", "MODULE.gau -o OUT.png", 1, "draw the gauge at the default flight state",
-     "--set --state --no-response --gauge --night --scale --areas -o"},
+     "--set --state --no-response --gauge --night --scale --areas -o --no-sound-library"},
     {"panel", "PANEL.cfg -o OUT.png", 1, "draw a panel window as the simulator lays it out",
-     "--set --state --no-response --gauges --window --night --scale --width --areas -o"},
+     "--set --state --no-response --gauges --window --night --scale --width --areas -o"
+     " --no-sound-library"},
     {"play", "SCENARIO [-o OUT]", 1,
      "run a timeline; print the key events sent, and with -o\n"
      "write OUT.png (animated) and OUT.txt (the key events)",
-     "--set --state --no-response --gauges --night --scale --width -o"},
+     "--set --state --no-response --gauges --night --scale --width -o --no-sound-library"},
     {"view", "MODULE.gau | PANEL.cfg", 1,
      "a live window: fly the gauges with the mouse, edit the\n"
      "variables, watch the key events (keys: see its menu)",
      "--set --state --no-response --gauge --gauges --window --night --play --screenshot --frames "
-     "--record --areas --layout"},
+     "--record --areas --layout --no-sound-library"},
     {"click", "MODULE.gau X Y", 3, "left-button click at gauge pixel (X, Y)",
      "--set --state --no-response --gauge"},
     {"drag", "MODULE.gau X1 Y1 X2 Y2", 5, "press at (X1, Y1), move to (X2, Y2), release",
@@ -199,6 +202,7 @@ Options parse(int argc, char** argv) {
     else if (a == "--areas") o.areas = true;
     else if (a == "--record") o.record = value;
     else if (a == "--layout") o.layout = value;
+    else if (a == "--no-sound-library") o.sound_library = false;
   }
   if (!o.help) expect(o, command->count, command->name);
   return o;
@@ -258,8 +262,15 @@ int run(int argc, char** argv, std::span<const Command> commands) {
       std::cout << usage(*command);
       return 0;
     }
-    for (const auto& c : commands)
-      if (c.name == name) return c.run(o);
+    for (const auto& c : commands) {
+      if (c.name != name) continue;
+      // Before any module is loaded, so that their lookups of the sound library find it.
+      if (takes(*command, "--no-sound-library")) {
+        if (o.sound_library) host::load_silent_sound_library();
+        else host::hide_silent_sound_library();
+      }
+      return c.run(o);
+    }
     throw UsageError(name + " is a command of gaugebench.exe, not of this program");
   } catch (const UsageError& e) {
     std::cerr << "gaugebench: " << e.what() << " (see gaugebench "

@@ -9,4 +9,8 @@ namespace core {
 // alpha, source over destination. Parts outside the target are cut off.
 void draw_over(Image& target, const Image& image, int x, int y, int width, int height);
 
+// Lays `image`, at its own size, over `target` with its top-left at (x, y), only inside `clip`
+// (a part of the target); the same pixels as draw_over. Opaque stretches are copied.
+void draw_over(Image& target, const Image& image, int x, int y, const Area& clip);
+
 }  // namespace core

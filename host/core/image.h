@@ -4,6 +4,8 @@
 
 #include <bit>
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <span>
 #include <vector>
 
@@ -54,6 +56,16 @@ struct Image {
   }
 };
 
+// A part of an image: [x0, x1) x [y0, y1).
+struct Area {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+// The smallest part of `after` outside which it equals `before` (empty when they are equal; the
+// whole of `after` when their sizes differ).
+Area changed_area(const Image& before, const Image& after);
+
 // Integer enlargement for inspecting pixels: every pixel becomes an n × n block (n < 1 acts as 1).
 Image scale(const Image& image, int n);
 
@@ -61,5 +73,31 @@ Image scale(const Image& image, int n);
 // their neighbours: each axis is box filtered where it shrinks and bilinear where it grows.
 // A size below 1 gives an empty image.
 Image resize(const Image& image, int width, int height);
+
+// The same resize for pictures resized again and again: it keeps the filter tables of each pair
+// of sizes it has seen and its scratch buffers, and writes into `out` reusing its storage.
+class Resizer {
+ public:
+  void resize(const Image& image, int width, int height, Image& out);
+  // `out` holds this resize of an earlier picture of image's size that differs from `image`
+  // only inside `changed`: brings it up to date, working out only the output pixels whose taps
+  // reach into `changed`, and returns that part of `out`.
+  Area resize_changed(const Image& image, const Area& changed, Image& out);
+
+  // For each output position along one axis, the source positions it reads and their weights,
+  // which add up to exactly 1 << 14.
+  struct Filter {
+    std::vector<uint32_t> start{0};  // taps of output i: [start[i], start[i + 1])
+    std::vector<int> index;
+    std::vector<uint32_t> weight;
+  };
+
+ private:
+  const Filter& filter(int src, int dst);
+
+  std::map<std::pair<int, int>, Filter> filters_;  // by source and output size
+  std::vector<Pixel> pre_;      // the source premultiplied
+  std::vector<uint16_t> rows_;  // the horizontal pass: 8.8 fixed point, four channels a pixel
+};
 
 }  // namespace core

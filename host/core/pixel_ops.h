@@ -44,22 +44,22 @@ constexpr Pixel lerp(Pixel a, Pixel b, uint32_t w) {
   return rb | ag;
 }
 
-// A premultiplied source pixel over a straight-alpha destination pixel; straight result.
-constexpr Pixel over(Pixel dst, Pixel src) {
-  const uint32_t sa = alpha(src);
-  if (sa == 255) return src;
-  if (sa == 0) return dst;
-  const uint32_t da = alpha(dst);
+// A premultiplied pixel `top` laid over a straight-alpha pixel `below`; straight result.
+constexpr Pixel premultiplied_top_over(Pixel top, Pixel below) {
+  const uint32_t sa = alpha(top);
+  if (sa == 255) return top;
+  if (sa == 0) return below;
+  const uint32_t da = alpha(below);
   const uint32_t inv = 255 - sa;
   if (da == 255) {  // the common case: straight and premultiplied agree
-    const uint32_t rb = div255_lanes((dst & kLanes) * inv);
-    const uint32_t g = div255((dst >> 8 & 0xFF) * inv);
-    return (src + (rb | g << 8)) | 0xFF000000u;
+    const uint32_t rb = div255_lanes((below & kLanes) * inv);
+    const uint32_t g = div255((below >> 8 & 0xFF) * inv);
+    return (top + (rb | g << 8)) | 0xFF000000u;
   }
-  if (da == 0) return unpremultiply(src);
+  if (da == 0) return unpremultiply(top);
   const uint32_t keep = div255(da * inv);  // what is left of the destination's coverage
   auto channel = [&](int shift) {
-    return (src >> shift & 0xFF) + div255((dst >> shift & 0xFF) * keep);
+    return (top >> shift & 0xFF) + div255((below >> shift & 0xFF) * keep);
   };
   return unpremultiply(pack(channel(0), channel(8), channel(16), sa + keep));
 }

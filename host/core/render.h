@@ -88,12 +88,17 @@ struct Scene {
   Lighting lighting = Lighting::Day;
 };
 
+// True when the two scenes are drawn alike for certain: the same elements, pictures and inputs.
+// (A NaN input counts as a change.)
+bool same_drawing(const Scene& a, const Scene& b);
+
 // The light an element is drawn in.
 Light element_light(const Element& element, Lighting lighting);
 
-// Draws frames. A Renderer keeps each turned element (needle, sprite) from the previous frame
-// while its inputs stay the same, so keep one per gauge instance; an unchanged gauge then costs
-// little more than copying its pixels. The output is the same as from a fresh Renderer.
+// Draws frames. A Renderer keeps each turned element (needle, sprite) drawn once its inputs stay
+// the same for a second frame (while they move, it draws them straight onto the canvas), so keep
+// one per gauge instance; an unchanged gauge then costs little more than copying its pixels. The
+// output is the same as from a fresh Renderer.
 class Renderer {
  public:
   Renderer();

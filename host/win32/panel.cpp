@@ -116,6 +116,7 @@ void Panel::reload(const std::string& module, const std::string& path) {
     if (core::lower(i.line.module) != key) continue;
     PanelItem fresh;  // and a fresh renderer: the new module's pictures are others
     fresh.line = i.line;
+    redraw_all_ = true;
     i = std::move(fresh);
     start(i, path.empty() ? module_path(i.line.module) : path);
   }
@@ -130,6 +131,7 @@ void Panel::erase(size_t index) {
   pressed_ = nullptr;  // the items move
   if (items_[index].instance) bench_.destroy(*items_[index].instance);
   items_.erase(items_.begin() + long(index));
+  redraw_all_ = true;  // what the gauge covered is laid anew
 }
 
 PanelItem& Panel::insert(size_t index, const core::PanelGauge& line) {
@@ -150,32 +152,98 @@ void Panel::frame() {
     if (i.instance) bench_.frame(*i.instance);
 }
 
-core::Image Panel::render(core::Lighting lighting) {
-  core::Image canvas;
-  try {
-    canvas = core::Image(width_, height_, kPanelColour);
-  } catch (const std::bad_alloc&) {
-    throw core::InputError(config_name_ + ": the panel's " + std::to_string(width_) + " x " +
-                           std::to_string(height_) + " pixels are more than can be drawn");
-  }
-  if (background_.width > 0) core::draw_over(canvas, background_, 0, 0, width_, height_);
-  for (auto& i : items_) {
-    if (!i.instance || i.instance->faulted()) continue;
+const core::Image& Panel::render(core::Lighting lighting) {
+  if (base_.width != width_ || base_.height != height_ || base_.pixels.empty()) {
     try {
-      core::Image gauge;
-      if (!i.scene) i.scene = std::make_shared<GaugeScene>(*i.instance, pictures_);
-      i.renderer->render(i.scene->update(*i.instance, lighting), gauge);
-      core::draw_over(canvas, gauge, i.rect.x, i.rect.y, i.rect.width, i.rect.height);
+      base_ = core::Image(width_, height_, kPanelColour);
+      canvas_ = base_;
     } catch (const std::bad_alloc&) {
-      i.problem = "too large to draw at " + std::to_string(i.rect.width) + " x " +
-                  std::to_string(i.rect.height);
-      i.instance->fault = i.problem;
-    } catch (const std::exception& e) {
-      i.problem = e.what();
-      i.instance->fault = e.what();
+      base_ = canvas_ = core::Image();
+      throw core::InputError(config_name_ + ": the panel's " + std::to_string(width_) + " x " +
+                             std::to_string(height_) + " pixels are more than can be drawn");
+    }
+    if (background_.width > 0) core::draw_over(base_, background_, 0, 0, width_, height_);
+    redraw_all_ = true;
+  }
+  if (lighting != canvas_lighting_) redraw_all_ = true;
+  canvas_lighting_ = lighting;
+
+  // Each gauge whose picture changed is drawn and resized again; the parts of the panel that
+  // such gauges cover (or covered) are then laid anew from the background up.
+  std::vector<core::Area> changed;
+  for (auto& i : items_) {
+    PanelItem::Drawn& d = *i.drawn;
+    auto area = [](const core::PanelRect& r) {
+      return core::Area{r.x, r.y, r.x + r.width, r.y + r.height};
+    };
+    const core::PanelRect& r = i.rect;
+    if (d.shown && (d.rect.x != r.x || d.rect.y != r.y || d.rect.width != r.width ||
+                    d.rect.height != r.height)) {
+      changed.push_back(area(d.rect));  // moved or resized: drawn whole at its new place
+      d.shown = false;
+    }
+    d.rect = r;
+    const bool was_shown = d.shown;
+    bool shown = i.instance && !i.instance->faulted();
+    if (shown) {
+      try {
+        if (!i.scene) i.scene = std::make_shared<GaugeScene>(*i.instance, pictures_);
+        const core::Scene& scene = i.scene->update(*i.instance, lighting);
+        if (!d.shown || !core::same_drawing(scene, d.scene)) {
+          const bool again = d.shown;  // the last picture is on the panel: a base for this one
+          d.shown = false;             // until it is drawn whole
+          std::swap(d.picture, d.before);
+          i.renderer->render(scene, d.picture);
+          d.scene = scene;
+          const bool resized =
+              d.picture.width != i.rect.width || d.picture.height != i.rect.height;
+          core::Area part = again ? core::changed_area(d.before, d.picture)
+                                  : core::Area{0, 0, d.picture.width, d.picture.height};
+          if (resized && (!again || d.sized.width != i.rect.width ||
+                          d.sized.height != i.rect.height || d.before.width != d.picture.width ||
+                          d.before.height != d.picture.height)) {
+            d.resizer.resize(d.picture, i.rect.width, i.rect.height, d.sized);
+            part = {0, 0, i.rect.width, i.rect.height};
+          } else if (resized) {
+            part = d.resizer.resize_changed(d.picture, part, d.sized);
+          }
+          if (!part.empty())
+            changed.push_back({i.rect.x + part.x0, i.rect.y + part.y0, i.rect.x + part.x1,
+                               i.rect.y + part.y1});
+        }
+      } catch (const std::bad_alloc&) {
+        i.problem = "too large to draw at " + std::to_string(i.rect.width) + " x " +
+                    std::to_string(i.rect.height);
+        i.instance->fault = i.problem;
+        shown = false;
+      } catch (const std::exception& e) {
+        i.problem = e.what();
+        i.instance->fault = e.what();
+        shown = false;
+      }
+    }
+    if (shown != was_shown) changed.push_back(area(r));
+    d.shown = shown;
+  }
+  if (redraw_all_) changed = {{0, 0, width_, height_}};
+  redraw_all_ = false;
+
+  for (core::Area a : changed) {
+    a = {std::max(a.x0, 0), std::max(a.y0, 0), std::min(a.x1, width_), std::min(a.y1, height_)};
+    if (a.empty()) continue;
+    for (int y = a.y0; y < a.y1; ++y) {
+      const size_t at = size_t(y) * width_ + a.x0;
+      std::copy_n(&base_.pixels[at], a.x1 - a.x0, &canvas_.pixels[at]);
+    }
+    for (const auto& i : items_) {
+      const PanelItem::Drawn& d = *i.drawn;
+      if (!d.shown || i.rect.width <= 0 || i.rect.height <= 0) continue;
+      const bool resized = d.picture.width != i.rect.width || d.picture.height != i.rect.height;
+      if (d.picture.width <= 0 || d.picture.height <= 0) continue;
+      core::draw_over(canvas_, resized ? d.sized : d.picture, i.rect.x, i.rect.y, a);
     }
   }
-  return canvas;
+  return canvas_;
 }
 
 std::vector<std::string> Panel::problems() const {

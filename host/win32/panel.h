@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/compose.h"
 #include "host/core/panel_config.h"
 #include "host/core/render.h"
 #include "host/win32/scene.h"
@@ -22,6 +23,17 @@ struct PanelItem {
   std::string problem;                         // why it is missing or stopped
   std::shared_ptr<core::Renderer> renderer = std::make_shared<core::Renderer>();
   std::shared_ptr<GaugeScene> scene;  // made at the first drawing of the instance
+  // What was drawn last, kept so that an unchanged gauge is neither drawn nor resized again
+  // (and a changed one resized only where its picture changed): its scene, its picture and the
+  // one before, that picture at the line's size, and the resizer's tables.
+  struct Drawn {
+    bool shown = false;  // on the panel in the last render
+    core::PanelRect rect{};  // where
+    core::Scene scene;
+    core::Image picture, before, sized;
+    core::Resizer resizer;
+  };
+  std::shared_ptr<Drawn> drawn = std::make_shared<Drawn>();
 };
 
 class Panel {
@@ -36,7 +48,9 @@ class Panel {
   Panel& operator=(const Panel&) = delete;
 
   void frame();  // one frame of every running gauge
-  core::Image render(core::Lighting lighting);
+  // The panel drawn after the last frame; valid until the next render. Only the gauges whose
+  // pictures changed are drawn again.
+  const core::Image& render(core::Lighting lighting);
   int width() const { return width_; }
   int height() const { return height_; }
 
@@ -80,6 +94,10 @@ class Panel {
   std::map<std::string, Module*> modules_;
   PictureCache pictures_;
   core::Image background_;
+  core::Image base_;    // the panel's colour and its background, at the panel's size
+  core::Image canvas_;  // the last render
+  core::Lighting canvas_lighting_{};
+  bool redraw_all_ = true;  // the last render is no base for the next
   std::vector<core::PanelProblem> notes_;  // of the window's lines and its background
   int width_ = 0, height_ = 0;
   PanelItem* pressed_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "host/core/compose.h"
 #include "host/core/image.h"
 #include "host/core/png.h"
 #include "host/core/variables.h"
@@ -67,6 +68,60 @@ TEST(Image, ResizeDoesNotDarkenNextToTransparentPixels) {
       EXPECT_GT(partial, 0);
     }
   }
+}
+
+// Noise with every kind of alpha: opaque, transparent and partly covered pixels.
+Image noise(int w, int h, uint32_t seed) {
+  Image img(w, h);
+  for (auto& p : img.pixels) {
+    seed = seed * 1664525 + 1013904223;
+    const uint32_t a = seed >> 30 == 0 ? 0 : seed >> 30 == 1 ? seed >> 8 & 0xFF : 255;
+    p = pack(seed >> 24, seed >> 16 & 0xFF, seed >> 4 & 0xFF, a);
+  }
+  return img;
+}
+
+// One resizer kept for pictures of several sizes, odd widths included (the vector passes' ends),
+// gives what a fresh resize gives, also when it redoes only a changed part, and laying a picture
+// over a panel piece by piece gives what laying it whole does.
+TEST(Image, AKeptResizerAndAClippedCompositeGiveWhatFreshOnesDo) {
+  Resizer kept;
+  Image out;
+  const int sizes[][4] = {{303, 436, 151, 217}, {7, 5, 3, 9}, {303, 436, 151, 217}, {1, 1, 4, 3},
+                          {40, 30, 40, 31}, {33, 17, 65, 8}};
+  uint32_t seed = 1;
+  for (const auto& [w, h, to_w, to_h] : sizes) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + " to " + std::to_string(to_w) +
+                 " x " + std::to_string(to_h));
+    const Image in = noise(w, h, seed++);
+    kept.resize(in, to_w, to_h, out);
+    const Image want = resize(in, to_w, to_h);
+    EXPECT_EQ((std::pair(out.width, out.height)), (std::pair(to_w, to_h)));
+    EXPECT_EQ(out.pixels, want.pixels);
+  }
+  // A picture changed in a part: only the outputs that part reaches are worked out again, and
+  // the result is the fresh resize of the new picture.
+  for (const auto& [w, h, to_w, to_h] : sizes) {
+    Image before = noise(w, h, seed++), after = before;
+    const Area part{w / 3, h / 2, w / 3 + 1 + w / 4, h / 2 + 1};
+    for (int y = part.y0; y < part.y1; ++y)
+      for (int x = part.x0; x < part.x1; ++x) after.at(x, y) ^= 0x5A5A5A5Au;
+    EXPECT_EQ((std::pair(changed_area(before, after).x0, changed_area(before, after).y1)),
+              (std::pair(part.x0, part.y1)));
+    kept.resize(before, to_w, to_h, out);
+    const Area redone = kept.resize_changed(after, part, out);
+    EXPECT_EQ(out.pixels, resize(after, to_w, to_h).pixels);
+    EXPECT_LE(redone.x1 - redone.x0, to_w);
+    EXPECT_TRUE(kept.resize_changed(after, Area{}, out).empty());
+  }
+  EXPECT_TRUE(changed_area(out, out).empty());
+
+  const Image top = noise(37, 23, 99), bottom = noise(50, 40, 98);
+  Image whole = bottom, pieces = bottom;
+  draw_over(whole, top, 5, -3, top.width, top.height);
+  for (int y = 0; y < 40; y += 9)
+    for (int x = 0; x < 50; x += 13) draw_over(pieces, top, 5, -3, Area{x, y, x + 13, y + 9});
+  EXPECT_EQ(pieces.pixels, whole.pixels);
 }
 
 TEST(Png, RoundTripsEveryChannel) {

@@ -390,9 +390,11 @@ TEST(Render, FramesAreRepeatableAndKeptLayersMatchFreshOnes) {
   const Image fresh_d = render(d);
   EXPECT_NE(fresh_a.pixels, fresh_d.pixels);
 
+  // Drawn straight while the inputs move, into kept layers on their second frame, from the
+  // layers on the frames after.
   Renderer r;
   Image out;
-  for (const auto* s : {&a, &a, &b, &a, &c, &b, &c, &d, &a}) {
+  for (const auto* s : {&a, &a, &a, &b, &a, &c, &b, &c, &c, &c, &d, &a}) {
     r.render(*s, out);
     const Image& fresh = s == &a ? fresh_a : s == &b ? fresh_b : s == &c ? fresh_c : fresh_d;
     EXPECT_EQ(out.pixels, fresh.pixels);

@@ -118,15 +118,20 @@ void Canvas::forget_cursor() { cursor_ = gauge::cursor::kNone; }
 void Canvas::draw() {
   Session& session = frame_.session();
   double z = zoom_factor();
-  core::Image picture = session.panel().render(frame_.lighting());
-  int w = std::max(1, int(std::lround(picture.width * z)));
-  int h = std::max(1, int(std::lround(picture.height * z)));
-  if (z != 1) picture = core::resize(picture, w, h);
-  if (frame_.areas_shown()) {
-    std::vector<core::AreaMark> areas;
+  // The panel's own picture, copied only when it is zoomed or drawn over.
+  const core::Image& drawn = session.panel().render(frame_.lighting());
+  int w = std::max(1, int(std::lround(drawn.width * z)));
+  int h = std::max(1, int(std::lround(drawn.height * z)));
+  const bool areas = frame_.areas_shown();
+  core::Image scratch;
+  if (z != 1) scratch = core::resize(drawn, w, h);
+  else if (areas) scratch = drawn;
+  const core::Image& picture = z != 1 || areas ? scratch : drawn;
+  if (areas) {
+    std::vector<core::AreaMark> marks;
     std::vector<core::TipMark> tips;
-    host::add_panel_marks(session.panel(), session.area_probes(), z, areas, tips);
-    core::draw_areas(picture, areas, tips);
+    host::add_panel_marks(session.panel(), session.area_probes(), z, marks, tips);
+    core::draw_areas(scratch, marks, tips);
   }
   if (w != buffer_width_ || h != buffer_height_) {
     if (buffer_dc_) {

@@ -197,6 +197,8 @@ void Window::run(long frames) {
 
 void Window::step() {
   if (!window_) return;
+  LARGE_INTEGER start, end, rate;
+  QueryPerformanceCounter(&start);
   session_.frame();
   ++frames_;
   if (frames_ % kFilesEvery == 0) {
@@ -214,6 +216,11 @@ void Window::step() {
   }
   side_->refresh(session_);
   canvas_->draw();
+  // The cost of a frame (the gauges' callbacks and the drawing), smoothed over a few frames.
+  QueryPerformanceCounter(&end);
+  QueryPerformanceFrequency(&rate);
+  const double ms = 1e3 * double(end.QuadPart - start.QuadPart) / double(rate.QuadPart);
+  frame_ms_ = frame_ms_ > 0 ? frame_ms_ + (ms - frame_ms_) / 8 : ms;
   update_status();
 }
 
@@ -466,6 +473,11 @@ void Window::update_status() {
     char rec[64];
     std::snprintf(rec, sizeof rec, " | recording %.1f s", recorder_->seconds());
     right += rec;
+  }
+  if (frame_ms_ > 0) {
+    char cost[32];
+    std::snprintf(cost, sizeof cost, " | frame %.1f ms", frame_ms_);
+    right += cost;
   }
   if (session_.playing()) {
     char play[64];

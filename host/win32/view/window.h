@@ -105,6 +105,7 @@ class Window {
   HFONT font_ = nullptr;
 
   long frames_ = 0;
+  double frame_ms_ = 0;  // a frame's cost, smoothed, for the status line
   std::string hover_text_, tip_text_, notice_;
   std::vector<std::string> problems_;  // shown already
 };
