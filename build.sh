@@ -32,6 +32,9 @@ for scenario in dist/scenarios/*.scenario; do
   bench play "$scenario" --width 640 -o "dist/preview/$name" >/dev/null
 done
 
+# The launcher keeps Wine ready for the next command; the build has none left.
+WINEPREFIX=$GAUGEBENCH_WINEPREFIX wineserver -k 2>/dev/null || true
+
 # The archive a user installs from: the modules, the panel file and the install note.
 version=1.0
 (cd dist && cmake -E tar cf "ZB_Quen_panel-$version.zip" --format=zip --mtime=2004-01-01 \

@@ -8,6 +8,8 @@
 #
 # GAUGEBENCH_WINEPREFIX  use this prefix instead (the tests point it at the build tree's, which
 #                        is prepared already); it is prepared in the same way if it is not.
+# GAUGEBENCH_LINGER      seconds that Wine stays ready after the last command (default 300, 0 to
+#                        stop as Wine does by itself, 3 s after the last program).
 
 # Checked first, with nothing but the shell, so that the advice comes even without a PATH.
 if ! command -v wine >/dev/null 2>&1; then
@@ -58,6 +60,18 @@ if [ ! -f "$ready" ]; then
     echo "gaugebench: could not prepare the Wine prefix $WINEPREFIX" >&2
     exit 1
   fi
+fi
+
+# Wine's server and its services take about a second to start, and by themselves stop 3 s after
+# the last program ends: kept ready for a while, a command run after another starts in a few
+# hundredths of a second. This does nothing when a server of the prefix runs already.
+linger=${GAUGEBENCH_LINGER:-300}
+case $linger in
+  ''|*[!0-9]*) echo "gaugebench: GAUGEBENCH_LINGER must be a number of seconds, not '$linger'" >&2
+    exit 2 ;;
+esac
+if [ "$linger" -gt 0 ]; then
+  wineserver -p"$linger" </dev/null >/dev/null 2>&1
 fi
 
 exec wine "$exe" "$@"

@@ -31,6 +31,12 @@ grep -q 'gauge "ZB_Quen_VSI"' "$dir/out" || fail "gaugebench info printed no gau
 expect 0 render "$dir/ZB_Quen_VSI.gau" -o "$dir/vsi.png"
 [ -s "$dir/vsi.png" ] || fail "render wrote no $dir/vsi.png"
 
+# A linger that is not a number of seconds is refused before Wine starts.
+GAUGEBENCH_LINGER=5min "$launcher" vars >"$dir/out" 2>"$dir/err" </dev/null
+got=$?
+[ "$got" -eq 2 ] || fail "GAUGEBENCH_LINGER=5min: the launcher exited $got, not 2"
+grep -q "GAUGEBENCH_LINGER" "$dir/err" || fail "no message naming GAUGEBENCH_LINGER"
+
 # Without wine on the PATH: the packages to install, and no Wine started.
 mkdir "$dir/empty"
 PATH=$dir/empty /bin/sh "$launcher" vars >"$dir/out" 2>"$dir/err"
