@@ -121,8 +121,9 @@ inline double needle_angle(std::span<const Mark> rows, Point pivot, double value
     if (turn <= -std::numbers::pi) turn += 2 * std::numbers::pi;
   }
   const double a = a0 + turn * (value - below->value) / (above->value - below->value);
-  return a > std::numbers::pi ? a - 2 * std::numbers::pi
-                              : a <= -std::numbers::pi ? a + 2 * std::numbers::pi : a;
+  return a > std::numbers::pi     ? a - 2 * std::numbers::pi
+         : a <= -std::numbers::pi ? a + 2 * std::numbers::pi
+                                  : a;
 }
 
 // The same direction in degrees, for drawing marks where the needle will point.
@@ -150,6 +151,7 @@ struct KindInfo {
   SlotInfo slots[3];
 };
 
+// clang-format off
 inline constexpr KindInfo kKinds[] = {
     {ElementKind::StaticImage, "StaticImage", true, 0, {}},
     {ElementKind::Needle, "Needle", true, 1,
@@ -166,6 +168,7 @@ inline constexpr KindInfo kKinds[] = {
       {Slot::Vertical, "vertical shift callback", "pixels down = result x scale"},
       {Slot::Rotation, "rotation callback", "degrees anticlockwise = result x scale"}}},
 };
+// clang-format on
 
 // The descriptor of a kind, or null for a code outside the format.
 constexpr const KindInfo* kind_info(ElementKind kind) {

@@ -47,6 +47,7 @@ inline void set_bright(Element* e) {
 
 // The standard element callback: sets Bright and returns the value of the binding it serves,
 // one variant per binding slot since a callback only receives the element record.
+// clang-format off
 inline double GAUGE_CALL standard_needle_cb(Needle* e) { set_bright(e); return e->var.value; }
 inline double GAUGE_CALL standard_icon_cb(Icon* e) { set_bright(e); return e->var.value; }
 inline double GAUGE_CALL standard_slider_x_cb(Slider* e) { set_bright(e); return e->horizontal.var.value; }
@@ -54,6 +55,7 @@ inline double GAUGE_CALL standard_slider_y_cb(Slider* e) { set_bright(e); return
 inline double GAUGE_CALL standard_sprite_x_cb(Sprite* e) { set_bright(e); return e->horizontal.var.value; }
 inline double GAUGE_CALL standard_sprite_y_cb(Sprite* e) { set_bright(e); return e->vertical.var.value; }
 inline double GAUGE_CALL standard_sprite_rot_cb(Sprite* e) { set_bright(e); return e->rotation.var.value; }
+// clang-format on
 
 // The click form of the MouseCallback convention: one key event with value 0, return 0.
 template <uint32_t EventId>
@@ -75,9 +77,7 @@ void GAUGE_CALL service(GaugeHeader*, int32_t service_id, uint32_t) {
     case ServiceId::PreInstall:
       if constexpr (requires { Additions::pre_install(); }) Additions::pre_install();
       break;
-    case ServiceId::PreInitialize:
-      sound.initialize();
-      break;
+    case ServiceId::PreInitialize: sound.initialize(); break;
     case ServiceId::PreUpdate:
       sound.update();
       if constexpr (requires { Additions::pre_update(); }) Additions::pre_update();
@@ -86,8 +86,7 @@ void GAUGE_CALL service(GaugeHeader*, int32_t service_id, uint32_t) {
       sound.kill();
       if constexpr (requires { Additions::pre_kill(); }) Additions::pre_kill();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -103,7 +102,10 @@ constexpr MouseArea tooltip_area(const char* text) {
   return {.kind = MouseAreaKind::Tooltip, .target = {.text = text}, .argument = kNoTooltipArgs};
 }
 constexpr MouseArea child_area(Box box, int32_t cursor, uint32_t flags, MouseCallback callback) {
-  return {.kind = MouseAreaKind::Child, .box = box, .cursor = cursor, .flags = flags,
+  return {.kind = MouseAreaKind::Child,
+          .box = box,
+          .cursor = cursor,
+          .flags = flags,
           .target = {.callback = callback}};
 }
 constexpr MouseArea end_parent_area() { return {.kind = MouseAreaKind::EndParent}; }
@@ -115,7 +117,7 @@ constexpr MouseArea end_of_list_area() { return {.kind = MouseAreaKind::EndOfLis
 
 // The root of every gauge: its background, a StaticImage at (0, 0).
 constexpr StaticImage background(uint32_t bitmap_id, ElementHeader** children,
-                               FailureRecord* failures) {
+                                 FailureRecord* failures) {
   return {.header = {.kind = ElementKind::StaticImage,
                      .bitmap_id = bitmap_id,
                      .gauge = &gauge_header,
@@ -140,8 +142,8 @@ constexpr Calibration<Rows> calibration(const Mark (&marks)[Rows]) {
 // so that it points at the calibration row of the callback's result.
 template <std::size_t Rows>
 constexpr Needle needle(uint32_t bitmap_id, Point position, Point pivot, uint32_t token,
-                        Calibration<Rows>& table, NeedleCallback callback,
-                        FailureRecord* failures, ElementHeader** children) {
+                        Calibration<Rows>& table, NeedleCallback callback, FailureRecord* failures,
+                        ElementHeader** children) {
   return {.header = {.kind = ElementKind::Needle,
                      .bitmap_id = bitmap_id,
                      .position = position,

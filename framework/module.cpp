@@ -28,14 +28,9 @@ namespace gauge {
 
 void GAUGE_CALL reduced_service(GaugeHeader*, int32_t service_id, uint32_t) {
   switch (static_cast<ServiceId>(service_id)) {
-    case ServiceId::PreInitialize:
-      sound.initialize_reduced();
-      break;
-    case ServiceId::PreKill:
-      sound.kill_reduced();
-      break;
-    default:
-      break;
+    case ServiceId::PreInitialize: sound.initialize_reduced(); break;
+    case ServiceId::PreKill: sound.kill_reduced(); break;
+    default: break;
   }
 }
 

@@ -32,7 +32,8 @@ struct MousePoint {
   int32_t x, y;
 };
 
-using GaugeServiceCallback = void(GAUGE_CALL*)(GaugeHeader* gauge, int32_t service_id, uint32_t extra);
+using GaugeServiceCallback = void(GAUGE_CALL*)(GaugeHeader* gauge, int32_t service_id,
+                                               uint32_t extra);
 using NeedleCallback = double(GAUGE_CALL*)(Needle* element);
 using SliderCallback = double(GAUGE_CALL*)(Slider* element);
 using IconCallback = double(GAUGE_CALL*)(Icon* element);
@@ -70,8 +71,8 @@ struct ElementHeader {
   Point previous_position{};  // host working state
   Point offset{};             // needle: pivot inside its bitmap; sprite: centre on the gauge
   GaugeHeader* gauge = nullptr;
-  ElementHeader* previous = nullptr;  // host working state
-  ElementHeader** children = nullptr; // null-terminated, or null without children
+  ElementHeader* previous = nullptr;   // host working state
+  ElementHeader** children = nullptr;  // null-terminated, or null without children
   FailureRecord* failures = nullptr;
   uint32_t image_flags = image_flags::kAtLoad;
   uint32_t reserved[2]{};

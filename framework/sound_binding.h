@@ -13,7 +13,7 @@ namespace gauge {
 using SoundEntry = void(GAUGE_CALL*)();
 
 struct SoundBinding {
-  void* library = nullptr;   // HMODULE of "GaugeSound", or null
+  void* library = nullptr;  // HMODULE of "GaugeSound", or null
   bool owns_reference = false;
   SoundEntry play = nullptr;
   SoundEntry stop = nullptr;

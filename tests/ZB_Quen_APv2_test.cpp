@@ -30,10 +30,11 @@ struct Control {
   const char* name;
   int x, y;
   uint32_t token;
-  Box box;         // all zero: no area
+  Box box;  // all zero: no area
   uint32_t event;
 };
 
+// clang-format off
 constexpr Control kIcons[] = {
     {"master", 3, 72, 103, {28, 70, 31, 40}, 65580},
     {"lamp", 30, 117, 103, {}, 0},
@@ -46,6 +47,7 @@ constexpr Control kIcons[] = {
     {"BC", 113, 128, 113, {119, 132, 17, 20}, 65810},
     {"GPS", 117, 79, 848, {123, 83, 18, 21}, 66375},
 };
+// clang-format on
 constexpr int kFirstButton = 2;  // kIcons[2..9] are the mode buttons
 
 // A click sends its control's event with value 0, once, whatever the pictures show; only the
@@ -114,7 +116,8 @@ TEST_F(Autopilot, PicturesFollowTheirTokens) {
       bench.variables.set(kIcons[lit].token, v);
       bench.frame(*g);
       for (int i = 0; i < 10; ++i) {
-        SCOPED_TRACE(testing::Message() << kIcons[lit].name << " at " << v << ", " << kIcons[i].name);
+        SCOPED_TRACE(testing::Message()
+                     << kIcons[lit].name << " at " << v << ", " << kIcons[i].name);
         const double want = kIcons[i].token == kIcons[lit].token ? v : 0.0;
         EXPECT_TRUE(test::same(result(i + 1), want)) << result(i + 1);
         EXPECT_TRUE(g->elements[i + 1].element->image_flags & image_flags::kBright);

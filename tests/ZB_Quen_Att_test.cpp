@@ -43,11 +43,13 @@ TEST_F(Attitude, MouseSendsNothing) {
 // Pitch and bank are each clamped to +-80 by their own callback; a NaN passes unchanged and
 // the horizontal shift stays 0.
 TEST_F(Attitude, PitchAndBankClampIndependently) {
+  // clang-format off
   const struct { double pitch, bank, pitch_result, bank_result; } cases[] = {
       {0, 0, 0, 0},         {80, 30, 80, 30},        {80.5, 100, 80, 80},
       {-80, -120, -80, -80}, {-95, 5, -80, 5},        {10, -80.25, 10, -80},
       {79.75, 1e300, 79.75, 80}, {kNaN, 45, kNaN, 45}, {-12, kNaN, -12, kNaN},
   };
+  // clang-format on
   for (auto c : cases) {
     bench.variables.set(78, c.pitch);
     bench.variables.set(80, c.bank);
@@ -55,8 +57,10 @@ TEST_F(Attitude, PitchAndBankClampIndependently) {
     ASSERT_FALSE(g->faulted()) << g->fault;
     const host::SlotResults& r = g->elements[1].results;
     EXPECT_EQ(r.horizontal, 0.0);
-    EXPECT_TRUE(test::same(r.vertical, c.pitch_result)) << "pitch " << c.pitch << " gave " << r.vertical;
-    EXPECT_TRUE(test::same(r.rotation, c.bank_result)) << "bank " << c.bank << " gave " << r.rotation;
+    EXPECT_TRUE(test::same(r.vertical, c.pitch_result))
+        << "pitch " << c.pitch << " gave " << r.vertical;
+    EXPECT_TRUE(test::same(r.rotation, c.bank_result))
+        << "bank " << c.bank << " gave " << r.rotation;
     EXPECT_EQ(g->elements[1].element->image_flags, 0x87u);
   }
 }
@@ -125,8 +129,9 @@ bool is_ground(core::Pixel p) {
 // by the bank, puts its centre row: y = cy + dx tan(bank) + shift / cos(bank). Found in columns
 // clear of the symbol's wings and the ladder, as the lowest row that is not plain ground.
 TEST_F(Attitude, HorizonMovesWithPitchAndTiltsWithBank) {
-  const struct { double pitch, bank; } cases[] = {
-      {0, 0}, {10, 0}, {-10, 0}, {0, 30}, {10, 20}, {-20, -15}};
+  const struct {
+    double pitch, bank;
+  } cases[] = {{0, 0}, {10, 0}, {-10, 0}, {0, 30}, {10, 20}, {-20, -15}};
   for (auto c : cases) {
     const core::Image img = draw(c.pitch, c.bank);
     const double shift = c.pitch * 1.41875, t = c.bank * std::numbers::pi / 180;
@@ -173,9 +178,7 @@ TEST_F(Attitude, DiveShowsNoSkyBelowTheHorizon) {
     EXPECT_EQ(dark_sky, 0);
     EXPECT_GT(below, 10000);
     EXPECT_GT(sky, 1500);
-    if (pitch == -45) {
-      EXPECT_GT(beyond, 5000) << "the window beyond the card's edge";
-    }
+    if (pitch == -45) { EXPECT_GT(beyond, 5000) << "the window beyond the card's edge"; }
   }
 }
 
@@ -188,8 +191,10 @@ TEST_F(Attitude, CardShowsOnlyThroughTheWindow) {
   for (int y = 0; y < level.height; ++y)
     for (int x = 0; x < level.width; ++x) {
       const double r = std::hypot(x + 0.5 - kCx, y + 0.5 - kCy);
-      if (r > 127) ASSERT_EQ(level.at(x, y), moved.at(x, y)) << x << "," << y;
-      else if (level.at(x, y) != moved.at(x, y)) ++differing;
+      if (r > 127)
+        ASSERT_EQ(level.at(x, y), moved.at(x, y)) << x << "," << y;
+      else if (level.at(x, y) != moved.at(x, y))
+        ++differing;
     }
   EXPECT_GT(differing, 10000);
 }

@@ -33,6 +33,7 @@ TEST_F(Flaps, MouseSendsNothing) {
 }
 
 TEST_F(Flaps, MarkerStaysOnItsTravel) {
+  // clang-format off
   const struct { double flaps, expected; } cases[] = {
       {0, 0}, {8192, 8192}, {16384, 16384}, {16384.5, 16384}, {40000, 16384}, {-1, 0}, {-0.25, 0}};
   for (auto c : cases) {
@@ -70,6 +71,7 @@ TEST_F(Flaps, PictureFollowsFlapsAndNeedle) {
     bench.variables.set(69, needle);
     return picture();
   };
+  // clang-format on
   const core::Image up = draw(0, 127), down = draw(16384, -127), half = draw(8192, 0);
   for (int x : {120, 174}) {  // the bar, either side of the ring
     EXPECT_GT(whiteness(up, x, 99), 200);

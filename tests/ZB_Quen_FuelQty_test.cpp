@@ -32,11 +32,13 @@ TEST_F(FuelQty, BitmapsHaveTheirIdsSizesAndDepths) {
 // The quantity held to 0..53486, tested above before below, so NaN passes; Bright from the
 // first call on.
 TEST_F(FuelQty, NeedleIsTheClampedQuantity) {
+  // clang-format off
   const struct { double in, out; } cases[] = {
       {0, 0},           {53486, 53486}, {53486.5, 53486}, {1e12, 53486}, {kInf, 53486},
       {-0.5, 0},        {-kInf, 0},     {34230, 34230},   {0.25, 0.25},  {53485.75, 53485.75},
       {kNaN, kNaN},
   };
+  // clang-format on
   bench.start(*g);
   EXPECT_EQ(needle().header.image_flags, 0x83u);
   for (auto c : cases) {
@@ -143,6 +145,7 @@ TEST_F(FuelQty, PictureFollowsTheQuantity) {
         brightest = std::max<int>(brightest, core::red(img.at(p.first + dx, p.second + dy)));
     return brightest;
   };
+  // clang-format off
   const struct { double fuel; bool on_empty, on_full; } cases[] = {
       {0, true, false}, {-100, true, false}, {53486, false, true}, {99999, false, true},
       {kNaN, false, false}};
@@ -165,6 +168,7 @@ TEST_F(FuelQty, NeedleNeverCoversTheLegend) {
     const char* what;
     int x0, y0, x1, y1;  // inclusive
   };
+  // clang-format on
   const Box boxes[] = {{"TOTAL", 130, 199, 170, 209},
                        {"FUEL QTY", 107, 249, 192, 265},
                        {"unit", 123, 270, 177, 280}};

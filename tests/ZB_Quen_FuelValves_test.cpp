@@ -26,12 +26,14 @@ struct Valve {
   Box area;
 };
 
+// clang-format off
 constexpr Valve kValves[] = {
     {0x1200, 70, 895, 66494, {79, 16, 19, 34}},
     {0x1300, 113, 896, 66495, {123, 12, 19, 43}},
     {0x1400, 156, 897, 66496, {166, 11, 19, 43}},
     {0x1500, 201, 898, 66497, {209, 11, 21, 43}},
 };
+// clang-format on
 
 class FuelValves : public test::GaugeTest {
  protected:
@@ -81,6 +83,7 @@ TEST_F(FuelValves, HandlesShowTheirValvesUnchanged) {
 // Each box sends its own valve's event once per click, with value 0, whatever the handle shows;
 // outside the boxes nothing is sent.
 TEST_F(FuelValves, ClicksSendTheValveEvents) {
+  // clang-format off
   const struct { int x, y; int valve; } cases[] = {
       {88, 33, 0},   {79, 16, 0},   {97, 49, 0},   {132, 33, 1},  {130, 14, 1},
       {123, 54, 1},  {175, 33, 2},  {166, 11, 2},  {184, 53, 2},  {219, 33, 3},
@@ -91,6 +94,7 @@ TEST_F(FuelValves, ClicksSendTheValveEvents) {
       {200, 30, -1},  // between valves 3 and 4
       {20, 40, -1},   {280, 33, -1}, {150, 70, -1}, {78, 33, -1}, {231, 33, -1},
   };
+  // clang-format on
   for (double shown : {0.0, 1.0}) {
     for (const Valve& v : kValves) bench.variables.set(v.token, shown);
     bench.frame(*g);

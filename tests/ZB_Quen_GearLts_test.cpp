@@ -35,11 +35,13 @@ TEST_F(Gear, MouseSendsNothing) {
 
 // Retracted (0 or less) passes through, in transit is 1, and from 16380 on the gear is down.
 TEST_F(Gear, LightsFollowTheExtension) {
+  // clang-format off
   const struct { double extension, picture; } cases[] = {
       {0, 0},         {1, 1},         {0.5, 1},       {16379, 1},     {16379.99, 1},
       {16380, 2},     {16380.01, 2},  {16381, 2},     {16383, 2},     {16384, 2},
       {32767, 2},     {-1, -1},       {-16384, -16384},
   };
+  // clang-format on
   for (auto c : cases) EXPECT_EQ(lights(c.extension), c.picture) << c.extension;
   EXPECT_TRUE(std::signbit(lights(-0.0))) << "-0 comes back unchanged";
   const double nan = lights(kNaN);
@@ -54,8 +56,10 @@ TEST_F(Gear, LampsLightForTheirState) {
     return picture();
   };
   constexpr int kLampX[] = {36, 75, 114};
-  const struct { double extension; bool red, green; } cases[] = {
-      {0, false, false}, {8000, true, false}, {16383, false, true}, {16380, false, true}};
+  const struct {
+    double extension;
+    bool red, green;
+  } cases[] = {{0, false, false}, {8000, true, false}, {16383, false, true}, {16380, false, true}};
   for (auto c : cases) {
     const core::Image img = draw(c.extension);
     for (int x : kLampX) {

@@ -42,11 +42,11 @@ TEST_F(Rmi, BearingPointersShareTheirCallbackAndTheMarkerHasItsOwn) {
 
 TEST_F(Rmi, BitmapsHaveTheirIdsSizesAndDepth) {
   test::expect_bitmaps(*m, {{0x1200, 133, 131, 8},
-                           {0x1600, 133, 131, 8},
-                           {0x1601, 133, 131, 8},
-                           {0x1400, 94, 8, 8},
-                           {0x1500, 95, 18, 8},
-                           {0x1300, 60, 8, 8}});
+                            {0x1600, 133, 131, 8},
+                            {0x1601, 133, 131, 8},
+                            {0x1400, 94, 8, 8},
+                            {0x1500, 95, 18, 8},
+                            {0x1300, 60, 8, 8}});
 }
 
 core::RgbImage source(host::Module& m, uint32_t id) {
@@ -64,7 +64,8 @@ TEST_F(Rmi, CardMaskIsANearBlackDisc) {
       const core::Rgb p = mask.at(x, y);
       ASSERT_TRUE((p == core::Rgb{0, 0, 0} || p == core::Rgb{1, 1, 1})) << x << "," << y;
       if (p == core::Rgb{1, 1, 1})
-        xmin = std::min(xmin, x), xmax = std::max(xmax, x), ymin = std::min(ymin, y), ymax = std::max(ymax, y);
+        xmin = std::min(xmin, x), xmax = std::max(xmax, x), ymin = std::min(ymin, y),
+        ymax = std::max(ymax, y);
     }
   EXPECT_NEAR(xmax - xmin + 1, 113, 1);
   EXPECT_NEAR(ymax - ymin + 1, 113, 1);
@@ -94,6 +95,7 @@ TEST_F(Rmi, MarkerIsAMagentaTriangleAtTheOuterEnd) {
 
 // The set direction relative to the heading, clockwise from the top, in [0, 360).
 TEST_F(Rmi, MarkerShowsTheSetDirectionRelativeToTheHeading) {
+  // clang-format off
   const struct { double set, heading, expected; } cases[] = {
       {0, 0, 0},      {10, 350, 20},   {0, 90, 270},     {90, 0, 90},
       {350, 10, 340}, {123.25, 123.25, 0}, {359.5, 0, 359.5}, {0, 359.5, 0.5},
@@ -106,6 +108,7 @@ TEST_F(Rmi, MarkerShowsTheSetDirectionRelativeToTheHeading) {
       // Just below a whole turn stays below it; just below zero comes round to the top.
       {-1e-13, 0, 360 - 1e-13}, {-360, 1e-20, 0},
   };
+  // clang-format on
   for (auto c : cases) {
     const double r = marker(c.set, c.heading);
     EXPECT_EQ(r, c.expected) << "set " << c.set << " heading " << c.heading;
@@ -116,10 +119,13 @@ TEST_F(Rmi, MarkerShowsTheSetDirectionRelativeToTheHeading) {
 }
 
 TEST_F(Rmi, MarkerOfNaNIsNaNAndOfInfinityNaN) {
+  // clang-format off
   const struct { double set, heading; } cases[] = {
       {kNaN, 0}, {0, kNaN}, {kNaN, kNaN}, {kInf, 0}, {-kInf, 0}, {0, kInf}, {0, -kInf}, {kInf, kInf},
   };
-  for (auto c : cases) EXPECT_TRUE(std::isnan(marker(c.set, c.heading))) << c.set << " " << c.heading;
+  // clang-format on
+  for (auto c : cases)
+    EXPECT_TRUE(std::isnan(marker(c.set, c.heading))) << c.set << " " << c.heading;
   EXPECT_FALSE(g->faulted()) << g->fault;
   EXPECT_EQ(marker(10, 350), 20);  // and the next finite input is fine again
 }
@@ -150,8 +156,8 @@ TEST_F(Rmi, PreUpdateRefreshesSetDirectionThenHeading) {
     SCOPED_TRACE(sound ? "sound library present" : "sound library missing");
     test::make_sound_present(sound);
     test::ServiceLog log(bench);
-    for (ServiceId id : {ServiceId::PreInstall, ServiceId::PreInitialize, ServiceId::PreDraw,
-                         ServiceId::PreKill})
+    for (ServiceId id :
+         {ServiceId::PreInstall, ServiceId::PreInitialize, ServiceId::PreDraw, ServiceId::PreKill})
       test::service(bench, *g, id);
     for (int32_t unknown : {0, 7, -1}) bench.service(*g, unknown);
     bench.initialize(*g);
@@ -204,10 +210,12 @@ TEST_F(Rmi, CardAndPointersPassTheirValuesThrough) {
 }
 
 TEST_F(Rmi, KnobHalvesSendTheirEventsOnClickAndWhileHeld) {
+  // clang-format off
   const struct { int x, y; uint32_t event; } clicks[] = {
       {121, 105, kUpEvent},   {132, 129, kUpEvent},   {126, 117, kUpEvent},
       {105, 104, kDownEvent}, {117, 129, kDownEvent}, {110, 117, kDownEvent},
   };
+  // clang-format on
   for (auto c : clicks) {
     bench.events.clear();
     click(c.x, c.y);
@@ -272,7 +280,9 @@ TEST_F(RmiResponse, HoldingTheKnobTurnsTheMarker) {
 
 constexpr double kCx = 67.5, kCy = 67.5;  // the centre of pixel (67, 67): card and pivots
 
-double luminance(core::Pixel p) { return 0.3 * core::red(p) + 0.59 * core::green(p) + 0.11 * core::blue(p); }
+double luminance(core::Pixel p) {
+  return 0.3 * core::red(p) + 0.59 * core::green(p) + 0.11 * core::blue(p);
+}
 
 // Degrees clockwise from the top of the gauge to the mean of the pixels `which` picks beyond
 // r_min from the centre.
@@ -308,14 +318,16 @@ class RmiPicture : public Rmi {
   }
 };
 
-// A pointer's head (beyond the reach of its tail, 41 pixels) lies in the direction of its bearing: a NaN draws
-// no pointer, so the pixels that change are the pointer's.
+// A pointer's head (beyond the reach of its tail, 41 pixels) lies in the direction of its bearing:
+// a NaN draws no pointer, so the pixels that change are the pointer's.
 TEST_F(RmiPicture, PointersPointAtTheirBearings) {
   for (int pointer : {0, 1}) {
     const core::Image none = render(0, kNaN, kNaN, kNaN);
     for (double bearing : {0.0, 90.0, 180.0, 270.0, 359.0, 45.0}) {
-      const core::Image img = pointer == 0 ? render(0, bearing, kNaN, kNaN) : render(0, kNaN, bearing, kNaN);
-      const double d = direction_of(img, 42.5, [&](int x, int y) { return img.at(x, y) != none.at(x, y); });
+      const core::Image img =
+          pointer == 0 ? render(0, bearing, kNaN, kNaN) : render(0, kNaN, bearing, kNaN);
+      const double d =
+          direction_of(img, 42.5, [&](int x, int y) { return img.at(x, y) != none.at(x, y); });
       EXPECT_LT(apart(d, bearing), 2.0)
           << (pointer ? "double bar" : "single bar") << " at " << bearing << " points " << d;
     }
@@ -337,7 +349,8 @@ TEST_F(RmiPicture, CardBringsTheHeadingUnderTheLubberMark) {
       for (int x = 0; x < 133; ++x) {
         const double dx = x + 0.5 - kCx, dy = y + 0.5 - kCy, r = std::hypot(dx, dy);
         if (r < 28 || r > 47 || std::abs(dx) > 14) continue;
-        const int sx = int(std::floor(kCx + c * dx - s * dy)), sy = int(std::floor(kCy + s * dx + c * dy));
+        const int sx = int(std::floor(kCx + c * dx - s * dy)),
+                  sy = int(std::floor(kCy + s * dx + c * dy));
         sum += std::abs(luminance(img.at(x, y)) - luminance(north.at(sx, sy)));
         ++n;
       }
@@ -356,16 +369,19 @@ TEST_F(RmiPicture, CardBringsTheHeadingUnderTheLubberMark) {
 // The magenta marker stands at the set direction relative to the heading, also where the sum
 // of the two runs past a whole turn.
 TEST_F(RmiPicture, MarkerStandsAtTheSetDirectionOnTheCard) {
+  // clang-format off
   const struct { double set, heading, relative; } cases[] = {
       {120, 75, 45}, {10, 350, 20}, {90, 0, 90}, {0, 90, 270}, {200, 20, 180}, {0, 0, 0}, {355, 0, 355},
   };
+  // clang-format on
   for (auto c : cases) {
     const core::Image img = render(c.heading, kNaN, kNaN, c.set);
     const double d = direction_of(img, 40, [&](int x, int y) {
       const core::Pixel p = img.at(x, y);
       return core::red(p) > 160 && core::blue(p) > 160 && core::green(p) < 90;
     });
-    EXPECT_LT(apart(d, c.relative), 2.5) << "set " << c.set << " heading " << c.heading << ": " << d;
+    EXPECT_LT(apart(d, c.relative), 2.5)
+        << "set " << c.set << " heading " << c.heading << ": " << d;
   }
 }
 

@@ -34,8 +34,10 @@ TEST_F(RadioCompass, BitmapsHaveTheirIdsSizesAndDepth) {
 
 // The needle hands the bearing over as it is, outside the table's range and NaN included.
 TEST_F(RadioCompass, NeedlePassesTheBearingThrough) {
+  // clang-format off
   const double values[] = {0, 35, 90, 359, 359.9, 360, -5, 1234.5, -0.0, 1e300,
                            std::numeric_limits<double>::infinity(), kNaN};
+  // clang-format on
   for (double v : values) {
     bench.variables.set(kBearing, v);
     bench.frame(*g);

@@ -23,17 +23,21 @@ struct Lever {
   Box area;
 };
 
+// clang-format off
 constexpr Lever kLevers[] = {
     {128, 65820, {72, 97, 26, 236}},
     {163, 65821, {116, 99, 21, 234}},
     {198, 65822, {158, 89, 25, 243}},
     {233, 65823, {203, 95, 22, 237}},
 };
+// clang-format on
 
 // A press at (x, area top + y) sends (100 - y) * 100, unclamped.
 TEST_F(Throttle, DragValuesFollowTheHeightInTheArea) {
-  const struct { int y; int32_t value; } cases[] = {
-      {0, 10000}, {1, 9900}, {100, 0}, {235, -13500}, {-5, 10500}, {50, 5000}};
+  const struct {
+    int y;
+    int32_t value;
+  } cases[] = {{0, 10000}, {1, 9900}, {100, 0}, {235, -13500}, {-5, 10500}, {50, 5000}};
   for (int i = 0; i < 4; ++i) {
     const Box& box = kLevers[i].area;
     for (auto c : cases) {
@@ -50,7 +54,7 @@ TEST_F(Throttle, DragValuesFollowTheHeightInTheArea) {
 }
 
 TEST_F(Throttle, ADragOnOneLeverCommandsThatEngineOnly) {
-  bench.press(*g, 160, 150);  // lever 3
+  bench.press(*g, 160, 150);                                   // lever 3
   for (int x = 100; x < 260; x += 20) bench.move(*g, x, 200);  // across the other slots
   bench.release(*g);
   ASSERT_FALSE(bench.events.empty());

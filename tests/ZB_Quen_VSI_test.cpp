@@ -42,20 +42,24 @@ TEST_F(Vsi, MouseSendsNothing) {
 
 // 60 * v + 6000, clamped to 0..12000: the ends are reached exactly at +-100 ft/s.
 TEST_F(Vsi, MainNeedleShowsFeetPerMinuteOnTheDial) {
+  // clang-format off
   const struct { double fps, expected; } cases[] = {
       {0, 6000},     {100, 12000}, {101, 12000}, {1e9, 12000}, {-100, 0},
       {-120, 0},     {40, 8400},   {-20, 4800},  {0.5, 6030},  {99.99, 6000 + 60 * 99.99},
   };
+  // clang-format on
   for (auto c : cases) EXPECT_EQ(result_for(2, 556, c.fps), c.expected) << c.fps << " ft/s";
   EXPECT_TRUE(std::isnan(result_for(2, 556, kNaN)));
 }
 
 // Clamped to +-6000 ft/min; between the highest row (5000) and 6000 values pass unchanged.
 TEST_F(Vsi, MarkerClampsAtTheDialsEnds) {
+  // clang-format off
   const struct { double fpm, expected; } cases[] = {
       {6000, 6000},   {12000, 6000},  {6000.5, 6000}, {5500, 5500},  {-6000, -6000},
       {-12000, -6000}, {-5000, -5000}, {0, 0},        {-500, -500},
   };
+  // clang-format on
   for (auto c : cases) EXPECT_EQ(result_for(3, 120, c.fpm), c.expected) << c.fpm << " ft/min";
   EXPECT_TRUE(std::isnan(result_for(3, 120, kNaN)));
 }
@@ -145,8 +149,7 @@ TEST_F(Vsi, PictureFollowsTheVerticalSpeed) {
 // The direction (degrees, clockwise from +x) of the amber ink on the annulus r0..r1 about the
 // pivot within `window` degrees of `around`: the angular centroid of the pixels, weighted by
 // how far red stands above blue (white and grey ink weigh nothing).
-double amber_direction(const core::Image& img, double around, double window, double r0,
-                       double r1) {
+double amber_direction(const core::Image& img, double around, double window, double r0, double r1) {
   double sum = 0, weight = 0;
   for (int y = 0; y < img.height; ++y)
     for (int x = 0; x < img.width; ++x) {
@@ -175,9 +178,7 @@ TEST_F(Vsi, MarkerReadsTrueOnItsRimScale) {
     return picture();
   };
   const std::vector<Mark> table = marker_rows();
-  auto calibrated = [&](double fpm) {
-    return gauge::needle_degrees(table, {74, 70}, fpm);
-  };
+  auto calibrated = [&](double fpm) { return gauge::needle_degrees(table, {74, 70}, fpm); };
   constexpr double kTip = 61.7, kMark = 62.8;  // radii of the index's tip and the marks' middle
   for (double fpm : {0.0, 500.0, 1000.0, 2000.0, 3000.0, 4000.0, 5000.0, 6000.0, -500.0, -1000.0,
                      -2000.0, -3000.0, -4000.0, -5000.0, -6000.0}) {

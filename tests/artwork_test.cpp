@@ -91,7 +91,8 @@ TEST(ArtworkEdges, NoNeedleOrSpriteHasADarkHalo) {
     const core::Scene scene = host::make_scene(gauge, pictures, core::Lighting::Day);
     for (size_t i = 0; i < scene.elements.size(); ++i) {
       const core::Element& e = scene.elements[i];
-      if ((e.kind != gauge::ElementKind::Needle && e.kind != gauge::ElementKind::Sprite) || e.pictures.empty())
+      if ((e.kind != gauge::ElementKind::Needle && e.kind != gauge::ElementKind::Sprite) ||
+          e.pictures.empty())
         continue;
       const uint32_t id = gauge.elements[i].element->bitmap_id;
       SCOPED_TRACE(testing::Message() << name << " bitmap 0x" << std::hex << id);

@@ -39,12 +39,12 @@ TEST(Cli, ImportsNoWindowLibrary) {
 TEST(Cli, InfoPrintsTheRecordsAndTheirCheck) {
   Outcome r = gaugebench("info " + throttle());
   EXPECT_EQ(r.status, 0u) << r.output;
-  for (const char* text : {"gauge \"ZB_Quen_Throt\"", "size 303 x 436 pixels (its background)",
-                           "element 2: Slider, bitmap 0x1100, position (65, 225)",
-                           "vertical token 128 throttle1_position, scale -0.008544921875",
-                           "Tooltip \"Throttle quadrant\"",
-                           "Child box (72, 97, 26, 236), cursor 5, flags 0x00800000",
-                           "records: valid"})
+  for (const char* text :
+       {"gauge \"ZB_Quen_Throt\"", "size 303 x 436 pixels (its background)",
+        "element 2: Slider, bitmap 0x1100, position (65, 225)",
+        "vertical token 128 throttle1_position, scale -0.008544921875",
+        "Tooltip \"Throttle quadrant\"", "Child box (72, 97, 26, 236), cursor 5, flags 0x00800000",
+        "records: valid"})
     EXPECT_NE(r.output.find(text), std::string::npos) << text << "\n" << r.output;
 }
 
@@ -69,12 +69,11 @@ void expect_outcome(const Case& c, bool one_line) {
   EXPECT_EQ(r.status, c.status) << c.arguments << "\n" << r.output;
   EXPECT_NE(r.output.find(c.message), std::string::npos) << c.arguments << "\n" << r.output;
   EXPECT_EQ(r.output.find('\r'), std::string::npos) << c.arguments << ": CR LF line ends";
-  if (one_line) {
-    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
-  }
+  if (one_line) { EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output; }
 }
 
 TEST(Cli, HelpVersionListsAndNotices) {
+  // clang-format off
   const Case cases[] = {
       // Help, the version and the catalogues.
       {"--version", 0, "gaugebench 1.0\n"},
@@ -99,6 +98,7 @@ TEST(Cli, HelpVersionListsAndNotices) {
        "warning: token 999 is not a variable these gauges read\n"},
       {"click " + throttle() + " 5 5 --set 128=1", 0, "no mouse area"},
   };
+  // clang-format on
   for (const auto& c : cases) expect_outcome(c, false);
   EXPECT_EQ(gaugebench("click " + throttle() + " 5 5 --set 128=1").output.find("warning"),
             std::string::npos);
@@ -114,6 +114,7 @@ TEST(Cli, BadInputGetsOneClearLineAndItsStatus) {
   CreateDirectoryA((tests + "\\events-blocked.txt").c_str(), nullptr);
   std::string drag =
       write_file("blocked.scenario", "gauge ..\\gauges\\ZB_Quen_Throt.gau\nend 0.2\n");
+  // clang-format off
   const Case cases[] = {
       // The command line itself.
       {"", 2, "no command given (see gaugebench help)"},
@@ -168,6 +169,7 @@ TEST(Cli, BadInputGetsOneClearLineAndItsStatus) {
       {"click \"" + test::test_gauge_path("faulty") + "\" 5 5", 1, "mouse callback of area 1"},
       {"click " + throttle() + " 10 10 --gauge Other", 1, "no gauge named \"Other\""},
   };
+  // clang-format on
   for (const auto& c : cases) expect_outcome(c, true);
 }
 
@@ -176,6 +178,7 @@ TEST(Cli, BadInputGetsOneClearLineAndItsStatus) {
 TEST(Cli, ViewRunsTheWindowProgramWithTheSameArguments) {
   std::string folder = test::build_dir() + "\\tests\\folder.gau";
   CreateDirectoryA(folder.c_str(), nullptr);
+  // clang-format off
   const Case cases[] = {
       {"view missing.gau", 2, "gaugebench: missing.gau: no such module file"},
       {"view \"" + folder + "\"", 2, "folder.gau: a folder, not a module file"},
@@ -184,6 +187,7 @@ TEST(Cli, ViewRunsTheWindowProgramWithTheSameArguments) {
       {"view " + throttle() + " --set \"say \\\"hi\\\"=1\"", 2, "unknown variable \"say \"hi\"\""},
       {"view \"C:\\no such\\\\\"", 2, "C:\\no such\\: "},
   };
+  // clang-format on
   for (const auto& c : cases) expect_outcome(c, true);
 
   // Without the window's program beside it, one line says what is missing.
@@ -214,7 +218,8 @@ TEST(Cli, PanelRendersWhatItCanAndReportsBrokenLinesByNumber) {
   std::string bad = write_file("bad.cfg", "[Window00]\ngauge00=ZB_Quen_Throt, 1, 2, wide\n");
   r = gaugebench("panel \"" + bad + "\" -o x.png");
   EXPECT_EQ(r.status, 2u) << r.output;
-  EXPECT_NE(r.output.find("bad.cfg:2: gauge00: malformed number \"wide\""), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("bad.cfg:2: gauge00: malformed number \"wide\""), std::string::npos)
+      << r.output;
 }
 
 TEST(Cli, PlayRunsTheTimelineAndWritesEventsAndAnimation) {
@@ -237,11 +242,14 @@ TEST(Cli, PlayRunsTheTimelineAndWritesEventsAndAnimation) {
   std::string bad = write_file("bad.scenario", "gauge x.gau\nat 1 set pitch 1\nat 0 set pitch 2\n");
   r = gaugebench("play \"" + bad + "\"");
   EXPECT_EQ(r.status, 2u) << r.output;
-  EXPECT_NE(r.output.find("bad.scenario:3: time 0 is before the line above"), std::string::npos) << r.output;
-  std::string stranger = write_file("stranger.scenario", "gauge ..\\gauges\\ZB_Quen_Throt.gau\nat 1 click Other 1 1\n");
+  EXPECT_NE(r.output.find("bad.scenario:3: time 0 is before the line above"), std::string::npos)
+      << r.output;
+  std::string stranger = write_file("stranger.scenario",
+                                    "gauge ..\\gauges\\ZB_Quen_Throt.gau\nat 1 click Other 1 1\n");
   r = gaugebench("play \"" + stranger + "\"");
   EXPECT_EQ(r.status, 2u) << r.output;
-  EXPECT_NE(r.output.find("stranger.scenario:2: no gauge of module \"Other\""), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("stranger.scenario:2: no gauge of module \"Other\""), std::string::npos)
+      << r.output;
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ struct Binding {
 // The "kinds" module: face, needle, slider, icon, sprite, each binding slot on its standard
 // callback.
 using enum gauge::Slot;
-constexpr Binding kSlots[] = {{1, Value, 1001},      {2, Horizontal, 1002}, {2, Vertical, 1003},
-                              {3, Value, 1004},      {4, Horizontal, 1005}, {4, Vertical, 1006},
+constexpr Binding kSlots[] = {{1, Value, 1001},   {2, Horizontal, 1002}, {2, Vertical, 1003},
+                              {3, Value, 1004},   {4, Horizontal, 1005}, {4, Vertical, 1006},
                               {4, Rotation, 1007}};
 
 TEST(StandardCallback, ReturnsTheStoredValueBitForBitAndSetsBright) {
@@ -43,9 +43,14 @@ TEST(StandardCallback, ReturnsTheStoredValueBitForBitAndSetsBright) {
   for (const auto& s : g.elements) EXPECT_EQ(s.element->image_flags, 0x83u);
 
   // A quiet NaN keeps its payload through the x87 return; values of every class.
-  const uint64_t values[] = {bits(0.0), bits(-0.0), bits(1.5), bits(-1e300), 1 /* denormal */,
+  const uint64_t values[] = {bits(0.0),
+                             bits(-0.0),
+                             bits(1.5),
+                             bits(-1e300),
+                             1 /* denormal */,
                              bits(std::numeric_limits<double>::infinity()),
-                             0x7ff8000000abcdefull, 0xfff8000000000001ull};
+                             0x7ff8000000abcdefull,
+                             0xfff8000000000001ull};
   // Each slot gets a different value in each frame, so that a callback reading a neighbour's
   // slot shows.
   constexpr size_t n = std::size(values);

@@ -58,10 +58,9 @@ TEST_F(Mouse, AClickAreaIsCalledOnceAndARepeatAreaAgainWhileHeld) {
   bench.advance(0.35);
   bench.release(*g);
   bench.advance(1.0);
-  EXPECT_EQ(probes(bench), (std::vector<Probe>{{kClick, 15, 15},
-                                               {kRepeat, 15, 15},
-                                               {kRepeat, 15, 15},
-                                               {kRepeat, 15, 15}}));
+  EXPECT_EQ(probes(bench),
+            (std::vector<Probe>{
+                {kClick, 15, 15}, {kRepeat, 15, 15}, {kRepeat, 15, 15}, {kRepeat, 15, 15}}));
 }
 
 TEST_F(Mouse, ADragFollowsThePointerOutsideItsBoxUntilRelease) {
@@ -69,9 +68,8 @@ TEST_F(Mouse, ADragFollowsThePointerOutsideItsBoxUntilRelease) {
   bench.move(*g, 70, 20);
   bench.move(*g, 100, -5);  // outside the box, still the same area
   bench.release(*g);
-  bench.move(*g, 65, 15);   // no button: nothing
-  EXPECT_EQ(probes(bench),
-            (std::vector<Probe>{{kDrag, 10, 10}, {kDrag, 20, 20}, {kDrag, 50, -5}}));
+  bench.move(*g, 65, 15);  // no button: nothing
+  EXPECT_EQ(probes(bench), (std::vector<Probe>{{kDrag, 10, 10}, {kDrag, 20, 20}, {kDrag, 50, -5}}));
 }
 
 TEST_F(Mouse, CursorsAndTooltipComeFromTheAreas) {

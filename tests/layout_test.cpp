@@ -149,8 +149,9 @@ TEST(Layout, AMoveAResizeAndANudgeChangeTheirCoordinatesAndTheSaveOnlyTheirLines
   live.key(VK_UP);
   EXPECT_EQ(place_of(live.item("gauge07")), (Place{228, 242, 300, 432}));
   for (const auto& i : live.session->panel().items())
-    if (i.line.key != "gauge05" && i.line.key != "gauge07")
+    if (i.line.key != "gauge05" && i.line.key != "gauge07") {
       EXPECT_EQ(place_of(i), before[i.line.key]) << i.line.key;
+    }
   // The gauges run where they are now: the throttle's picture fills its new place.
   EXPECT_TRUE(live.item("gauge07").instance && !live.item("gauge07").instance->faulted());
 

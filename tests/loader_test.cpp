@@ -92,6 +92,7 @@ TEST(Loader, RefusesDamagedAndMissingModulesBeforeLoadingThem) {
   const ModuleFile shipped(test::gauge_path("ZB_Quen_Throt"));
   ASSERT_GT(shipped.bytes.size(), 0x1000u);
   const uint32_t end = shipped.image_size();
+  // clang-format off
   const Case cases[] = {
       {"import directory out of the image",
        damaged("import", [&](ModuleFile& m) { m.set_directory(1, end + 0x1000, 0xb4); }),
@@ -157,6 +158,7 @@ TEST(Loader, RefusesDamagedAndMissingModulesBeforeLoadingThem) {
       {"no such folder", [] { return work_dir() + "\\nosuch\\x.gau"; }, Error::Input,
        "no such file"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = c.make();
@@ -169,9 +171,7 @@ TEST(Loader, RefusesDamagedAndMissingModulesBeforeLoadingThem) {
       continue;
     } catch (const core::InputError& e) {
       message = e.what(), error = Error::Input;
-    } catch (const host::ModuleError& e) {
-      message = e.what(), error = Error::Module;
-    }
+    } catch (const host::ModuleError& e) { message = e.what(), error = Error::Module; }
     EXPECT_EQ(error, c.error) << message;
     EXPECT_EQ(message.rfind(path + ": ", 0), 0u) << message;
     EXPECT_NE(message.find(c.expect), std::string::npos) << message;

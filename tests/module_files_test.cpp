@@ -110,9 +110,7 @@ TEST(ModuleFiles, ShareTheRecordsEveryGaugeHas) {
     size_t n = 0;
     for (; a[n].kind != MouseAreaKind::EndOfList; ++n) {
       SCOPED_TRACE(testing::Message() << "area " << n + 1);
-      if (a[n].kind == MouseAreaKind::Tooltip) {
-        EXPECT_EQ(a[n].argument[0], 0u);
-      }
+      if (a[n].kind == MouseAreaKind::Tooltip) { EXPECT_EQ(a[n].argument[0], 0u); }
       if (a[n].kind != MouseAreaKind::Child) continue;
       EXPECT_EQ(a[n].help_id, 0u);
       EXPECT_EQ(a[n].event_id, 0u);

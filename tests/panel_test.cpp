@@ -29,7 +29,8 @@ struct PanelRun {
     // Shipped and test modules side by side: the test modules' folder holds only those, so the
     // panel's modules come from a folder that has both (the shipped throttle is copied there).
     std::string dir = test::build_dir() + "\\test-gauges";
-    CopyFileA(test::gauge_path("ZB_Quen_Throt").c_str(), (dir + "\\ZB_Quen_Throt.gau").c_str(), FALSE);
+    CopyFileA(test::gauge_path("ZB_Quen_Throt").c_str(), (dir + "\\ZB_Quen_Throt.gau").c_str(),
+              FALSE);
     panel = std::make_unique<host::Panel>(bench, config.windows[0], "panel.cfg", dir, dir);
     for (int i = 0; i < 3; ++i) panel->frame();
   }
@@ -39,29 +40,34 @@ TEST(Panel, PlacesAndScalesGaugesAndReportsMissingOnesByLine) {
   PanelRun run;
   auto& items = run.panel->items();
   ASSERT_EQ(items.size(), 5u);
-  EXPECT_EQ((std::tuple(items[1].rect.x, items[1].rect.y, items[1].rect.width, items[1].rect.height)),
-            std::tuple(400, 100, 151, 217));
+  EXPECT_EQ(
+      (std::tuple(items[1].rect.x, items[1].rect.y, items[1].rect.width, items[1].rect.height)),
+      std::tuple(400, 100, 151, 217));
   EXPECT_EQ(run.panel->width(), 800);
   EXPECT_EQ(run.panel->height(), 436);
   auto problems = run.panel->problems();
   ASSERT_EQ(problems.size(), 2u);
   EXPECT_NE(problems[0].find("panel.cfg:4: gauge02: "), std::string::npos) << problems[0];
   // The folder it was looked for in, with one kind of separator, and where else to look.
-  EXPECT_NE(problems[0].find("no module NoSuch.gau in " + test::build_dir() + "\\test-gauges (use --gauges DIR "
+  EXPECT_NE(problems[0].find("no module NoSuch.gau in " + test::build_dir() +
+                             "\\test-gauges (use --gauges DIR "
                              "for another folder)"),
             std::string::npos)
       << problems[0];
   EXPECT_NE(problems[1].find("panel.cfg:5: gauge03: "), std::string::npos) << problems[1];
-  EXPECT_NE(problems[1].find("no gauge named \"Elsewhere\" in ZB_Quen_Throt.gau; it holds ZB_Quen_Throt"),
-            std::string::npos)
+  EXPECT_NE(
+      problems[1].find("no gauge named \"Elsewhere\" in ZB_Quen_Throt.gau; it holds ZB_Quen_Throt"),
+      std::string::npos)
       << problems[1];
   // Two lines of one module share one load of it, as in the simulator.
   EXPECT_EQ(items[0].instance->module, items[1].instance->module);
 
   core::Image image = run.panel->render(core::Lighting::Day);
   host::PictureCache pictures;
-  core::Image throttle = core::render(host::make_scene(*items[0].instance, pictures, core::Lighting::Day));
-  core::Image kinds = core::render(host::make_scene(*items[4].instance, pictures, core::Lighting::Day));
+  core::Image throttle =
+      core::render(host::make_scene(*items[0].instance, pictures, core::Lighting::Day));
+  core::Image kinds =
+      core::render(host::make_scene(*items[4].instance, pictures, core::Lighting::Day));
   // At its own size a gauge lands pixel for pixel; scaled, its flat face keeps its colour.
   for (int y = 0; y < 436; y += 7)
     for (int x = 0; x < 303; x += 5)
@@ -72,8 +78,8 @@ TEST(Panel, PlacesAndScalesGaugesAndReportsMissingOnesByLine) {
 }
 
 // Drawn again after its gauges moved, after a change of light, with nothing changed and after
-// a gauge was moved on the panel, the panel is what drawing it from scratch gives: every gauge's picture fresh, scaled and laid over
-// the panel's colour in line order.
+// a gauge was moved on the panel, the panel is what drawing it from scratch gives: every gauge's
+// picture fresh, scaled and laid over the panel's colour in line order.
 TEST(Panel, ARenderThatReusesTheLastOneEqualsAFreshOne) {
   PanelRun run;
   const core::Image first = run.panel->render(core::Lighting::Day);
@@ -124,10 +130,12 @@ TEST(Panel, AReloadRestartsOneModulesGaugesFromItsNewFileAndRetriesLinesThatFail
   std::string dir = test::build_dir() + "\\tests\\panel-reload";
   CreateDirectoryA(dir.c_str(), nullptr);
   CopyFileA(test::test_gauge_path("kinds").c_str(), (dir + "\\kinds.gau").c_str(), FALSE);
-  CopyFileA(test::gauge_path("ZB_Quen_Throt").c_str(), (dir + "\\ZB_Quen_Throt.gau").c_str(), FALSE);
+  CopyFileA(test::gauge_path("ZB_Quen_Throt").c_str(), (dir + "\\ZB_Quen_Throt.gau").c_str(),
+            FALSE);
   DeleteFileA((dir + "\\later.gau").c_str());
   core::PanelConfig config = core::parse_panel_config(
-      "[Window00]\ngauge00=kinds, 0, 0\ngauge01=ZB_Quen_Throt, 100, 0\ngauge02=later, 0, 100\n", "panel.cfg");
+      "[Window00]\ngauge00=kinds, 0, 0\ngauge01=ZB_Quen_Throt, 100, 0\ngauge02=later, 0, 100\n",
+      "panel.cfg");
   host::Panel panel(bench, config.windows[0], "panel.cfg", dir, dir);
   auto& items = panel.items();
   ASSERT_NE(items[0].instance, nullptr);
@@ -139,7 +147,7 @@ TEST(Panel, AReloadRestartsOneModulesGaugesFromItsNewFileAndRetriesLinesThatFail
   ASSERT_NE(items[0].instance, nullptr);
   EXPECT_STREQ(items[0].instance->header->name, "kinds_reduced");
   EXPECT_EQ(items[0].instance->phase, host::Phase::Initialized);
-  EXPECT_EQ(items[1].instance, throttle);  // the other module's gauge runs on
+  EXPECT_EQ(items[1].instance, throttle);   // the other module's gauge runs on
   EXPECT_EQ(bench.instances().size(), 2u);  // the old instance is gone
   panel.frame();
   EXPECT_EQ(items[0].instance->elements[1].results.value, 42);  // on the same variables
@@ -174,14 +182,17 @@ TEST(Panel, BadLinesAreReportedInLineOrderAndTheRestOfThePanelIsDrawn) {
   auto problems = panel.problems();
   ASSERT_EQ(problems.size(), 4u);
   EXPECT_EQ(problems[0], "panel.cfg:3: gauge00: y must be -16384 to 16384, not \"-2147483648\"");
-  EXPECT_NE(problems[1].find("panel.cfg:6: gauge03 (parameters \"a parameter\"): no module NoSuch.gau"),
-            std::string::npos)
+  EXPECT_NE(
+      problems[1].find("panel.cfg:6: gauge03 (parameters \"a parameter\"): no module NoSuch.gau"),
+      std::string::npos)
       << problems[1];
   EXPECT_EQ(problems[2], "panel.cfg:7: gauge04: malformed number \"two\" for x");
   EXPECT_NE(problems[3].find("panel.cfg:9: background: "), std::string::npos) << problems[3];
-  EXPECT_NE(problems[3].find("nosuch.bmp: not a readable bitmap file"), std::string::npos) << problems[3];
+  EXPECT_NE(problems[3].find("nosuch.bmp: not a readable bitmap file"), std::string::npos)
+      << problems[3];
   EXPECT_EQ(panel.warnings(),
-            std::vector<std::string>{"panel.cfg:4: warning: unknown key \"guage01\" in [Window00], ignored"});
+            std::vector<std::string>{
+                "panel.cfg:4: warning: unknown key \"guage01\" in [Window00], ignored"});
 
   auto& items = panel.items();
   ASSERT_EQ(items.size(), 3u);
@@ -191,7 +202,8 @@ TEST(Panel, BadLinesAreReportedInLineOrderAndTheRestOfThePanelIsDrawn) {
   core::Image image = panel.render(core::Lighting::Day);
   EXPECT_EQ((std::tuple(image.width, image.height)), std::tuple(400, 300));
   host::PictureCache pictures;
-  core::Image throttle = core::render(host::make_scene(*items[0].instance, pictures, core::Lighting::Day));
+  core::Image throttle =
+      core::render(host::make_scene(*items[0].instance, pictures, core::Lighting::Day));
   core::Image alone(400, 300, image.at(399, 299));
   core::draw_over(alone, throttle, 0, 0, 151, 218);
   EXPECT_EQ(image.pixels, alone.pixels);
@@ -205,7 +217,8 @@ std::string write_panel_file(const std::string& name, const std::string& text) {
   std::string dir = test::build_dir() + "\\tests\\panel-files";
   CreateDirectoryA(dir.c_str(), nullptr);
   CreateDirectoryA((dir + "\\gauges").c_str(), nullptr);
-  CopyFileA(test::gauge_path("ZB_Quen_Throt").c_str(), (dir + "\\gauges\\ZB_Quen_Throt.gau").c_str(), FALSE);
+  CopyFileA(test::gauge_path("ZB_Quen_Throt").c_str(),
+            (dir + "\\gauges\\ZB_Quen_Throt.gau").c_str(), FALSE);
   std::string path = dir + "\\" + name;
   std::ofstream(path, std::ios::binary) << text;
   return path;
@@ -225,6 +238,7 @@ TEST(PanelCommand, DrawsWhatItCanListsTheGaugesAndReportsEveryBadLine) {
                                      "guage03=ZB_Quen_Throt, 0, 0\n");
   std::string png = test::build_dir() + "\\tests\\panel-files\\hand.png";
   DeleteFileA(png.c_str());
+  // clang-format off
   const struct { const char* options; DWORD status; std::vector<std::string> texts; } cases[] = {
       {"", 1,
        {"hand.cfg:4: gauge00: y must be -16384 to 16384, not \"-2147483648\"",
@@ -236,13 +250,13 @@ TEST(PanelCommand, DrawsWhatItCanListsTheGaugesAndReportsEveryBadLine) {
       {" --window \"main panel\"", 1, {"hand.cfg:4: gauge00: y must be"}},
       {" --window overhead", 2, {"hand.cfg: no window \"overhead\"; the file has Window00 (Main Panel)"}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     Outcome r = gaugebench("panel \"" + cfg + "\"" + c.options + " -o \"" + png + "\"");
     EXPECT_EQ(r.status, c.status) << c.options << "\n" << r.output;
-    for (const auto& text : c.texts) EXPECT_NE(r.output.find(text), std::string::npos) << text << "\n" << r.output;
-    if (c.status == 1) {
-      EXPECT_EQ(read_file(png).substr(1, 3), "PNG");
-    }
+    for (const auto& text : c.texts)
+      EXPECT_NE(r.output.find(text), std::string::npos) << text << "\n" << r.output;
+    if (c.status == 1) { EXPECT_EQ(read_file(png).substr(1, 3), "PNG"); }
     DeleteFileA(png.c_str());
   }
 }
@@ -250,6 +264,7 @@ TEST(PanelCommand, DrawsWhatItCanListsTheGaugesAndReportsEveryBadLine) {
 TEST(PlayCommand, TellsTheScenarioLineOfItsTargetsErrorsAndWritesOutPngAndTxt) {
   std::string panel = write_panel_file("play.cfg", "[Window00]\ngauge00=ZB_Quen_Throt, 0, 0\n");
   std::string gauge = test::build_dir() + "\\tests\\panel-files\\gauges\\ZB_Quen_Throt.gau";
+  // clang-format off
   const struct { std::string text; DWORD status; std::string message; } cases[] = {
       // An absolute target, in either form.
       {"# throttle\ngauge " + gauge + "\nat 0.1 click 80 97\n", 0, "value 10000"},
@@ -259,6 +274,7 @@ TEST(PlayCommand, TellsTheScenarioLineOfItsTargetsErrorsAndWritesOutPngAndTxt) {
       {"gauge play.cfg\n", 2, "t.scenario:1: a gauge line names a module (.gau), not \"play.cfg\""},
       {"gauge gauges/nosuch.gau\n", 1, "t.scenario:1: "},
   };
+  // clang-format on
   std::string out = test::build_dir() + "\\tests\\panel-files\\played";
   for (const auto& c : cases) {
     std::string scenario = write_panel_file("t.scenario", c.text);

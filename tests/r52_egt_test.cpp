@@ -42,11 +42,13 @@ TEST_F(Egt, BitmapsHaveTheirIdsSizesAndDepths) {
 // ((v - 492) * 5) / 900, then above 10 gives 10, else below 0 gives 0, so NaN passes; the image
 // flags stay as loaded on every call.
 TEST_F(Egt, NeedleIsHundredsOfDegreesCelsius) {
+  // clang-format off
   const struct { double rankine, out; } exact[] = {
       {492, 0},     {672, 1},     {1392, 5},  {2292, 10},    {1572, 6},  {582, 0.5},
       {2292.5, 10}, {1e9, 10},    {kInf, 10}, {491.99, 0},   {0, 0},     {-1e9, 0},
       {-kInf, 0},   {kNaN, kNaN},
   };
+  // clang-format on
   bench.start(*g);
   for (auto c : exact) {
     bench.variables.set(567, c.rankine);
@@ -67,7 +69,8 @@ TEST_F(Egt, NeedleIsDimmedAtNight) {
   bench.variables.set(567, 1572);  // 6 on the dial
   host::settle(bench, *g);
   const double a = gauge::needle_angle(test::marks(needle()), {149, 97}, result(1));
-  const int x = int(std::lround(149 + 50 * std::cos(a))), y = int(std::lround(97 + 50 * std::sin(a)));
+  const int x = int(std::lround(149 + 50 * std::cos(a))),
+            y = int(std::lround(97 + 50 * std::sin(a)));
   auto red_at = [&](core::Lighting lighting) { return core::red(picture(lighting).at(x, y)); };
   EXPECT_GT(red_at(core::Lighting::Day), 200);  // on the white needle
   EXPECT_LT(red_at(core::Lighting::Night), 60);
@@ -111,8 +114,8 @@ TEST_F(Egt, NeedleFromZeroToOneLeavesTheZeroFigureAndTheUnitClear) {
     for (const Box& b : boxes)
       for (int y = b.y0; y <= b.y1; ++y)
         for (int x = b.x0; x <= b.x1; ++x)
-          ASSERT_EQ(img.at(x, y), none.at(x, y)) << "at " << reading << " the needle covers the "
-                                                 << b.what << " at " << x << "," << y;
+          ASSERT_EQ(img.at(x, y), none.at(x, y))
+              << "at " << reading << " the needle covers the " << b.what << " at " << x << "," << y;
   }
 }
 

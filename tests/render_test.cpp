@@ -42,7 +42,10 @@ bool same_rgb(core::Pixel a, core::Pixel b) {
 TEST(RenderThrottle, LeverTopEdgeFollowsTheThrottle) {
   Frame f(test::gauge_path("ZB_Quen_Throt"));
   auto lever = f.pictures.get(*f.module, 0x1100, true, "lever 1");
-  const struct { double value; int top; } cases[] = {{0, 225}, {8192, 155}, {16384, 85}};
+  const struct {
+    double value;
+    int top;
+  } cases[] = {{0, 225}, {8192, 155}, {16384, 85}};
   for (auto c : cases) {
     f.bench.variables.set(128, c.value);
     core::Image img = f.draw();
@@ -87,7 +90,8 @@ TEST(RenderKinds, AKeptSceneFollowsEveryFrame) {
   host::GaugeScene kept(*f.gauge, f.pictures);
   const auto first_picture = kept.update(*f.gauge, core::Lighting::Day).elements[4].pictures[0];
   for (double v : {0.0, 3.0, -7.5}) {
-    for (uint32_t token = 1001; token <= 1007; ++token) f.bench.variables.set(token, v + token % 10);
+    for (uint32_t token = 1001; token <= 1007; ++token)
+      f.bench.variables.set(token, v + token % 10);
     f.bench.frame(*f.gauge);
     ASSERT_FALSE(f.gauge->faulted()) << f.gauge->fault;
     const core::Scene& got = kept.update(*f.gauge, core::Lighting::Night);
@@ -115,9 +119,11 @@ TEST(RenderKinds, AKeptSceneFollowsEveryFrame) {
 }
 
 TEST(RenderKinds, IconShowsThePictureOfItsValueOrNothing) {
-  const struct { double value; int r, g, b; } cases[] = {
-      {0, 250, 0, 0}, {1, 0, 250, 0}, {2, 0, 0, 250}, {1.4, 0, 250, 0}, {3, 128, 128, 128},
-      {-1, 128, 128, 128}};
+  const struct {
+    double value;
+    int r, g, b;
+  } cases[] = {{0, 250, 0, 0},   {1, 0, 250, 0},     {2, 0, 0, 250},
+               {1.4, 0, 250, 0}, {3, 128, 128, 128}, {-1, 128, 128, 128}};
   Frame f(test::test_gauge_path("kinds"));
   for (auto c : cases) {
     f.bench.variables.set(1004, c.value);
@@ -140,7 +146,10 @@ TEST(RenderKinds, SpriteShowsOnlyThroughItsMask) {
 TEST(RenderKinds, NeedlePointsAlongItsCalibration) {
   Frame f(test::test_gauge_path("kinds"));
   f.bench.variables.set(1007, 45);  // turn the sprite so its corners leave the disc
-  const struct { double value; int x, y; } tips[] = {{0, 50, 18}, {50, 82, 50}, {100, 50, 82}};
+  const struct {
+    double value;
+    int x, y;
+  } tips[] = {{0, 50, 18}, {50, 82, 50}, {100, 50, 82}};
   for (auto t : tips) {
     f.bench.variables.set(1001, t.value);
     f.bench.variables.set(1005, -100);  // sprite out of the window
@@ -154,14 +163,20 @@ TEST(RenderKinds, AtNightBrightElementsAreLitAndTheRestDimmed) {
   f.bench.variables.set(1004, 1);
   core::Image day = f.draw(core::Lighting::Day), night = f.draw(core::Lighting::Night);
   // The face has no callback and never turns Bright: dimmed. The icon's callback set Bright.
-  EXPECT_LT(int(red(night.at(95, 95))) + green(night.at(95, 95)), int(red(day.at(95, 95))) + green(day.at(95, 95)));
+  EXPECT_LT(int(red(night.at(95, 95))) + green(night.at(95, 95)),
+            int(red(day.at(95, 95))) + green(day.at(95, 95)));
   EXPECT_GT(green(night.at(15, 75)), 2 * green(night.at(95, 95)));
 }
 
 TEST(RenderBitmaps, MalformedOrMissingBitmapsAreRefusedByName) {
-  const struct { uint32_t id; const char* error; } cases[] = {
-      {0x7001, "bitmap 0x7001: "}, {0x7002, "bitmap 0x7002: "}, {0x7003, "bitmap 0x7003: "},
-      {0x7004, "bitmap 0x7004: "}, {0x7777, "bitmap 0x7777: no such bitmap"}};
+  const struct {
+    uint32_t id;
+    const char* error;
+  } cases[] = {{0x7001, "bitmap 0x7001: "},
+               {0x7002, "bitmap 0x7002: "},
+               {0x7003, "bitmap 0x7003: "},
+               {0x7004, "bitmap 0x7004: "},
+               {0x7777, "bitmap 0x7777: no such bitmap"}};
   Frame f(test::test_gauge_path("kinds"));
   f.draw();
   gauge::ElementHeader* face = f.gauge->elements[0].element;

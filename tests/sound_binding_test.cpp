@@ -20,9 +20,10 @@ struct Scenario {
   // Steps on instances A and B: iA PreInitialize, uA PreUpdate, kA PreKill; "L" / "U": the
   // library is loaded / not loaded at that point.
   const char* steps;
-  long terminates;       // TerminateSounds calls in all
+  long terminates;  // TerminateSounds calls in all
 };
 
+// clang-format off
 constexpr Scenario kScenarios[] = {
     {"absent", "kinds", false, false, "iA U uA U uA kA U", 0},
     {"alone", "kinds", true, false, "iA L uA L kA U", 1},
@@ -51,6 +52,7 @@ constexpr Scenario kScenarios[] = {
     {"r52_egt: two instances, held", "r52_egt", true, true, "iA iB kA kB L", 0},
     {"r52_egt: absent", "r52_egt", false, false, "iA U uA U kA U", 0},
 };
+// clang-format on
 
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name << ": " << s.steps; }
 
@@ -75,8 +77,14 @@ TEST_P(SoundBinding, KeepsTheReferenceCountBalanced) {
     std::istringstream steps(s.steps);
     for (std::string step; steps >> step;) {
       SCOPED_TRACE(step);
-      if (step == "L") { EXPECT_TRUE(test::sound_loaded()); continue; }
-      if (step == "U") { EXPECT_FALSE(test::sound_loaded()); continue; }
+      if (step == "L") {
+        EXPECT_TRUE(test::sound_loaded());
+        continue;
+      }
+      if (step == "U") {
+        EXPECT_FALSE(test::sound_loaded());
+        continue;
+      }
       host::GaugeInstance& g = *instances[step[1] - 'A'];
       test::service(bench, g,
                     step[0] == 'i'   ? ServiceId::PreInitialize
@@ -86,7 +94,8 @@ TEST_P(SoundBinding, KeepsTheReferenceCountBalanced) {
     }
   }
   EXPECT_EQ(test::sound_count("GAUGESOUND_TERMINATE_CALLS"), s.terminates);
-  EXPECT_EQ(test::sound_count("GAUGESOUND_PLAY_CALLS") + test::sound_count("GAUGESOUND_STOP_CALLS"), 0);
+  EXPECT_EQ(test::sound_count("GAUGESOUND_PLAY_CALLS") + test::sound_count("GAUGESOUND_STOP_CALLS"),
+            0);
   EXPECT_EQ(test::release_all_sound_references(), s.held_by_another ? 1 : 0);
   test::make_sound_present(false);
 }

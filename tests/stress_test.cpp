@@ -30,6 +30,7 @@ struct Clamp {
 };
 
 using enum gauge::Slot;
+// clang-format off
 constexpr Clamp kClamps[] = {
     {"ZB_Quen_FuelQty", 1, Value, 791, 0, 53486},
     {"r52_egt", 1, Value, 567, 0, 10},
@@ -40,13 +41,16 @@ constexpr Clamp kClamps[] = {
     {"ZB_Quen_FlapsInd", 1, Vertical, 329, 0, 16384},
     {"ZB_Quen_FlapsInd", 2, Value, 69, -127, 127},
 };
+// clang-format on
 
 TEST(Stress, EveryValueCallbackTakesTheValuesThatBreakArithmetic) {
   test::make_sound_present(false);
+  // clang-format off
   const double values[] = {0, 1, -1, 16384, -16384, 53486, 1e300, -1e300, kInf, -kInf,
                            std::numeric_limits<double>::denorm_min(),
                            -std::numeric_limits<double>::denorm_min(),
                            std::numeric_limits<double>::min(), std::nan("")};
+  // clang-format on
   const auto modules = shipped_modules();
   for (size_t i = 0; i < modules.size(); ++i) {
     const auto& name = modules[i];
@@ -70,7 +74,9 @@ TEST(Stress, ClampsGiveTheirBoundsForInfinitiesAndPassNaN) {
     SCOPED_TRACE(std::string(c.module) + " element " + std::to_string(c.element + 1));
     host::Workbench bench;
     auto& g = test::start_gauge(bench, c.module);
-    const struct { double in, out; } cases[] = {{kInf, c.hi}, {-kInf, c.lo}, {1e300, c.hi}, {-1e300, c.lo}};
+    const struct {
+      double in, out;
+    } cases[] = {{kInf, c.hi}, {-kInf, c.lo}, {1e300, c.hi}, {-1e300, c.lo}};
     for (auto k : cases) {
       bench.variables.set(c.token, k.in);
       bench.frame(g);

@@ -15,7 +15,9 @@ std::string build_dir() {
   return p.substr(0, p.find_last_of("\\/"));  // the build tree
 }
 
-std::string gauge_path(const std::string& name) { return build_dir() + "\\gauges\\" + name + ".gau"; }
+std::string gauge_path(const std::string& name) {
+  return build_dir() + "\\gauges\\" + name + ".gau";
+}
 
 std::string test_gauge_path(const std::string& name) {
   return build_dir() + "\\test-gauges\\" + name + ".gau";
@@ -159,7 +161,7 @@ std::vector<std::string> shipped_modules() {
 std::string module_path(const std::string& name) {
   const std::vector<std::string> shipped = shipped_modules();
   return std::find(shipped.begin(), shipped.end(), name) != shipped.end() ? gauge_path(name)
-                                                                           : test_gauge_path(name);
+                                                                          : test_gauge_path(name);
 }
 
 void make_sound_present(bool present) {

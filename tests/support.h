@@ -21,10 +21,10 @@
 
 namespace test {
 
-std::string build_dir();                        // the Windows build tree, from the test's location
-std::string gauge_path(const std::string& name);      // a shipped module
-std::string test_gauge_path(const std::string& name); // a module built for the tests
-std::vector<std::string> shipped_modules();           // the names of every shipped module, sorted
+std::string build_dir();  // the Windows build tree, from the test's location
+std::string gauge_path(const std::string& name);       // a shipped module
+std::string test_gauge_path(const std::string& name);  // a module built for the tests
+std::vector<std::string> shipped_modules();            // the names of every shipped module, sorted
 // A shipped module by that name, else the module of that name built for the tests.
 std::string module_path(const std::string& name);
 
@@ -46,7 +46,9 @@ class GaugeTest : public testing::Test {
 
   // Element `i` of the chain, in drawing order, as its kind's record.
   template <typename Record>
-  Record& element(size_t i) const { return *reinterpret_cast<Record*>(g->elements[i].element); }
+  Record& element(size_t i) const {
+    return *reinterpret_cast<Record*>(g->elements[i].element);
+  }
   // The result of the element's binding slot `slot`, counted in the order its kind lists them
   // (a slider's horizontal then vertical; a sprite's shifts then rotation).
   double result(size_t element, int slot = 0) const {
@@ -89,9 +91,9 @@ class ServiceLog : public host::ServiceReceiver {
   ServiceLog& operator=(const ServiceLog&) = delete;
 
   struct Call {
-    std::string what;  // "key", "register oilleft", "unregister oilleft", "lookup"
-    uint32_t type = 0;                     // of a registered variable
-    uint32_t event = 0, value = 0;         // of a key event
+    std::string what;               // "key", "register oilleft", "unregister oilleft", "lookup"
+    uint32_t type = 0;              // of a registered variable
+    uint32_t event = 0, value = 0;  // of a key event
     const gauge::ModuleVar* var = nullptr;  // of a lookup, and its token then
     uint32_t token = 0;
     long terminates = 0;  // TerminateSounds calls so far

@@ -91,11 +91,16 @@ struct Case {
 bool matches(const std::string& message, const std::string& expect) {
   std::string pattern;
   for (char c : expect) {
-    if (c == '@') pattern += "0x[0-9a-f]{8}";
-    else if (c == '#') pattern += "[0-9]+";
-    else if (c == '*') pattern += ".*";
-    else if (std::strchr(R"(\^$.|?+()[]{})", c)) pattern += std::string("\\") + c;
-    else pattern += c;
+    if (c == '@')
+      pattern += "0x[0-9a-f]{8}";
+    else if (c == '#')
+      pattern += "[0-9]+";
+    else if (c == '*')
+      pattern += ".*";
+    else if (std::strchr(R"(\^$.|?+()[]{})", c))
+      pattern += std::string("\\") + c;
+    else
+      pattern += c;
   }
   return std::regex_match(message, std::regex(pattern));
 }
@@ -120,6 +125,7 @@ void check_faults(const std::string& path, std::span<const Case> cases) {
 
 // The throttle's chain: 1 housing (StaticImage), 2 to 5 the levers (Sliders). Its mouse areas:
 // 1 Parent, 2 Tooltip, 3 to 6 Child, 7 EndParent, 8 EndOfList.
+// clang-format off
 const Case kThrottleCases[] = {
     // Linkage and ImportTable
     {"Linkage outside the module", [](Records& r) { r.linkage = reinterpret_cast<ModuleLinkage*>(outside); },
@@ -256,8 +262,10 @@ const Case kThrottleCases[] = {
      },
      "gauge ZB_Quen_Throt, mouse area 2 (Tooltip): tooltip arguments: no 0 terminator within 16 entries"},
 };
+// clang-format on
 
 // The test module "kinds": 1 face (StaticImage), 2 Needle, 3 Slider, 4 Icon, 5 Sprite.
+// clang-format off
 const Case kKindsCases[] = {
     {"needle table null", [](Records& r) { r.element<Needle>(2)->table = nullptr; },
      "gauge kinds, element 2 (Needle): calibration table: null"},
@@ -294,6 +302,7 @@ const Case kKindsCases[] = {
      [](Records& r) { r.element<Sprite>(5)->texture_scale_y = std::numeric_limits<float>::infinity(); },
      "gauge kinds, element 5 (Sprite): vertical texture scale: inf, expected a finite scale above 0"},
 };
+// clang-format on
 
 TEST(ValidateModule, FindsEachFaultOfTheThrottle) {
   check_faults(test::gauge_path("ZB_Quen_Throt"), kThrottleCases);
@@ -324,7 +333,8 @@ TEST(ValidateModule, RefusesWhatIsNotAGaugeModule) {
   Loaded sound(test::build_dir() + "\\sound\\GaugeSound.dll");
   ASSERT_TRUE(sound.handle);
   EXPECT_EQ(sound.linkage, nullptr);
-  auto* code = reinterpret_cast<const ModuleLinkage*>(GetProcAddress(sound.handle, "GaugePlaySound"));
+  auto* code =
+      reinterpret_cast<const ModuleLinkage*>(GetProcAddress(sound.handle, "GaugePlaySound"));
   ASSERT_TRUE(sound.image.is_code(code));
   EXPECT_EQ(host::validate_module(sound.image, nullptr, nullptr), "Linkage: record: null");
   EXPECT_TRUE(matches(host::validate_module(sound.image, code, nullptr), "Linkage: *"));

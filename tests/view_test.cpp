@@ -20,7 +20,9 @@
 
 namespace {
 
-bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 std::string folder(const std::string& name) {
   std::string dir = test::build_dir() + "\\tests\\view-" + name;
@@ -29,14 +31,15 @@ std::string folder(const std::string& name) {
 }
 
 bool can_open_windows() {
-  HWND h = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  HWND h =
+      CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   if (h) DestroyWindow(h);
   return h != nullptr;
 }
 
-#define NEED_DISPLAY()                                                                      \
-  if (!can_open_windows())                                                                  \
-  GTEST_SKIP() << "no display to open a window on: set DISPLAY, or install Xvfb "           \
+#define NEED_DISPLAY()                                                            \
+  if (!can_open_windows())                                                        \
+  GTEST_SKIP() << "no display to open a window on: set DISPLAY, or install Xvfb " \
                   "(tools/install-deps.sh) so that the test's command starts a virtual one"
 
 // Every change of a file is seen, however coarse the file system's clock.
@@ -48,23 +51,26 @@ void touch(const std::string& path, int minutes_ago) {
   ULARGE_INTEGER v{{t.dwLowDateTime, t.dwHighDateTime}};
   v.QuadPart -= ULONGLONG(minutes_ago) * 60 * 10000000;
   t = {v.LowPart, v.HighPart};
-  HANDLE f = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE f = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
   SetFileTime(f, nullptr, nullptr, &t);
   CloseHandle(f);
 }
 
 // The throttle at its own size, the test gauge of every element kind, a module that cannot run
 // (it has no bitmaps), and the autopilot.
-constexpr core::PanelRect kThrottle{0, 0, 303, 436}, kKinds{320, 0, 100, 100}, kAutopilot{320, 200, 200, 200};
+constexpr core::PanelRect kThrottle{0, 0, 303, 436}, kKinds{320, 0, 100, 100},
+    kAutopilot{320, 200, 200, 200};
 
 view::Setup panel_setup() {
   std::string dir = folder("panel"), gauges = dir + "\\gauges";
   CreateDirectoryA(gauges.c_str(), nullptr);
-  std::string text = "[Window00]\n"
-                     "gauge00=ZB_Quen_Throt!ZB_Quen_Throt, 0, 0\n"
-                     "gauge01=kinds!kinds, 320, 0\n"
-                     "gauge02=faulty!faulty, 320, 120, 60, 60\n"
-                     "gauge03=ZB_Quen_APv2!ZB_Quen_APv2, 320, 200\n";
+  std::string text =
+      "[Window00]\n"
+      "gauge00=ZB_Quen_Throt!ZB_Quen_Throt, 0, 0\n"
+      "gauge01=kinds!kinds, 320, 0\n"
+      "gauge02=faulty!faulty, 320, 120, 60, 60\n"
+      "gauge03=ZB_Quen_APv2!ZB_Quen_APv2, 320, 200\n";
   for (const char* m : {"ZB_Quen_Throt", "ZB_Quen_APv2"})
     CopyFileA(test::gauge_path(m).c_str(), (gauges + "\\" + m + ".gau").c_str(), FALSE);
   for (const char* m : {"kinds", "faulty"})
@@ -100,13 +106,15 @@ struct Live {
     core::Image panel(session->panel().width(), session->panel().height());
     for (int y = 0; y < panel.height; ++y)
       for (int x = 0; x < panel.width; ++x)
-        if (o.x + x < canvas.width && o.y + y < canvas.height) panel.at(x, y) = canvas.at(o.x + x, o.y + y);
+        if (o.x + x < canvas.width && o.y + y < canvas.height)
+          panel.at(x, y) = canvas.at(o.x + x, o.y + y);
     return panel;
   }
   // The left button at a panel pixel, as the system posts it.
   void mouse(UINT message, int x, int y) {
     POINT p = window->canvas_point(x, y);
-    PostMessageA(window->canvas(), message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    PostMessageA(window->canvas(), message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON,
+                 MAKELPARAM(p.x, p.y));
   }
   std::vector<core::KeyEvent> events_of(const std::string& module) {
     std::vector<core::KeyEvent> out;
@@ -126,7 +134,8 @@ BOOL CALLBACK find_tooltip(HWND h, LPARAM found) {
 int differences(const core::Image& a, const core::Image& b, core::PanelRect r) {
   int n = 0;
   for (int y = r.y; y < r.y + r.height; ++y)
-    for (int x = r.x; x < r.x + r.width; ++x) n += (a.at(x, y) & 0xffffff) != (b.at(x, y) & 0xffffff);
+    for (int x = r.x; x < r.x + r.width; ++x)
+      n += (a.at(x, y) & 0xffffff) != (b.at(x, y) & 0xffffff);
   return n;
 }
 
@@ -153,21 +162,27 @@ TEST(View, ShowsThePanelAsTheWorkbenchDrawsItAndMarksTheGaugeThatCannotRun) {
   // user's path, not the working copy's.
   int red = 0;
   for (int y = 120; y < 180; ++y)
-    for (int x = 320; x < 380; ++x) red += (shown.at(x, y) & 0xffffff) == core::pack(235, 40, 40, 0);
+    for (int x = 320; x < 380; ++x)
+      red += (shown.at(x, y) & 0xffffff) == core::pack(235, 40, 40, 0);
   EXPECT_GT(red, 200);
   HWND status = FindWindowExA(live.window->handle(), nullptr, STATUSCLASSNAMEA, nullptr);
   char text[512] = "";
   SendMessageA(status, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(text));
   std::string notice = text;
   EXPECT_NE(notice.find("gauge02: "), std::string::npos) << notice;
-  EXPECT_NE(notice.find("view-panel\\gauges\\faulty.gau: element 1 (StaticImage): bitmap 0x100: no such bitmap"),
-            std::string::npos) << notice;
+  EXPECT_NE(
+      notice.find(
+          "view-panel\\gauges\\faulty.gau: element 1 (StaticImage): bitmap 0x100: no such bitmap"),
+      std::string::npos)
+      << notice;
 
   // The side panel lists what the gauges read, by catalogue name or by token.
   HWND list = GetDlgItem(live.window->handle(), view::kVariableList);
-  for (const char* name : {"throttle1_position", "throttle4_position", "token 1001", "token 1007"}) {
+  for (const char* name :
+       {"throttle1_position", "throttle4_position", "token 1001", "token 1007"}) {
     LVFINDINFOA find{LVFI_STRING, name};
-    EXPECT_GE(SendMessageA(list, LVM_FINDITEMA, WPARAM(-1), reinterpret_cast<LPARAM>(&find)), 0) << name;
+    EXPECT_GE(SendMessageA(list, LVM_FINDITEMA, WPARAM(-1), reinterpret_cast<LPARAM>(&find)), 0)
+        << name;
   }
 }
 
@@ -195,8 +210,10 @@ TEST(View, ThePointerGetsTheCursorAndTheTooltipOfTheAreaUnderIt) {
     SendMessageA(canvas, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
     SendMessageA(canvas, WM_SETCURSOR, WPARAM(canvas), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     HCURSOR now = GetCursor();
-    if (c.cursor) EXPECT_EQ(now, c.cursor) << c.where;
-    else EXPECT_TRUE(now && now != hand && now != up && now != arrow) << c.where;
+    if (c.cursor)
+      EXPECT_EQ(now, c.cursor) << c.where;
+    else
+      EXPECT_TRUE(now && now != hand && now != up && now != arrow) << c.where;
     char text[256] = "";
     SendMessageA(status, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text));
     EXPECT_STREQ(text, c.where);
@@ -233,7 +250,8 @@ TEST(View, DraggingAThrottleLeverSendsTheDragEventsAndMovesTheLever) {
   ASSERT_GE(events.size(), 3u);
   for (const auto& e : events) EXPECT_EQ(e.id, 65820u);
   EXPECT_EQ(events.front().value, 0u);
-  EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const auto& e) { return e.value == 4000; }));
+  EXPECT_TRUE(
+      std::any_of(events.begin(), events.end(), [](const auto& e) { return e.value == 4000; }));
   EXPECT_EQ(events.back().value, 8000u);
   EXPECT_EQ(live.bench().variables.get(128), 8000);
 
@@ -339,7 +357,8 @@ TEST(View, AfterZoomingAndResizingEveryControlIsLaidOutAndDrawnAsAtAFreshStart) 
   live.window->zoom(0);
   live.window->pump();
   live.window->step();
-  SetWindowPos(frame, nullptr, 0, 0, size.right - size.left, size.bottom - size.top, SWP_NOMOVE | SWP_NOZORDER);
+  SetWindowPos(frame, nullptr, 0, 0, size.right - size.left, size.bottom - size.top,
+               SWP_NOMOVE | SWP_NOZORDER);
   zoomed = side_shot(*live.window);
 
   // At actual size, in the window fitted to it, the canvas needs no scroll bar.
@@ -356,7 +375,8 @@ TEST(View, AfterZoomingAndResizingEveryControlIsLaidOutAndDrawnAsAtAFreshStart) 
     for (size_t j = i + 1; j < children.size(); ++j) {
       RECT both;
       EXPECT_FALSE(IntersectRect(&both, &children[i].second, &children[j].second))
-          << "controls " << GetDlgCtrlID(children[i].first) << " and " << GetDlgCtrlID(children[j].first);
+          << "controls " << GetDlgCtrlID(children[i].first) << " and "
+          << GetDlgCtrlID(children[j].first);
     }
   // Nothing of the earlier layouts left in the side panel.
   ASSERT_EQ(zoomed.width, fresh.width);
@@ -457,7 +477,9 @@ TEST(View, F5LogsOneLineNamingEveryModuleItReloadedOnce) {
                     "\\gauges\\kinds.gau is not there (the loaded module keeps running)"},
   };
   for (const auto& c : cases) {
-    if (c.remove) ASSERT_TRUE(DeleteFileA((folder("panel") + "\\gauges\\" + c.remove + ".gau").c_str()));
+    if (c.remove) {
+      ASSERT_TRUE(DeleteFileA((folder("panel") + "\\gauges\\" + c.remove + ".gau").c_str()));
+    }
     size_t before = log_lines(*live.window).size();
     PostMessageA(live.window->canvas(), WM_KEYDOWN, VK_F5, 1);
     live.shot();
@@ -474,6 +496,7 @@ TEST(View, F5LogsOneLineNamingEveryModuleItReloadedOnce) {
 view::Setup whole_panel_setup() {
   std::string dir = folder("whole"), gauges = dir + "\\gauges";
   CreateDirectoryA(gauges.c_str(), nullptr);
+  // clang-format off
   const std::pair<const char*, const char*> lines[] = {
       {"ZB_Quen_Radiocompass", "14, 14, 200, 197"}, {"ZB_Quen_Att", "226, 8, 196, 210"},
       {"ZB_Quen_VSI", "434, 14, 196, 196"},         {"ZB_Quen_RMI", "642, 14, 200, 197"},
@@ -553,6 +576,7 @@ TEST(ViewSession, AScenarioKeepsRealTimeWhenFramesComeLateAndLosesNoKeyEvent) {
     long window_frames = 0, not_shown = 0;
     std::string notice;
   };
+  // clang-format on
   auto play = [&](double seconds) {
     double now = 1000;
     view::Setup setup = panel_setup();
@@ -566,7 +590,9 @@ TEST(ViewSession, AScenarioKeepsRealTimeWhenFramesComeLateAndLosesNoKeyEvent) {
       double wall = now - 1000;
       // The timeline at the latest frame due by the wall clock.
       EXPECT_LE(s.play_time(), wall + 1e-6) << seconds;
-      if (s.playing()) EXPECT_GT(s.play_time(), wall - 1 / 18.0 - 1e-6) << seconds;
+      if (s.playing()) {
+        EXPECT_GT(s.play_time(), wall - 1 / 18.0 - 1e-6) << seconds;
+      }
       p.wall = wall;
       p.not_shown = s.frames_not_shown();
       now += seconds;
@@ -642,12 +668,14 @@ TEST(View, TheCommandWritesAScreenshotOfTheWindow) {
   NEED_DISPLAY();
   std::string png = folder("command") + "\\throttle.png";
   DeleteFileA(png.c_str());
-  std::string command = "\"" + test::build_dir() + "\\gaugebench.exe\" view \"" + test::gauge_path("ZB_Quen_Throt") +
+  std::string command = "\"" + test::build_dir() + "\\gaugebench.exe\" view \"" +
+                        test::gauge_path("ZB_Quen_Throt") +
                         "\" --set throttle2_position=0 --screenshot \"" + png + "\" --frames 3";
   STARTUPINFOA si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &si, &pi));
   ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
   DWORD status = 99;
   GetExitCodeProcess(pi.hProcess, &status);
@@ -659,7 +687,9 @@ TEST(View, TheCommandWritesAScreenshotOfTheWindow) {
   unsigned char head[24] = {};
   in.read(reinterpret_cast<char*>(head), sizeof head);
   ASSERT_EQ(std::string(reinterpret_cast<char*>(head), 8), "\x89PNG\r\n\x1a\n");
-  auto word = [&](int at) { return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
+  auto word = [&](int at) {
+    return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3];
+  };
   EXPECT_GT(word(16), 303 + view::SidePanel::kWidth);
   EXPECT_GE(word(20), 436);
 }

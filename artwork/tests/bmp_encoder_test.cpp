@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace art {
 namespace {
 
@@ -39,6 +38,7 @@ struct Layout {
 };
 
 TEST(BmpEncoder, HeaderPaddingAndBottomUpRows) {
+  // clang-format off
   const Layout cases[] = {
       {Depth::Palette8, 1, 3, 8, 4, 54 + 1024, 256},
       {Depth::Palette8, 5, 2, 8, 8, 54 + 1024, 256},
@@ -48,6 +48,7 @@ TEST(BmpEncoder, HeaderPaddingAndBottomUpRows) {
       {Depth::Rgb24, 3, 4, 24, 12, 54, 0},
       {Depth::Rgb24, 4, 1, 24, 12, 54, 0},
   };
+  // clang-format on
   for (const Layout& c : cases) {
     SCOPED_TRACE(testing::Message() << c.bits << "-bit " << c.width << "x" << c.height);
     const std::vector<Rgb> px = pattern(c.width, c.height);

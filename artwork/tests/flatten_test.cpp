@@ -4,7 +4,6 @@
 
 #include <iterator>
 
-
 namespace art {
 namespace {
 
@@ -13,6 +12,7 @@ TEST(Flatten, TransparencyRule) {
     std::uint32_t argb;  // premultiplied, as cairo stores it
     Rgb expected;
   };
+  // clang-format off
   const Case cases[] = {
       {0x00000000, {0, 0, 0}},        // untouched
       {0x7f7f7f7f, {0, 0, 0}},        // white edge pixel less than half covered
@@ -26,6 +26,7 @@ TEST(Flatten, TransparencyRule) {
       {0xff0a141e, {10, 20, 30}},
       {0xffffffff, {255, 255, 255}},
   };
+  // clang-format on
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(std::size(cases)), 1);
   cairo_surface_flush(s);
   auto* data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s));

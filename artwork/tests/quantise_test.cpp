@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-
 namespace art {
 namespace {
 
@@ -29,9 +28,7 @@ TEST(Quantise, KeyColoursAreUsedByThemselvesOnly) {
     ASSERT_NE(shown, kTransparent) << i;
     ASSERT_EQ(is_key(px[i]), is_key(shown))
         << int(px[i].r) << "," << int(px[i].g) << "," << int(px[i].b);
-    if (is_key(px[i])) {
-      ASSERT_EQ(shown, px[i]);
-    }
+    if (is_key(px[i])) { ASSERT_EQ(shown, px[i]); }
   }
 }
 

@@ -9,7 +9,6 @@
 #include "artwork/bmp_encoder.h"
 #include "artwork/flatten.h"
 
-
 namespace art {
 namespace {
 
@@ -80,9 +79,7 @@ TEST(Render, PaletteKeepsKeyColoursBlackAndFlatColoursExact) {
     const Rgb a = exact[i], b = shown[i];
     // Black only where nothing shows, and a key colour only where it was painted.
     ASSERT_EQ(a == kTransparent, b == kTransparent) << i;
-    if (std::ranges::find(kKeyColours, b) != std::end(kKeyColours)) {
-      ASSERT_EQ(a, b) << i;
-    }
+    if (std::ranges::find(kKeyColours, b) != std::end(kKeyColours)) { ASSERT_EQ(a, b) << i; }
     const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
     error += d;
     worst = std::max(worst, d);

@@ -119,9 +119,9 @@ void lever(cairo_t* cr, double angle) {
   // Across the bat: the side towards the top left is lit.
   const double nx = uy, ny = -ux;  // the bat's left-hand side, seen along it
   const double side = (nx + ny) > 0 ? -1 : 1;
-  cairo_pattern_t* p = cairo_pattern_create_linear(
-      kPivotX + side * nx * kLeverEnd, kPivotY + side * ny * kLeverEnd,
-      kPivotX - side * nx * kLeverEnd, kPivotY - side * ny * kLeverEnd);
+  cairo_pattern_t* p =
+      cairo_pattern_create_linear(kPivotX + side * nx * kLeverEnd, kPivotY + side * ny * kLeverEnd,
+                                  kPivotX - side * nx * kLeverEnd, kPivotY - side * ny * kLeverEnd);
   cairo_pattern_add_color_stop_rgb(p, 0.0, 0.97, 0.97, 0.95);
   cairo_pattern_add_color_stop_rgb(p, 0.45, 0.80, 0.80, 0.79);
   cairo_pattern_add_color_stop_rgb(p, 1.0, 0.42, 0.42, 0.43);
@@ -137,8 +137,8 @@ void lever(cairo_t* cr, double angle) {
             art::rgb8(70, 72, 76));
 
   // Boss: a round chrome nut over the pivot with a dark centre.
-  cairo_pattern_t* boss = cairo_pattern_create_radial(kPivotX - 2, kPivotY - 2.5, 0.5, kPivotX,
-                                                      kPivotY, kBossRadius);
+  cairo_pattern_t* boss =
+      cairo_pattern_create_radial(kPivotX - 2, kPivotY - 2.5, 0.5, kPivotX, kPivotY, kBossRadius);
   cairo_pattern_add_color_stop_rgb(boss, 0, 0.92, 0.92, 0.93);
   cairo_pattern_add_color_stop_rgb(boss, 0.6, 0.55, 0.56, 0.58);
   cairo_pattern_add_color_stop_rgb(boss, 1, 0.22, 0.22, 0.24);
@@ -284,14 +284,22 @@ constexpr art::Bitmap kBitmaps[] = {
      .width = kLampSize,
      .height = kLampSize,
      .draw = draw_lamp<true>},
-    button(kHdg, false, "hdg"), button(kHdg, true, "hdg_lit"),
-    button(kAlt, false, "alt"), button(kAlt, true, "alt_lit"),
-    button(kSpd, false, "spd"), button(kSpd, true, "spd_lit"),
-    button(kMach, false, "mach"), button(kMach, true, "mach_lit"),
-    button(kNav, false, "nav"), button(kNav, true, "nav_lit"),
-    button(kAppr, false, "appr"), button(kAppr, true, "appr_lit"),
-    button(kBc, false, "bc"), button(kBc, true, "bc_lit"),
-    button(kGps, false, "gps"), button(kGps, true, "gps_lit"),
+    button(kHdg, false, "hdg"),
+    button(kHdg, true, "hdg_lit"),
+    button(kAlt, false, "alt"),
+    button(kAlt, true, "alt_lit"),
+    button(kSpd, false, "spd"),
+    button(kSpd, true, "spd_lit"),
+    button(kMach, false, "mach"),
+    button(kMach, true, "mach_lit"),
+    button(kNav, false, "nav"),
+    button(kNav, true, "nav_lit"),
+    button(kAppr, false, "appr"),
+    button(kAppr, true, "appr_lit"),
+    button(kBc, false, "bc"),
+    button(kBc, true, "bc_lit"),
+    button(kGps, false, "gps"),
+    button(kGps, true, "gps_lit"),
 };
 
 }  // namespace

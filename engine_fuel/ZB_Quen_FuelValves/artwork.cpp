@@ -78,8 +78,8 @@ void socket(cairo_t* cr, double cx, double cy) {
 // left, as the click areas send their events), and at the ends what the two handle positions
 // mean: pushed in the valve is open, pulled out it is shut.
 void legend(cairo_t* cr) {
-  art::plate(cr, kLegendLeft, kLegendTop, kLegendRight - kLegendLeft, kLegendBottom - kLegendTop,
-             3, kBar);
+  art::plate(cr, kLegendLeft, kLegendTop, kLegendRight - kLegendLeft, kLegendBottom - kLegendTop, 3,
+             kBar);
   for (int i = 0; i < 4; ++i)
     art::text(cr, socket_x(i), kLegendY + 0.5, std::to_string(i + 1), 13, art::Font::SansBold);
   constexpr double size = 8.5, gap = 5;
@@ -155,11 +155,16 @@ void draw_handle_home(cairo_t* cr) {
   handle(cr, kOutWidth, kOutHeight);
 }
 
-#define HANDLE_PICTURES(valve, n)                                                              \
-  {.id = kValves[valve].bitmap_id, .name = "valve" #n "_closed", .width = kHandleWidth,       \
-   .height = kHandleHeight, .draw = draw_handle_out},                                          \
-  {.id = kValves[valve].bitmap_id + 1, .name = "valve" #n "_open", .width = kHandleWidth,     \
-   .height = kHandleHeight, .draw = draw_handle_home}
+#define HANDLE_PICTURES(valve, n)                                                          \
+  {.id = kValves[valve].bitmap_id,                                                         \
+   .name = "valve" #n "_closed",                                                           \
+   .width = kHandleWidth,                                                                  \
+   .height = kHandleHeight,                                                                \
+   .draw = draw_handle_out},                                                               \
+  {                                                                                        \
+    .id = kValves[valve].bitmap_id + 1, .name = "valve" #n "_open", .width = kHandleWidth, \
+    .height = kHandleHeight, .draw = draw_handle_home                                      \
+  }
 
 constexpr art::Bitmap kBitmaps[] = {
     {.id = kFaceId, .name = "face", .width = kFaceWidth, .height = kFaceHeight, .draw = draw_face},

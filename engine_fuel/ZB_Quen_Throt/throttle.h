@@ -11,14 +11,14 @@ inline constexpr int kHousingWidth = 303, kHousingHeight = 436;
 inline constexpr int kHousingTop = 133;  // the housing starts here; black (transparent) above
 
 inline constexpr int kLeverWidth = 43, kLeverHeight = 123;
-inline constexpr int kLeverRestY = 225;  // top edge of a handle at throttle 0
-inline constexpr int kLeverTravel = 140; // pixels lifted at full throttle
+inline constexpr int kLeverRestY = 225;   // top edge of a handle at throttle 0
+inline constexpr int kLeverTravel = 140;  // pixels lifted at full throttle
 
 struct Lever {
   unsigned bitmap_id;
-  int x;           // left edge of the handle; it never moves sideways
-  unsigned token;  // the engine's throttle position
-  unsigned event;  // the key event that commands the engine's throttle
+  int x;            // left edge of the handle; it never moves sideways
+  unsigned token;   // the engine's throttle position
+  unsigned event;   // the key event that commands the engine's throttle
   gauge::Box area;  // drag area over the slot
 };
 

@@ -50,8 +50,8 @@ void knob(cairo_t* cr) {
   for (int i = 0; i < 36; ++i)
     art::radial_tick(cr, kKnobX, kKnobY, i * 10.0, kKnobRadius - 3, kKnobRadius, 2.2,
                      i % 2 ? art::rgb8(30, 31, 33) : art::rgb8(92, 94, 98));
-  cairo_pattern_t* cap = cairo_pattern_create_radial(kKnobX - 4, kKnobY - 4, 1, kKnobX, kKnobY,
-                                                     kKnobRadius - 2.5);
+  cairo_pattern_t* cap =
+      cairo_pattern_create_radial(kKnobX - 4, kKnobY - 4, 1, kKnobX, kKnobY, kKnobRadius - 2.5);
   cairo_pattern_add_color_stop_rgb(cap, 0, 0.52, 0.53, 0.55);
   cairo_pattern_add_color_stop_rgb(cap, 1, 0.12, 0.12, 0.13);
   cairo_arc(cr, kKnobX, kKnobY, kKnobRadius - 2.5, 0, kFull);

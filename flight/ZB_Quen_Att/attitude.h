@@ -11,7 +11,7 @@ inline constexpr unsigned kFaceId = 0x100;
 inline constexpr int kFaceWidth = 294, kFaceHeight = 315;
 
 inline constexpr unsigned kCardId = 0x1200;
-inline constexpr int kCardSize = 256;          // square
+inline constexpr int kCardSize = 256;              // square
 inline constexpr int kHorizonRow = kCardSize / 2;  // the card's centre row
 
 // The card's mask takes the id after the card's; it lies at the element's position (0, 0).

@@ -73,8 +73,7 @@ void scales(cairo_t* cr) {
   art::text(cr, kCx + 58, scale_y(0), "0", 11, art::Font::CondensedBold, art::Align::Left);
   art::text(cr, kCx + 63, (scale_y(kTakeOffFrom) + scale_y(kTakeOffTo)) / 2, "T/O", 10,
             art::Font::CondensedBold, art::Align::Left);
-  art::text(cr, kCx + 63, scale_y(kLanding), "LDG", 10, art::Font::CondensedBold,
-            art::Align::Left);
+  art::text(cr, kCx + 63, scale_y(kLanding), "LDG", 10, art::Font::CondensedBold, art::Align::Left);
 }
 
 // The lower needle's window, a sector cut in the dial, with the dotted arc, the centre mark and
@@ -162,8 +161,16 @@ void draw_needle(cairo_t* cr) {
 
 constexpr art::Bitmap kBitmaps[] = {
     {.id = kFaceId, .name = "face", .width = kFaceWidth, .height = kFaceHeight, .draw = draw_face},
-    {.id = kMarkerId, .name = "marker", .width = kMarkerWidth, .height = kMarkerHeight, .draw = draw_marker},
-    {.id = kNeedleId, .name = "needle", .width = kNeedleWidth, .height = kNeedleHeight, .draw = draw_needle},
+    {.id = kMarkerId,
+     .name = "marker",
+     .width = kMarkerWidth,
+     .height = kMarkerHeight,
+     .draw = draw_marker},
+    {.id = kNeedleId,
+     .name = "needle",
+     .width = kNeedleWidth,
+     .height = kNeedleHeight,
+     .draw = draw_needle},
 };
 
 }  // namespace

@@ -84,7 +84,11 @@ constexpr art::Bitmap kBitmaps[] = {
     {.id = kFaceId, .name = "face", .width = kSize, .height = kSize, .draw = draw<Lit::None>},
     {.id = kLampsId, .name = "dark", .width = kSize, .height = kSize, .draw = draw<Lit::None>},
     {.id = kLampsId + 1, .name = "red", .width = kSize, .height = kSize, .draw = draw<Lit::Red>},
-    {.id = kLampsId + 2, .name = "green", .width = kSize, .height = kSize, .draw = draw<Lit::Green>},
+    {.id = kLampsId + 2,
+     .name = "green",
+     .width = kSize,
+     .height = kSize,
+     .draw = draw<Lit::Green>},
 };
 
 }  // namespace

@@ -142,10 +142,26 @@ void draw_marker(cairo_t* cr) {
 
 constexpr art::Bitmap kBitmaps[] = {
     {.id = kFaceId, .name = "face", .width = kFaceSize, .height = kFaceSize, .draw = draw_face},
-    {.id = kOverlayId, .name = "overlay0", .width = kFaceSize, .height = kFaceSize, .draw = draw_face},
-    {.id = kOverlayId + 1, .name = "overlay1", .width = kFaceSize, .height = kFaceSize, .draw = draw_face},
-    {.id = kNeedleId, .name = "needle", .width = kNeedleWidth, .height = kNeedleHeight, .draw = draw_needle},
-    {.id = kMarkerId, .name = "marker", .width = kMarkerWidth, .height = kMarkerHeight, .draw = draw_marker},
+    {.id = kOverlayId,
+     .name = "overlay0",
+     .width = kFaceSize,
+     .height = kFaceSize,
+     .draw = draw_face},
+    {.id = kOverlayId + 1,
+     .name = "overlay1",
+     .width = kFaceSize,
+     .height = kFaceSize,
+     .draw = draw_face},
+    {.id = kNeedleId,
+     .name = "needle",
+     .width = kNeedleWidth,
+     .height = kNeedleHeight,
+     .draw = draw_needle},
+    {.id = kMarkerId,
+     .name = "marker",
+     .width = kMarkerWidth,
+     .height = kMarkerHeight,
+     .draw = draw_marker},
 };
 
 }  // namespace

@@ -31,9 +31,8 @@ constinit auto marker_table = calibration(vsi::kMarkerMarks);
 constinit FailureList face_failures{}, overlay_failures{}, main_needle_failures{},
     marker_failures{};
 
-constinit Needle marker =
-    needle(vsi::kMarkerId, vsi::kPivot, vsi::kMarkerPivot, vsi::kMarkerToken, marker_table,
-           vsi_marker_cb, marker_failures, nullptr);
+constinit Needle marker = needle(vsi::kMarkerId, vsi::kPivot, vsi::kMarkerPivot, vsi::kMarkerToken,
+                                 marker_table, vsi_marker_cb, marker_failures, nullptr);
 constinit ElementHeader* main_needle_children[] = {&marker.header, nullptr};
 constinit Needle main_needle =
     needle(vsi::kNeedleId, vsi::kPivot, vsi::kNeedlePivot, vsi::kVerticalSpeedToken, needle_table,

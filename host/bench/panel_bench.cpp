@@ -77,16 +77,20 @@ int main(int argc, char** argv) {
   std::vector<std::string> args;
   bool sound_library = true;
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "--no-sound-library") sound_library = false;
-    else args.push_back(argv[i]);
+    if (std::string(argv[i]) == "--no-sound-library")
+      sound_library = false;
+    else
+      args.push_back(argv[i]);
   }
   if (args.empty()) {
     std::fprintf(stderr,
                  "usage: panel_bench PANEL.cfg [GAUGES_DIR] [FRAMES] [--no-sound-library]\n");
     return 2;
   }
-  if (sound_library) host::load_silent_sound_library();
-  else host::hide_silent_sound_library();
+  if (sound_library)
+    host::load_silent_sound_library();
+  else
+    host::hide_silent_sound_library();
   std::string path = args[0];
   std::string gauges = args.size() > 1 ? args[1] : core::join_path(core::folder_of(path), "gauges");
   long frames = args.size() > 2 ? std::strtol(args[2].c_str(), nullptr, 10) : 10000;
@@ -151,10 +155,11 @@ int main(int argc, char** argv) {
     std::printf("steady render (heading and pitch changing): %.3f ms\n", steady * 1e3);
     std::printf("peak memory: %.1f MiB working set, %.1f MiB committed\n",
                 memory.PeakWorkingSetSize / 1048576.0, memory.PeakPagefileUsage / 1048576.0);
-    std::printf("panel: cycle_us=%.2f render_ms=%.3f steady_render_ms=%.3f budget_pct=%.1f "
-                "peak_mib=%.1f\n",
-                frame_cycle * 1e6, render * 1e3, steady * 1e3, budget,
-                memory.PeakWorkingSetSize / 1048576.0);
+    std::printf(
+        "panel: cycle_us=%.2f render_ms=%.3f steady_render_ms=%.3f budget_pct=%.1f "
+        "peak_mib=%.1f\n",
+        frame_cycle * 1e6, render * 1e3, steady * 1e3, budget,
+        memory.PeakWorkingSetSize / 1048576.0);
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "panel_bench: %s\n", e.what());

@@ -29,7 +29,7 @@ struct CommandSpec {
 };
 
 const CommandSpec* find_command(std::string_view name);
-std::string usage();                          // the whole program's
+std::string usage();                            // the whole program's
 std::string usage(const CommandSpec& command);  // one command's line and its options
 
 struct Options {
@@ -44,17 +44,17 @@ struct Options {
   std::string output;               // -o FILE
   int steps = 10;
   int scale = 1;
-  int width = 0;                    // --width N: pictures resized to this width; 0 keeps them
+  int width = 0;  // --width N: pictures resized to this width; 0 keeps them
   bool response = true;
   bool night = false;
-  std::string play;                 // --play SCENARIO
-  std::string screenshot;           // --screenshot FILE
-  int frames = 18;                  // --frames N: frames before the screenshot
-  bool areas = false;               // --areas: the mouse-area overlay over the picture
-  std::string record;               // --record FILE: the window's session as a scenario
-  std::string layout;               // --layout KEY: the window in its layout mode
-  bool sound_library = true;        // --no-sound-library: without the workbench's silent one
-  bool help = false;                // COMMAND --help
+  std::string play;           // --play SCENARIO
+  std::string screenshot;     // --screenshot FILE
+  int frames = 18;            // --frames N: frames before the screenshot
+  bool areas = false;         // --areas: the mouse-area overlay over the picture
+  std::string record;         // --record FILE: the window's session as a scenario
+  std::string layout;         // --layout KEY: the window in its layout mode
+  bool sound_library = true;  // --no-sound-library: without the workbench's silent one
+  bool help = false;          // COMMAND --help
 };
 
 // argv[1] is a command of the table; checks each option against the options it takes, their

@@ -37,7 +37,8 @@ int start_view(const cli::Options& o) {
   std::string program = core::join_path(core::folder_of(std::string(self, length)), kViewProgram);
   DWORD attributes = GetFileAttributesA(program.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
-    throw std::runtime_error(program + ": the live window's program is missing; it belongs "
+    throw std::runtime_error(program +
+                             ": the live window's program is missing; it belongs "
                              "beside gaugebench.exe");
   std::string line = quote_argument(program);
   for (const auto& a : o.arguments) line += " " + quote_argument(a);
@@ -65,8 +66,8 @@ int start_view(const cli::Options& o) {
 }
 
 constexpr cli::Command kCommands[] = {
-    {"info", cli::info},   {"vars", cli::vars},   {"events", cli::events}, {"render", cli::render},
-    {"click", cli::click}, {"drag", cli::drag},   {"hold", cli::hold},     {"panel", cli::panel},
+    {"info", cli::info},   {"vars", cli::vars},  {"events", cli::events}, {"render", cli::render},
+    {"click", cli::click}, {"drag", cli::drag},  {"hold", cli::hold},     {"panel", cli::panel},
     {"play", cli::play},   {"view", start_view},
 };
 

@@ -81,7 +81,8 @@ int info(const Options& o) {
 int vars(const Options&) {
   std::printf("%-6s %-28s %-10s %12s  %s\n", "token", "name", "unit", "cruise", "meaning");
   for (const auto& v : core::catalogue())
-    std::printf("%-6u %-28s %-10s %12g  %s\n", unsigned(v.token), v.name, v.unit, v.cruise, v.meaning);
+    std::printf("%-6u %-28s %-10s %12g  %s\n", unsigned(v.token), v.name, v.unit, v.cruise,
+                v.meaning);
   return 0;
 }
 

@@ -185,24 +185,42 @@ Options parse(int argc, char** argv) {
       value = argv[++i];
     }
     int number = option->high ? bounded(value, *option) : 0;
-    if (a == "--set") o.sets.push_back(value);
-    else if (a == "--state") o.states.push_back(value);
-    else if (a == "--no-response") o.response = false;
-    else if (a == "--gauge") o.gauge = value;
-    else if (a == "--gauges") o.gauges_dir = value;
-    else if (a == "--window") o.window = value;
-    else if (a == "--steps") o.steps = number;
-    else if (a == "--night") o.night = true;
-    else if (a == "--scale") o.scale = number;
-    else if (a == "--width") o.width = number;
-    else if (a == "-o") o.output = value;
-    else if (a == "--play") o.play = value;
-    else if (a == "--screenshot") o.screenshot = value;
-    else if (a == "--frames") o.frames = number;
-    else if (a == "--areas") o.areas = true;
-    else if (a == "--record") o.record = value;
-    else if (a == "--layout") o.layout = value;
-    else if (a == "--no-sound-library") o.sound_library = false;
+    if (a == "--set")
+      o.sets.push_back(value);
+    else if (a == "--state")
+      o.states.push_back(value);
+    else if (a == "--no-response")
+      o.response = false;
+    else if (a == "--gauge")
+      o.gauge = value;
+    else if (a == "--gauges")
+      o.gauges_dir = value;
+    else if (a == "--window")
+      o.window = value;
+    else if (a == "--steps")
+      o.steps = number;
+    else if (a == "--night")
+      o.night = true;
+    else if (a == "--scale")
+      o.scale = number;
+    else if (a == "--width")
+      o.width = number;
+    else if (a == "-o")
+      o.output = value;
+    else if (a == "--play")
+      o.play = value;
+    else if (a == "--screenshot")
+      o.screenshot = value;
+    else if (a == "--frames")
+      o.frames = number;
+    else if (a == "--areas")
+      o.areas = true;
+    else if (a == "--record")
+      o.record = value;
+    else if (a == "--layout")
+      o.layout = value;
+    else if (a == "--no-sound-library")
+      o.sound_library = false;
   }
   if (!o.help) expect(o, command->count, command->name);
   return o;
@@ -211,7 +229,7 @@ Options parse(int argc, char** argv) {
 void expect(const Options& o, size_t count, const char* command) {
   if (o.positional.size() == count) return;
   const CommandSpec* c = find_command(command);
-  std::string takes = count == 0 ? "no arguments"
+  std::string takes = count == 0   ? "no arguments"
                       : count == 1 ? "1 argument"
                                    : std::to_string(count) + " arguments";
   throw UsageError(std::string(command) + " takes " + takes + ", not " +
@@ -266,8 +284,10 @@ int run(int argc, char** argv, std::span<const Command> commands) {
       if (c.name != name) continue;
       // Before any module is loaded, so that their lookups of the sound library find it.
       if (takes(*command, "--no-sound-library")) {
-        if (o.sound_library) host::load_silent_sound_library();
-        else host::hide_silent_sound_library();
+        if (o.sound_library)
+          host::load_silent_sound_library();
+        else
+          host::hide_silent_sound_library();
       }
       return c.run(o);
     }

@@ -21,11 +21,15 @@ namespace {
 
 core::Image sized(core::Image image, const Options& o) {
   if (o.width > 0 && image.width > 0)
-    image = core::resize(image, o.width, std::max(1, int(std::lround(double(image.height) * o.width / image.width))));
+    image =
+        core::resize(image, o.width,
+                     std::max(1, int(std::lround(double(image.height) * o.width / image.width))));
   return core::scale(image, o.scale);
 }
 
-core::Lighting lighting(const Options& o) { return o.night ? core::Lighting::Night : core::Lighting::Day; }
+core::Lighting lighting(const Options& o) {
+  return o.night ? core::Lighting::Night : core::Lighting::Day;
+}
 
 // Prints the problems of lines outside any window; true when one of them is an error.
 bool report_file_problems(const core::PanelConfig& config, const std::string& name,
@@ -79,8 +83,10 @@ void draw_panel_areas(const host::Panel& panel, host::Workbench& bench, core::Im
     std::string key = item.instance->module->path + "!" + item.instance->header->name;
     auto it = probed.find(key);
     if (it == probed.end())
-      it = probed.emplace(key, host::probe_areas(item.instance->module->path,
-                                                 item.instance->header->name, bench)).first;
+      it = probed
+               .emplace(key, host::probe_areas(item.instance->module->path,
+                                               item.instance->header->name, bench))
+               .first;
     probes.back() = it->second;
   }
   std::vector<core::AreaMark> areas;
@@ -139,9 +145,7 @@ int play(const Options& o) {
   core::PanelWindow window;
   try {
     window = host::scenario_window(sc, target, config);
-  } catch (const core::InputError& e) {
-    throw core::InputError(where + e.what());
-  }
+  } catch (const core::InputError& e) { throw core::InputError(where + e.what()); }
   bool failed = report_file_problems(config, target, where);
   std::string gauges = !o.gauges_dir.empty() ? o.gauges_dir
                        : sc.panel            ? core::join_path(folder_of(target), "gauges")

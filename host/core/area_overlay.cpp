@@ -128,14 +128,10 @@ Pixel area_colour(uint32_t flags) {
 
 std::string cursor_name(int cursor) {
   switch (cursor) {
-    case gauge::cursor::kHand:
-      return "hand";
-    case gauge::cursor::kUpArrow:
-      return "up arrow";
-    case gauge::cursor::kDownArrow:
-      return "down arrow";
-    case gauge::cursor::kNone:
-      return "arrow";
+    case gauge::cursor::kHand: return "hand";
+    case gauge::cursor::kUpArrow: return "up arrow";
+    case gauge::cursor::kDownArrow: return "down arrow";
+    case gauge::cursor::kNone: return "arrow";
   }
   return "cursor " + std::to_string(cursor);
 }

@@ -21,7 +21,7 @@ struct VariableInfo {
   uint32_t token;
   const char* name;  // what users write: --set throttle1_position=8192
   const char* unit;
-  double cruise;     // the default flight state: a steady cruise
+  double cruise;  // the default flight state: a steady cruise
   Range range;
   const char* meaning;  // as the gauges show it
 };
@@ -33,6 +33,7 @@ inline constexpr double kFull = gauge::kFullTravel;
 inline constexpr Range kTravel{0, kFull}, kSwitch{0, 1}, kDirection{0, 359};
 
 // In token order.
+// clang-format off
 inline constexpr VariableInfo kVariables[] = {
     {39, "adf_bearing", "degrees", 35, kDirection,
      "bearing of the tuned radio station, clockwise from the nose"},
@@ -77,6 +78,7 @@ inline constexpr VariableInfo kVariables[] = {
     {897, "fuel_valve3", "bool", 1, kSwitch, "engine 3 fuel valve: 0 closed, 1 open"},
     {898, "fuel_valve4", "bool", 1, kSwitch, "engine 4 fuel valve: 0 closed, 1 open"},
 };
+// clang-format on
 
 // What the response model does with an event to the variable of its row.
 enum class Response {
@@ -90,10 +92,11 @@ struct EventInfo {
   uint32_t id;
   const char* name;  // as lines of key events show it: "throttle 1 set"
   Response response;
-  uint32_t token;    // the variable the response moves
+  uint32_t token;  // the variable the response moves
 };
 
 // Every key event the panel's gauges send, in event number order.
+// clang-format off
 inline constexpr EventInfo kEvents[] = {
     {65580, "autopilot master toggle", Response::Toggle, 103},
     {65724, "autopilot approach mode toggle", Response::Toggle, 112},
@@ -115,6 +118,7 @@ inline constexpr EventInfo kEvents[] = {
     {66496, "fuel valve 3 toggle", Response::Toggle, 897},
     {66497, "fuel valve 4 toggle", Response::Toggle, 898},
 };
+// clang-format on
 
 constexpr std::span<const VariableInfo> catalogue() { return kVariables; }
 constexpr std::span<const EventInfo> event_catalogue() { return kEvents; }

@@ -19,13 +19,16 @@ DibResult fail(std::string error) { return {{}, std::move(error)}; }
 
 DibResult decode_dib(std::span<const uint8_t> data) {
   if (data.size() < 40)
-    return fail("bitmap header is truncated: " + to_string(data.size()) + " bytes, at least 40 needed");
+    return fail("bitmap header is truncated: " + to_string(data.size()) +
+                " bytes, at least 40 needed");
   // BITMAPINFOHEADER, also the start of the V4 (108 bytes) and V5 (124 bytes) headers.
   const uint32_t header = u32_at(data, 0);
   if (header != 40 && header != 108 && header != 124)
-    return fail("unsupported bitmap header size " + to_string(header) + " (40, 108 or 124 expected)");
+    return fail("unsupported bitmap header size " + to_string(header) +
+                " (40, 108 or 124 expected)");
   if (data.size() < header)
-    return fail("bitmap header is truncated: " + to_string(data.size()) + " of " + to_string(header) + " bytes");
+    return fail("bitmap header is truncated: " + to_string(data.size()) + " of " +
+                to_string(header) + " bytes");
   const int64_t width = int32_t(u32_at(data, 4));
   const int64_t height_field = int32_t(u32_at(data, 8));
   const uint32_t planes = u16_at(data, 12), bits = u16_at(data, 14);
@@ -35,11 +38,13 @@ DibResult decode_dib(std::span<const uint8_t> data) {
   if (bits != 8 && bits != 24)
     return fail("unsupported bit count " + to_string(bits) + " (8 and 24 are supported)");
   if (compression != 0)
-    return fail("unsupported compression " + to_string(compression) + " (only uncompressed bitmaps)");
+    return fail("unsupported compression " + to_string(compression) +
+                " (only uncompressed bitmaps)");
   const bool top_down = height_field < 0;
   const int64_t height = top_down ? -height_field : height_field;
   if (width < 1 || width > kMaxBitmapSide)
-    return fail("bitmap width " + to_string(width) + " is outside 1 to " + to_string(kMaxBitmapSide));
+    return fail("bitmap width " + to_string(width) + " is outside 1 to " +
+                to_string(kMaxBitmapSide));
   if (height < 1 || height > kMaxBitmapSide)
     return fail("bitmap height " + to_string(height_field) + " is outside 1 to " +
                 to_string(kMaxBitmapSide) + " rows (negative for top-down)");
@@ -57,9 +62,9 @@ DibResult decode_dib(std::span<const uint8_t> data) {
   // The last row's padding is not needed to read it.
   const uint64_t needed = pixels_at + stride * uint64_t(height - 1) + row_bytes;
   if (needed > data.size())
-    return fail("pixel data is truncated: " + to_string(width) + " x " + to_string(height) + " at " +
-                to_string(bits) + " bits need " + to_string(needed) + " bytes, the bitmap has " +
-                to_string(data.size()));
+    return fail("pixel data is truncated: " + to_string(width) + " x " + to_string(height) +
+                " at " + to_string(bits) + " bits need " + to_string(needed) +
+                " bytes, the bitmap has " + to_string(data.size()));
 
   const auto palette = data.subspan(header, colours * 4);
   RgbImage image(static_cast<int>(width), static_cast<int>(height));

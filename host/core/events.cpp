@@ -35,9 +35,7 @@ bool respond(const KeyEvent& event, VariableStore& store) {
     case Response::SetThrottle:
       store.set(r->token, std::clamp<double>(static_cast<int32_t>(event.value), 0, kFull));
       break;
-    case Response::Toggle:
-      store.set(r->token, store.get(r->token) == 0 ? 1 : 0);
-      break;
+    case Response::Toggle: store.set(r->token, store.get(r->token) == 0 ? 1 : 0); break;
     case Response::StepUp:
       store.set(r->token, wrap_degrees(std::round(store.get(r->token)) + 1));
       break;

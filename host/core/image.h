@@ -96,7 +96,7 @@ class Resizer {
   const Filter& filter(int src, int dst);
 
   std::map<std::pair<int, int>, Filter> filters_;  // by source and output size
-  std::vector<Pixel> pre_;      // the source premultiplied
+  std::vector<Pixel> pre_;                         // the source premultiplied
   std::vector<uint16_t> rows_;  // the horizontal pass: 8.8 fixed point, four channels a pixel
 };
 

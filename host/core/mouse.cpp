@@ -6,8 +6,9 @@ namespace core {
 
 std::string describe_area(const MouseAreaInfo& a) {
   std::string kinds;
-  const std::pair<uint32_t, const char*> actions[] = {
-      {gauge::mouse_flags::kLeftClick, "click"}, {gauge::mouse_flags::kLeftDrag, "drag"}, {gauge::mouse_flags::kRepeat, "repeat"}};
+  const std::pair<uint32_t, const char*> actions[] = {{gauge::mouse_flags::kLeftClick, "click"},
+                                                      {gauge::mouse_flags::kLeftDrag, "drag"},
+                                                      {gauge::mouse_flags::kRepeat, "repeat"}};
   for (auto [flag, name] : actions)
     if (a.flags & flag) kinds += (kinds.empty() ? "" : "+") + std::string(name);
   return "(" + std::to_string(a.x) + ", " + std::to_string(a.y) + ", " + std::to_string(a.width) +
@@ -41,8 +42,10 @@ std::vector<MouseCall> MouseDispatch::press(int x, int y, double time) {
   next_repeat_ = time + kRepeatInterval;
   uint32_t flags = areas_[*i].flags;
   std::vector<MouseCall> calls;
-  if (flags & gauge::mouse_flags::kLeftClick) calls.push_back(call(*i, x, y, gauge::mouse_flags::kLeftClick));
-  if (flags & gauge::mouse_flags::kLeftDrag) calls.push_back(call(*i, x, y, gauge::mouse_flags::kLeftDrag));
+  if (flags & gauge::mouse_flags::kLeftClick)
+    calls.push_back(call(*i, x, y, gauge::mouse_flags::kLeftClick));
+  if (flags & gauge::mouse_flags::kLeftDrag)
+    calls.push_back(call(*i, x, y, gauge::mouse_flags::kLeftDrag));
   return calls;
 }
 

@@ -28,9 +28,9 @@ struct MouseAreaInfo {
 std::string describe_area(const MouseAreaInfo& area);
 
 struct MouseCall {
-  size_t area;   // index into the areas given to the dispatcher
-  int x, y;      // relative to the area's top-left corner
-  uint32_t flag; // the action that caused the call
+  size_t area;    // index into the areas given to the dispatcher
+  int x, y;       // relative to the area's top-left corner
+  uint32_t flag;  // the action that caused the call
 };
 
 class MouseDispatch {

@@ -16,12 +16,14 @@ namespace {
 
 // The keys of a window section the simulator knows besides the gauge lines; only some of them
 // matter to the workbench, the others are accepted without a word.
+// clang-format off
 constexpr std::array kWindowKeys = {
     "file", "file_1024", "file_1280", "file_1600", "size_mm", "pixel_size", "position",
     "visible", "ident", "window_size_ratio", "window_pos", "window_size", "zorder", "type",
     "background_color", "nomenu", "sizeable", "child_3d", "render_3d_window", "alpha_blend",
     "transparent", "no_luminous", "hidden", "nodefault",
 };
+// clang-format on
 
 std::string_view strip_comment(std::string_view line) {
   size_t cut = std::min(line.find("//"), line.find(';'));

@@ -43,12 +43,12 @@ struct PanelProblem {
 };
 
 struct PanelWindow {
-  std::string section;  // Window00
-  std::string title;    // from [Window Titles]
-  std::optional<int> width, height;  // size_mm
-  std::string background;            // file_1024= or else file=, a bitmap beside the panel file
-  int background_line = 0;           // the line naming it
-  std::vector<PanelGauge> gauges;    // in file order, which is drawing order; good lines only
+  std::string section;                 // Window00
+  std::string title;                   // from [Window Titles]
+  std::optional<int> width, height;    // size_mm
+  std::string background;              // file_1024= or else file=, a bitmap beside the panel file
+  int background_line = 0;             // the line naming it
+  std::vector<PanelGauge> gauges;      // in file order, which is drawing order; good lines only
   std::vector<PanelProblem> problems;  // of the lines of this section, in file order
 };
 

@@ -18,7 +18,8 @@ std::string folder_of(std::string_view path) {
 
 std::string join_path(std::string_view folder, std::string_view name) {
   if (is_absolute(name) || folder.empty()) return std::string(name);
-  bool windows = folder.find('\\') != std::string_view::npos && folder.find('/') == std::string_view::npos;
+  bool windows =
+      folder.find('\\') != std::string_view::npos && folder.find('/') == std::string_view::npos;
   char sep = windows ? '\\' : '/';
   std::string out(folder);
   if (out.back() != '/' && out.back() != '\\') out += sep;

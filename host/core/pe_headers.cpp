@@ -461,9 +461,7 @@ std::string check_module_headers(std::span<const uint8_t> file,
     return "not a module (not a Windows DLL)";
   try {
     check(file, imports);
-  } catch (const Refused& r) {
-    return "not a loadable module: " + r.why;
-  }
+  } catch (const Refused& r) { return "not a loadable module: " + r.why; }
   return {};
 }
 

@@ -24,8 +24,8 @@ std::vector<uint8_t> encode_png(const Image& image, int x, int y, int width, int
     auto* out = static_cast<std::vector<uint8_t>*>(context);
     out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
   };
-  if (!stbi_write_png_to_func(append, &bytes, width, height, 4, &image.pixels[size_t(y) * image.width + x],
-                              image.width * 4))
+  if (!stbi_write_png_to_func(append, &bytes, width, height, 4,
+                              &image.pixels[size_t(y) * image.width + x], image.width * 4))
     throw std::runtime_error("PNG encoding failed");
   return bytes;
 }

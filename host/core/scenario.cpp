@@ -68,7 +68,8 @@ struct Line {
   }
   int coordinate() {
     double v = number("coordinate");
-    if (v != std::floor(v) || std::fabs(v) > 100000) fail("malformed coordinate " + quote(words[next - 1]));
+    if (v != std::floor(v) || std::fabs(v) > 100000)
+      fail("malformed coordinate " + quote(words[next - 1]));
     return int(v);
   }
   uint32_t variable() { return token(word("a variable")); }
@@ -163,7 +164,7 @@ Scenario parse_scenario(std::string_view text, const std::string& name) {
         s.until = l.time("time");
         if (s.until < s.time) l.fail("a ramp must end after it starts");
       } else if (action == "click" || action == "hold" || action == "drag") {
-        s.kind = action == "click" ? ScenarioStep::Kind::Click
+        s.kind = action == "click"  ? ScenarioStep::Kind::Click
                  : action == "hold" ? ScenarioStep::Kind::Hold
                                     : ScenarioStep::Kind::Drag;
         mouse_step(l, s, action == "drag");

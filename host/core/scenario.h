@@ -11,7 +11,8 @@
 //   at 3 click ZB_Quen_APv2 50 50   a left-button click at gauge pixels of a module's gauge
 //   at 4 hold ZB_Quen_RMI 126 115 for 2             the button held for a while
 //   at 5 drag ZB_Quen_Throt 80 330 80 100 for 1.5   a drag along a path of two or more points
-//   end 12                          the time of the last frame (default: a second after the last action)
+//   end 12                          the time of the last frame (default: a second after the last
+//   action)
 //
 // Times are seconds, in order; "#" starts a comment; paths are relative to the scenario file
 // unless absolute. A gauge line names a module (.gau), a panel line anything else.
@@ -30,18 +31,18 @@ struct ScenarioStep {
   int line = 0;
   Kind kind = Kind::Set;
   double time = 0;
-  double until = 0;           // Ramp: end time; Hold, Drag: release time
-  uint32_t token = 0;         // Set, Ramp
-  double from = 0, to = 0;    // Set: to; Ramp: from and to
-  std::string module;         // mouse actions: whose gauge (empty: the only one)
+  double until = 0;                       // Ramp: end time; Hold, Drag: release time
+  uint32_t token = 0;                     // Set, Ramp
+  double from = 0, to = 0;                // Set: to; Ramp: from and to
+  std::string module;                     // mouse actions: whose gauge (empty: the only one)
   std::vector<std::pair<int, int>> path;  // mouse actions: the point, or a drag's path
 };
 
 struct Scenario {
-  std::string target;       // file of the panel or gauge, relative to the scenario or absolute
-  int target_line = 0;      // the line naming it, for messages about that file
+  std::string target;   // file of the panel or gauge, relative to the scenario or absolute
+  int target_line = 0;  // the line naming it, for messages about that file
   bool panel = false;
-  std::string window;       // panel: the window section or title; empty: the first
+  std::string window;  // panel: the window section or title; empty: the first
   double rate = 18;
   std::vector<std::string> states;
   std::vector<ScenarioStep> steps;  // "set" before any time has time 0

@@ -81,8 +81,7 @@ void load_state_file(const std::string& path, VariableStore& store, std::ostream
     if (trim(text).empty()) continue;
     std::string where = path + ":" + std::to_string(number) + ": ";
     auto eq = text.find('=');
-    if (eq == std::string_view::npos)
-      throw InputError(where + "expected \"name = value\"");
+    if (eq == std::string_view::npos) throw InputError(where + "expected \"name = value\"");
     apply(text.substr(0, eq), text.substr(eq + 1), store, where, warnings);
   }
 }

@@ -82,8 +82,9 @@ std::string size_line(const Module& m, const GaugeHeader& g) {
 }  // namespace
 
 void describe_module(const Module& m, std::ostream& out) {
-  out << m.path << fmt(": module id 0x%x, version 0x%x, %u gauge(s)\n", unsigned(m.linkage->module_id),
-                       unsigned(m.linkage->version), unsigned(m.gauges.size()));
+  out << m.path
+      << fmt(": module id 0x%x, version 0x%x, %u gauge(s)\n", unsigned(m.linkage->module_id),
+             unsigned(m.linkage->version), unsigned(m.gauges.size()));
   for (auto* g : m.gauges) {
     out << fmt("gauge \"%s\": header version %u, %u x %u mm, service callback ", g->name,
                unsigned(g->version), unsigned(g->width_mm), unsigned(g->height_mm))

@@ -27,7 +27,7 @@ struct SlotLayout {
 
 struct KindLayout {
   const gauge::KindInfo* info;
-  size_t size;  // of the record; 0 for a kind this system does not run
+  size_t size;             // of the record; 0 for a kind this system does not run
   uint8_t slot_count = 0;  // as the format's descriptor says
   SlotLayout slots[3]{};
   // The pictures: the element's bitmap and the ids after it, `pictures` of them, or as many as
@@ -58,6 +58,7 @@ constexpr KindLayout described(KindLayout l) {
   return l;
 }
 
+// clang-format off
 inline constexpr KindLayout kLayouts[] = {
     described({.info = kind_info(ElementKind::StaticImage), .size = sizeof(StaticImage),
                .slots = {}}),
@@ -82,6 +83,7 @@ inline constexpr KindLayout kLayouts[] = {
                .pictures = 2,  // the sprite and its mask
                .texture_scale = offsetof(Sprite, texture_scale_x)}),
 };
+// clang-format on
 static_assert(offsetof(Sprite, texture_scale_y) == offsetof(Sprite, texture_scale_x) + 4);
 
 // The table follows the format's list of kinds: a layout for each slot the kind binds.

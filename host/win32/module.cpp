@@ -29,8 +29,8 @@ void check_imports(const std::string& path, const std::vector<core::ImportedModu
         missing = "ordinal " + std::to_string(ordinal);
     FreeLibrary(h);
     if (!missing.empty())
-      throw ModuleError(path + ": not a loadable module: it imports " + missing + " from " + dll.name +
-                        ", which has no such function");
+      throw ModuleError(path + ": not a loadable module: it imports " + missing + " from " +
+                        dll.name + ", which has no such function");
   }
 }
 
@@ -41,7 +41,8 @@ void check_file(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME)
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+        error == ERROR_INVALID_NAME)
       throw core::InputError(path + ": no such file");
   } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
     throw core::InputError(path + ": a folder, not a module file");
@@ -105,7 +106,8 @@ Module open_module(const std::string& path) {
   m.imports = reinterpret_cast<gauge::ModuleImports*>(GetProcAddress(m.handle, "ImportTable"));
   if (!m.linkage) fail("not a gauge module: it exports no Linkage");
   if (!m.imports) fail("not a gauge module: it exports no ImportTable");
-  if (std::string error = validate_module(m.image, m.linkage, m.imports); !error.empty()) fail(error);
+  if (std::string error = validate_module(m.image, m.linkage, m.imports); !error.empty())
+    fail(error);
   for (auto** g = m.linkage->gauges; *g; ++g) m.gauges.push_back(*g);
   m.imports->panel.services = panel_services();
   return m;

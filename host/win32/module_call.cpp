@@ -94,16 +94,16 @@ void install_handler() {
 std::string describe(const Guard& g) {
   char text[200];
   switch (g.code) {
-    case kAbortCode:
-      return g.reason;
+    case kAbortCode: return g.reason;
     case EXCEPTION_ACCESS_VIOLATION:
       std::snprintf(text, sizeof text, "crashed at 0x%08lx: %s of address 0x%08lx",
                     static_cast<unsigned long>(reinterpret_cast<uintptr_t>(g.address)),
-                    g.access[0] == 1 ? "write" : g.access[0] == 8 ? "execution" : "read",
+                    g.access[0] == 1   ? "write"
+                    : g.access[0] == 8 ? "execution"
+                                       : "read",
                     static_cast<unsigned long>(g.access[1]));
       return text;
-    case EXCEPTION_STACK_OVERFLOW:
-      return "overflowed the stack";
+    case EXCEPTION_STACK_OVERFLOW: return "overflowed the stack";
     default:
       std::snprintf(text, sizeof text, "crashed at 0x%08lx with exception 0x%08lx",
                     static_cast<unsigned long>(reinterpret_cast<uintptr_t>(g.address)),
@@ -127,7 +127,8 @@ void set_fpu_control(uint16_t cw) { asm volatile("fldcw %0" : : "m"(cw)); }
 
 }  // namespace
 
-CallResult call_module(const void* function, std::initializer_list<uint32_t> args, Returns returns) {
+CallResult call_module(const void* function, std::initializer_list<uint32_t> args,
+                       Returns returns) {
   install_handler();
   const uint16_t host_fpu = fpu_control();
   std::vector<uint32_t> words(args);
@@ -179,8 +180,7 @@ bool module_call_failed() { return active_guard && !active_guard->reason.empty()
 void abort_module_call(const std::string& reason) {
   fail_module_call(reason);
   RaiseException(kAbortCode, EXCEPTION_NONCONTINUABLE, 0, nullptr);
-  for (;;) {
-  }
+  for (;;) {}
 }
 
 }  // namespace host

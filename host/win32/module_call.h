@@ -11,9 +11,9 @@ namespace host {
 
 struct CallResult {
   bool ok = true;
-  uint32_t eax = 0;     // the integer result
-  double value = 0;     // the floating-point result of a value callback
-  std::string fault;    // what went wrong when !ok
+  uint32_t eax = 0;   // the integer result
+  double value = 0;   // the floating-point result of a value callback
+  std::string fault;  // what went wrong when !ok
 };
 
 enum class Returns { Nothing, Integer, Double };

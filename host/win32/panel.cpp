@@ -98,9 +98,7 @@ void Panel::start(PanelItem& item, const std::string& path) {
     item.natural_height = root->height();
     item.instance = &g;
     bench_.start(g);
-  } catch (const std::exception& e) {
-    item.problem = e.what();
-  }
+  } catch (const std::exception& e) { item.problem = e.what(); }
   item.rect = core::place(line, item.natural_width, item.natural_height);
 }
 
@@ -195,21 +193,20 @@ const core::Image& Panel::render(core::Lighting lighting) {
           std::swap(d.picture, d.before);
           i.renderer->render(scene, d.picture);
           d.scene = scene;
-          const bool resized =
-              d.picture.width != i.rect.width || d.picture.height != i.rect.height;
+          const bool resized = d.picture.width != i.rect.width || d.picture.height != i.rect.height;
           core::Area part = again ? core::changed_area(d.before, d.picture)
                                   : core::Area{0, 0, d.picture.width, d.picture.height};
-          if (resized && (!again || d.sized.width != i.rect.width ||
-                          d.sized.height != i.rect.height || d.before.width != d.picture.width ||
-                          d.before.height != d.picture.height)) {
+          if (resized &&
+              (!again || d.sized.width != i.rect.width || d.sized.height != i.rect.height ||
+               d.before.width != d.picture.width || d.before.height != d.picture.height)) {
             d.resizer.resize(d.picture, i.rect.width, i.rect.height, d.sized);
             part = {0, 0, i.rect.width, i.rect.height};
           } else if (resized) {
             part = d.resizer.resize_changed(d.picture, part, d.sized);
           }
           if (!part.empty())
-            changed.push_back({i.rect.x + part.x0, i.rect.y + part.y0, i.rect.x + part.x1,
-                               i.rect.y + part.y1});
+            changed.push_back(
+                {i.rect.x + part.x0, i.rect.y + part.y0, i.rect.x + part.x1, i.rect.y + part.y1});
         }
       } catch (const std::bad_alloc&) {
         i.problem = "too large to draw at " + std::to_string(i.rect.width) + " x " +
@@ -259,7 +256,8 @@ std::vector<std::string> Panel::problems() const {
     if (!i.line.parameters.empty()) key += " (parameters " + core::quote(i.line.parameters) + ")";
     all.push_back({i.line.line, key + ": " + why});
   }
-  std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.line < b.line; });
+  std::stable_sort(all.begin(), all.end(),
+                   [](const auto& a, const auto& b) { return a.line < b.line; });
   std::vector<std::string> out;
   for (const auto& p : all) out.push_back(core::format_problem(config_name_, p));
   return out;
@@ -275,7 +273,8 @@ std::vector<std::string> Panel::warnings() const {
 PanelItem* Panel::item_at(int x, int y) {
   for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
     const auto& r = it->rect;
-    if (it->instance && x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) return &*it;
+    if (it->instance && x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height)
+      return &*it;
   }
   return nullptr;
 }

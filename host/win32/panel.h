@@ -20,14 +20,14 @@ struct PanelItem {
   GaugeInstance* instance = nullptr;  // null when the line's gauge could not be had
   core::PanelRect rect{};
   int natural_width = 0, natural_height = 0;  // the gauge's background
-  std::string problem;                         // why it is missing or stopped
+  std::string problem;                        // why it is missing or stopped
   std::shared_ptr<core::Renderer> renderer = std::make_shared<core::Renderer>();
   std::shared_ptr<GaugeScene> scene;  // made at the first drawing of the instance
   // What was drawn last, kept so that an unchanged gauge is neither drawn nor resized again
   // (and a changed one resized only where its picture changed): its scene, its picture and the
   // one before, that picture at the line's size, and the resizer's tables.
   struct Drawn {
-    bool shown = false;  // on the panel in the last render
+    bool shown = false;      // on the panel in the last render
     core::PanelRect rect{};  // where
     core::Scene scene;
     core::Image picture, before, sized;
@@ -84,7 +84,7 @@ class Panel {
   void reload(const std::string& module, const std::string& path = "");
 
  private:
-  void start(PanelItem& item, const std::string& path);  // the line's module loaded from `path`
+  void start(PanelItem& item, const std::string& path);      // the line's module loaded from `path`
   std::string module_path(const std::string& module) const;  // its file in the gauges folder
 
   Workbench& bench_;
@@ -97,7 +97,7 @@ class Panel {
   core::Image base_;    // the panel's colour and its background, at the panel's size
   core::Image canvas_;  // the last render
   core::Lighting canvas_lighting_{};
-  bool redraw_all_ = true;  // the last render is no base for the next
+  bool redraw_all_ = true;                 // the last render is no base for the next
   std::vector<core::PanelProblem> notes_;  // of the window's lines and its background
   int width_ = 0, height_ = 0;
   PanelItem* pressed_ = nullptr;

@@ -20,16 +20,20 @@ GaugeInstance& step_gauge(Panel& panel, const core::ScenarioStep& s, const std::
   for (auto& item : panel.items()) {
     if (!item.instance) continue;
     ++running;
-    if (!found && (s.module.empty() || s.module == item.instance->module->name)) found = item.instance;
+    if (!found && (s.module.empty() || s.module == item.instance->module->name))
+      found = item.instance;
   }
-  if (s.module.empty() && running > 1) throw core::InputError(where + "name the module of the gauge");
-  if (!found) throw core::InputError(where + "no gauge of module \"" + s.module + "\" on the panel");
+  if (s.module.empty() && running > 1)
+    throw core::InputError(where + "name the module of the gauge");
+  if (!found)
+    throw core::InputError(where + "no gauge of module \"" + s.module + "\" on the panel");
   return *found;
 }
 
 }  // namespace
 
-Timeline::Timeline(Workbench& bench, Panel& panel, const core::Scenario& scenario, const std::string& name)
+Timeline::Timeline(Workbench& bench, Panel& panel, const core::Scenario& scenario,
+                   const std::string& name)
     : bench_(bench), panel_(panel), scenario_(scenario) {
   for (const auto& s : scenario.steps) {
     std::string where = name + ":" + std::to_string(s.line) + ": ";
@@ -37,17 +41,15 @@ Timeline::Timeline(Workbench& bench, Panel& panel, const core::Scenario& scenari
   }
 }
 
-long Timeline::frames() const { return long(std::floor(scenario_.end * scenario_.rate + kSlack)) + 1; }
+long Timeline::frames() const {
+  return long(std::floor(scenario_.end * scenario_.rate + kSlack)) + 1;
+}
 
 void Timeline::start(const Step& s) {
   const auto& p = s.step->path;
   switch (s.step->kind) {
-    case Kind::Set:
-      bench_.variables.set(s.step->token, s.step->to);
-      break;
-    case Kind::Ramp:
-      active_.push_back(s);
-      break;
+    case Kind::Set: bench_.variables.set(s.step->token, s.step->to); break;
+    case Kind::Ramp: active_.push_back(s); break;
     case Kind::Click:
       bench_.press(*s.gauge, p[0].first, p[0].second);
       bench_.release(*s.gauge);
@@ -63,7 +65,8 @@ void Timeline::start(const Step& s) {
 void Timeline::run_frame(long i) {
   double t = double(i) * frame_interval();
   if (i > 0) bench_.advance(frame_interval());
-  for (; next_ < steps_.size() && steps_[next_].step->time <= t + kSlack; ++next_) start(steps_[next_]);
+  for (; next_ < steps_.size() && steps_[next_].step->time <= t + kSlack; ++next_)
+    start(steps_[next_]);
   std::erase_if(active_, [&](Step& a) {
     bool over = t + kSlack >= a.step->until;
     if (a.step->kind == Kind::Ramp) {

@@ -24,7 +24,7 @@ class Timeline {
  private:
   struct Step {
     const core::ScenarioStep* step;
-    GaugeInstance* gauge;            // mouse steps
+    GaugeInstance* gauge;           // mouse steps
     std::pair<int, int> pointer{};  // a drag's last point: the mouse moves only when it changes
   };
   void start(const Step& s);
@@ -39,7 +39,8 @@ class Timeline {
 
 // A window holding one gauge of a module file (its first when `gauge` is empty), as the
 // module's own gauges folder provides it.
-core::PanelWindow single_gauge_window(const std::string& module_path, const std::string& gauge = "");
+core::PanelWindow single_gauge_window(const std::string& module_path,
+                                      const std::string& gauge = "");
 
 // The panel a scenario runs on: its panel file's window, or a window holding its one gauge.
 core::PanelWindow scenario_window(const core::Scenario& scenario, const std::string& target,

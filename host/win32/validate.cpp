@@ -39,7 +39,8 @@ ImageMap map_image(HMODULE module) {
       size_t(dos->e_lfanew) + sizeof(IMAGE_NT_HEADERS32) > kHeaderPage)
     return map;
   auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-  if (nt->Signature != IMAGE_NT_SIGNATURE || nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC)
+  if (nt->Signature != IMAGE_NT_SIGNATURE ||
+      nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC)
     return map;
   const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
   const size_t count = nt->FileHeader.NumberOfSections;
@@ -108,7 +109,8 @@ class Checker {
     const std::string rec = "Linkage";
     inside(rec, "record", l, offsetof(ModuleLinkage, gauges));
     if (l->module_id != kModuleId)
-      fail(rec, "module id", fmt("0x%x, expected 0x%x", unsigned(l->module_id), unsigned(kModuleId)));
+      fail(rec, "module id",
+           fmt("0x%x, expected 0x%x", unsigned(l->module_id), unsigned(kModuleId)));
     if (l->version != kModuleVersion)
       fail(rec, "module version",
            fmt("0x%x, expected 0x%x", unsigned(l->version), unsigned(kModuleVersion)));
@@ -129,7 +131,8 @@ class Checker {
            fmt("id 0x%x, expected 0x%x", unsigned(t->panel.id), unsigned(kImportPanelServices)));
     if (t->end.id != 0 || t->end.services != nullptr)
       fail(rec, "end entry",
-           fmt("id 0x%x, pointer %s, expected all zero", unsigned(t->end.id), hex(t->end.services).c_str()));
+           fmt("id 0x%x, pointer %s, expected all zero", unsigned(t->end.id),
+               hex(t->end.services).c_str()));
   }
 
   void gauge(const GaugeHeader* g, size_t number) {
@@ -138,7 +141,8 @@ class Checker {
     if (name.empty()) fail(rec, "name", "empty");
     rec = "gauge " + name;
     if (g->version != kHeaderVersion)
-      fail(rec, "header version", fmt("%u, expected %u", unsigned(g->version), unsigned(kHeaderVersion)));
+      fail(rec, "header version",
+           fmt("%u, expected %u", unsigned(g->version), unsigned(kHeaderVersion)));
     inside(rec, "root list", g->root, sizeof *g->root);
     if (!g->root[0]) fail(rec, "root list", "the root element is null");
     inside(rec, "mouse-area list", g->mouse_areas, sizeof(MouseArea));
@@ -161,11 +165,13 @@ class Checker {
     if (!p) fail(rec, field, "null");
     if (image_.contains(p, bytes)) return;
     if (!image_.contains(p, 1)) fail(rec, field, hex(p) + " is outside the module");
-    fail(rec, field, fmt("%s: its %zu bytes run past the end of the module's section", hex(p).c_str(), bytes));
+    fail(rec, field,
+         fmt("%s: its %zu bytes run past the end of the module's section", hex(p).c_str(), bytes));
   }
 
   // Records the workbench writes into (bindings, image flags, the services pointer).
-  void writable(const std::string& rec, const std::string& field, const void* p, size_t bytes) const {
+  void writable(const std::string& rec, const std::string& field, const void* p,
+                size_t bytes) const {
     inside(rec, field, p, bytes);
     if (!image_.is_writable(p, bytes))
       fail(rec, field, hex(p) + " is in a read-only section of the module");
@@ -186,12 +192,14 @@ class Checker {
     std::string out;
     for (size_t i = 0;; ++i) {
       if (!image_.contains(s + i, 1))
-        fail(rec, field, hex(s) + ": the text runs past the end of the module's section without a NUL");
+        fail(rec, field,
+             hex(s) + ": the text runs past the end of the module's section without a NUL");
       char c = s[i];
       if (c == 0) return out;
       if (i == max) fail(rec, field, fmt("no NUL within %zu characters", max));
       if (printable && (c < 0x20 || c > 0x7e))
-        fail(rec, field, fmt("character %zu is 0x%02x, not printable", i + 1, unsigned(uint8_t(c))));
+        fail(rec, field,
+             fmt("character %zu is 0x%02x, not printable", i + 1, unsigned(uint8_t(c))));
       out += c;
     }
   }
@@ -203,8 +211,9 @@ class Checker {
     inside(rec, field, list, sizeof(T));
     for (size_t i = 0;; ++i) {
       if (!image_.contains(list + i, sizeof(T)))
-        fail(rec, field, fmt("%s: no %s before the end of the module's section (%zu entries)",
-                             hex(list).c_str(), end_name, i));
+        fail(rec, field,
+             fmt("%s: no %s before the end of the module's section (%zu entries)",
+                 hex(list).c_str(), end_name, i));
       if (is_end(list[i])) return i;
       if (i == max) fail(rec, field, fmt("no %s within %zu entries", end_name, max));
     }
@@ -212,7 +221,8 @@ class Checker {
 
   void element(Tree& t, const ElementHeader* e) {
     const size_t number = t.numbers.size() + 1;
-    if (number > kMaxElements) fail(t.gauge, "element tree", fmt("more than %zu elements", kMaxElements));
+    if (number > kMaxElements)
+      fail(t.gauge, "element tree", fmt("more than %zu elements", kMaxElements));
     t.numbers[e] = number;
     std::string rec = t.gauge + fmt(", element %zu", number);
     writable(rec, "record", e, sizeof *e);
@@ -281,17 +291,17 @@ class Checker {
       const MouseArea* a = list + i;
       std::string rec = gauge + fmt(", mouse area %zu", i + 1);
       if (!image_.contains(a, sizeof *a))
-        fail(rec, "record", hex(a) + " is past the end of the module's section: the list has no EndOfList");
+        fail(rec, "record",
+             hex(a) + " is past the end of the module's section: the list has no EndOfList");
       const auto kind = static_cast<uint32_t>(a->kind);
-      if (kind >= std::size(kAreaKinds)) fail(rec, "kind", fmt("%u is not a mouse-area kind", unsigned(kind)));
+      if (kind >= std::size(kAreaKinds))
+        fail(rec, "kind", fmt("%u is not a mouse-area kind", unsigned(kind)));
       rec += fmt(" (%s)", kAreaKinds[kind]);
       switch (a->kind) {
         case MouseAreaKind::EndOfList:
           if (open) fail(rec, "kind", fmt("the list ends with %d Parent area(s) not ended", open));
           return;
-        case MouseAreaKind::Parent:
-          ++open;
-          break;
+        case MouseAreaKind::Parent: ++open; break;
         case MouseAreaKind::EndParent:
           if (!open) fail(rec, "kind", "no Parent area to end");
           --open;
@@ -300,7 +310,8 @@ class Checker {
           if (!open) fail(rec, "kind", "a Child area outside any Parent area");
           code(rec, "callback", a->target.callback, false);
           if (a->box.width < 0 || a->box.height < 0)
-            fail(rec, "box", fmt("%d x %d, a negative size", int(a->box.width), int(a->box.height)));
+            fail(rec, "box",
+                 fmt("%d x %d, a negative size", int(a->box.width), int(a->box.height)));
           break;
         case MouseAreaKind::Tooltip:
           if (!open) fail(rec, "kind", "a Tooltip outside any Parent area");
@@ -326,9 +337,7 @@ std::string validate_module(const ImageMap& image, const ModuleLinkage* linkage,
     check.linkage(linkage);
     check.imports(imports);
     for (size_t i = 0; linkage->gauges[i]; ++i) check.gauge(linkage->gauges[i], i + 1);
-  } catch (const Fault& f) {
-    return f.text;
-  }
+  } catch (const Fault& f) { return f.text; }
   return {};
 }
 

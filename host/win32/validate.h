@@ -40,8 +40,8 @@ ImageMap map_image(HMODULE module);
 
 // Checks everything reachable from the exports. Returns an empty string when the module is
 // sound, otherwise one line "RECORD: FIELD: problem" for the first fault found, e.g.
-// "gauge ZB_Quen_Throt, element 3 (Slider): vertical callback: 0x6fac1234 is not code in the module".
-// The caller prefixes the module's file name.
+// "gauge ZB_Quen_Throt, element 3 (Slider): vertical callback: 0x6fac1234 is not code in the
+// module". The caller prefixes the module's file name.
 std::string validate_module(const ImageMap& image, const gauge::ModuleLinkage* linkage,
                             const gauge::ModuleImports* imports);
 

@@ -61,15 +61,17 @@ Module& Workbench::load(const std::string& path) {
 
 void Workbench::unload(Module& m) {
   for (auto it = instances_.begin(); it != instances_.end();) {
-    if (it->module != &m) { ++it; continue; }
+    if (it->module != &m) {
+      ++it;
+      continue;
+    }
     if (it->phase == Phase::Installed || it->phase == Phase::Initialized) kill(*it);
     it = instances_.erase(it);
   }
   // A named variable that a faulted gauge never withdrew would point into the unloaded image.
   std::erase_if(named_, [&](const auto& n) { return m.image.contains(n.second.cell, 1); });
   // The deinit routine's failure has nothing left to fault; the module goes either way.
-  if (m.handle && m.linkage->deinit)
-    call(m, reinterpret_cast<const void*>(m.linkage->deinit));
+  if (m.handle && m.linkage->deinit) call(m, reinterpret_cast<const void*>(m.linkage->deinit));
   close_module(m);
   modules_.remove_if([&](const Module& x) { return &x == &m; });
 }
@@ -88,9 +90,14 @@ GaugeInstance& Workbench::create(Module& m, const std::string& gauge_name) {
     areas.push_back(a);
     boxes.push_back({a->box.x, a->box.y, a->box.width, a->box.height, a->cursor, a->flags});
   }
-  return instances_.emplace_back(GaugeInstance{&m, header, std::move(elements), std::move(areas),
-                                               std::move(tooltip), core::MouseDispatch(boxes),
-                                               Phase::Created, {}});
+  return instances_.emplace_back(GaugeInstance{&m,
+                                               header,
+                                               std::move(elements),
+                                               std::move(areas),
+                                               std::move(tooltip),
+                                               core::MouseDispatch(boxes),
+                                               Phase::Created,
+                                               {}});
 }
 
 CallResult Workbench::call(const Module& m, const void* routine) {
@@ -208,7 +215,7 @@ std::optional<std::string> Workbench::module_text(const char* text) const {
   const ImageMap& image = calling_->image;
   std::string s;
   for (const char* p = text;; ++p) {
-    const char* problem = !image.contains(p, 1) ? "passed a name outside the module"
+    const char* problem = !image.contains(p, 1)   ? "passed a name outside the module"
                           : s.size() == 255 && *p ? "passed a name without an end"
                                                   : nullptr;
     if (problem) {

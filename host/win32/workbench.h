@@ -50,7 +50,7 @@ enum class Phase { Created, Installed, Initialized, Killed };
 struct GaugeInstance {
   Module* module;
   gauge::GaugeHeader* header;
-  std::vector<ElementState> elements;  // the tree in drawing order, parents before children
+  std::vector<ElementState> elements;    // the tree in drawing order, parents before children
   std::vector<gauge::MouseArea*> areas;  // the Child areas, in list order
   std::string tooltip;
   core::MouseDispatch mouse;
@@ -86,12 +86,15 @@ class Workbench : public ServiceReceiver {
   GaugeInstance& create(Module& module, const std::string& gauge_name = "");
   void install(GaugeInstance& g);     // PreInstall
   void initialize(GaugeInstance& g);  // PreInitialize
-  void start(GaugeInstance& g) { install(g); initialize(g); }
+  void start(GaugeInstance& g) {
+    install(g);
+    initialize(g);
+  }
   // PreUpdate; each element's bindings refreshed from the store and its callbacks called, in
   // chain order; PreDraw.
   void frame(GaugeInstance& g);
-  void kill(GaugeInstance& g);        // PreKill
-  void destroy(GaugeInstance& g);     // killed first if it lives; the reference is gone after
+  void kill(GaugeInstance& g);     // PreKill
+  void destroy(GaugeInstance& g);  // killed first if it lives; the reference is gone after
   void service(GaugeInstance& g, int32_t service_id, uint32_t extra = 0);
 
   // Left-button actions at gauge pixels; advance() moves the clock and delivers repeats.

@@ -35,8 +35,7 @@ static_assert((kMaskCentre.x + 0.5 - kCx) * (kMaskCentre.x + 0.5 - kCx) +
 // The knob fills the two areas and the strip between them.
 static_assert(kKnobX - kKnobRadius <= kKnobDownArea.x + 2 &&
               kKnobX + kKnobRadius >= kKnobUpArea.x + kKnobUpArea.width - 2);
-static_assert(kKnobX > kKnobDownArea.x + kKnobDownArea.width &&
-              kKnobX < kKnobUpArea.x);
+static_assert(kKnobX > kKnobDownArea.x + kKnobDownArea.width && kKnobX < kKnobUpArea.x);
 
 constexpr art::Colour kCardGround = art::rgb8(26, 27, 30);
 constexpr art::Colour kWindow = art::rgb8(8, 8, 9);
@@ -62,8 +61,8 @@ void knob(cairo_t* cr) {
     art::radial_tick(cr, kKnobX, kKnobY, a, kKnobRadius - 2.6, kKnobRadius - 0.3, 1.1,
                      k % 2 ? art::rgb8(18, 18, 20) : art::rgb8(92, 94, 98));
   }
-  cairo_pattern_t* cap = cairo_pattern_create_radial(kKnobX - 3, kKnobY - 3.5, 1, kKnobX, kKnobY,
-                                                     kKnobRadius - 2.5);
+  cairo_pattern_t* cap =
+      cairo_pattern_create_radial(kKnobX - 3, kKnobY - 3.5, 1, kKnobX, kKnobY, kKnobRadius - 2.5);
   cairo_pattern_add_color_stop_rgb(cap, 0, 0.42, 0.43, 0.45);
   cairo_pattern_add_color_stop_rgb(cap, 1, 0.11, 0.115, 0.125);
   cairo_arc(cr, kKnobX, kKnobY, kKnobRadius - 2.6, 0, kFull);

@@ -32,9 +32,9 @@ inline constexpr NeedleArt kMarker{60, 8, {4, 4}};
 inline constexpr int kMarkerTriangleX = 54;  // the triangle fills columns 54 to 59
 
 inline constexpr unsigned kHeadingToken = 81;
-inline constexpr unsigned kBearing1Token = 39;      // single bar
-inline constexpr unsigned kBearing2Token = 59;      // double bar
-inline constexpr unsigned kSetDirectionToken = 107; // marker
+inline constexpr unsigned kBearing1Token = 39;       // single bar
+inline constexpr unsigned kBearing2Token = 59;       // double bar
+inline constexpr unsigned kSetDirectionToken = 107;  // marker
 
 inline constexpr unsigned kKnobUpEvent = 65879;    // 0x10157
 inline constexpr unsigned kKnobDownEvent = 65880;  // 0x10158

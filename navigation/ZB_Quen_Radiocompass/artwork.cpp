@@ -21,9 +21,7 @@ constexpr double kCx = kCentre.x + 0.5, kCy = kCentre.y + 0.5;
 
 // The screen direction (degrees, 0 right, clockwise) of the needle for a bearing: where the host
 // turns it.
-double needle_direction(double bearing) {
-  return art::needle_direction(kTable, kCentre, bearing);
-}
+double needle_direction(double bearing) { return art::needle_direction(kTable, kCentre, bearing); }
 
 constexpr double kBezelOuter = 143, kBezelInner = 128;
 constexpr double kTickOuter = 122;  // the needle's tip (110 px) reaches into the graduations

@@ -17,11 +17,7 @@ inline constexpr unsigned kBearingToken = 39;  // station bearing, clockwise fro
 
 // The needle's calibration rows, bearings clockwise from the top; 0 and 359 both point up.
 inline constexpr gauge::Mark kTable[] = {
-    {151, 41, 0},
-    {258, 149, 90},
-    {151, 256, 180},
-    {40, 149, 270},
-    {149, 32, 359},
+    {151, 41, 0}, {258, 149, 90}, {151, 256, 180}, {40, 149, 270}, {149, 32, 359},
 };
 
 }  // namespace radiocompass

@@ -16,7 +16,8 @@ _returns_like_cdecl:
     xorl %eax, %eax
     ret
 )");
-extern "C" uint32_t GAUGE_CALL returns_like_cdecl(const MousePoint*, uint32_t) asm("_returns_like_cdecl");
+extern "C" uint32_t GAUGE_CALL returns_like_cdecl(const MousePoint*,
+                                                  uint32_t) asm("_returns_like_cdecl");
 
 static uint32_t GAUGE_CALL unsupported_service_cb(const MousePoint*, uint32_t) {
   reinterpret_cast<void(GAUGE_CALL*)()>(services()->reserved1[0])();
@@ -62,7 +63,9 @@ static uint32_t GAUGE_CALL fpu_control_cb(const MousePoint*, uint32_t) {
 
 constinit FailureList f1{};
 constinit StaticImage face = {
-    .header = {.kind = ElementKind::StaticImage, .bitmap_id = 0x100, .gauge = &gauge_header,
+    .header = {.kind = ElementKind::StaticImage,
+               .bitmap_id = 0x100,
+               .gauge = &gauge_header,
                .failures = f1},
 };
 constinit ElementHeader* root[] = {&face.header};

@@ -3,14 +3,18 @@
 
 using namespace gauge;
 
-constinit NonlinearityPoint needle_table[] = {
-    {.x = 50, .y = 10, .value = 0}, {.x = 90, .y = 50, .value = 50}, {.x = 50, .y = 90, .value = 100}};
+constinit NonlinearityPoint needle_table[] = {{.x = 50, .y = 10, .value = 0},
+                                              {.x = 90, .y = 50, .value = 50},
+                                              {.x = 50, .y = 90, .value = 100}};
 
 constinit FailureList f1{}, f2{}, f3{}, f4{}, f5{};
 
 constinit Sprite sprite_element = {
-    .header = {.kind = ElementKind::Sprite, .bitmap_id = 0x1500, .offset = {50, 50},
-               .gauge = &gauge_header, .failures = f5},
+    .header = {.kind = ElementKind::Sprite,
+               .bitmap_id = 0x1500,
+               .offset = {50, 50},
+               .gauge = &gauge_header,
+               .failures = f5},
     .horizontal = {.var = {.token = 1005}, .scale = 1.0},
     .vertical = {.var = {.token = 1006}, .scale = 1.0},
     .rotation = {.var = {.token = 1007}, .scale = 1.0},
@@ -20,16 +24,24 @@ constinit Sprite sprite_element = {
 };
 constinit ElementHeader* icon_children[] = {&sprite_element.header, nullptr};
 constinit Icon icon_element = {
-    .header = {.kind = ElementKind::Icon, .bitmap_id = 0x1400, .position = {10, 70},
-               .gauge = &gauge_header, .children = icon_children, .failures = f4},
+    .header = {.kind = ElementKind::Icon,
+               .bitmap_id = 0x1400,
+               .position = {10, 70},
+               .gauge = &gauge_header,
+               .children = icon_children,
+               .failures = f4},
     .var = {.token = 1004},
     .picture_count = 3,
     .callback = standard_icon_cb,
 };
 constinit ElementHeader* slider_children[] = {&icon_element.header, nullptr};
 constinit Slider slider_element = {
-    .header = {.kind = ElementKind::Slider, .bitmap_id = 0x1300, .position = {5, 5},
-               .gauge = &gauge_header, .children = slider_children, .failures = f3},
+    .header = {.kind = ElementKind::Slider,
+               .bitmap_id = 0x1300,
+               .position = {5, 5},
+               .gauge = &gauge_header,
+               .children = slider_children,
+               .failures = f3},
     .horizontal = {.var = {.token = 1002}, .scale = 1.0},
     .vertical = {.var = {.token = 1003}, .scale = 1.0},
     .horizontal_callback = standard_slider_x_cb,
@@ -37,8 +49,13 @@ constinit Slider slider_element = {
 };
 constinit ElementHeader* needle_children[] = {&slider_element.header, nullptr};
 constinit Needle needle_element = {
-    .header = {.kind = ElementKind::Needle, .bitmap_id = 0x1200, .position = {50, 50},
-               .offset = {5, 3}, .gauge = &gauge_header, .children = needle_children, .failures = f2},
+    .header = {.kind = ElementKind::Needle,
+               .bitmap_id = 0x1200,
+               .position = {50, 50},
+               .offset = {5, 3},
+               .gauge = &gauge_header,
+               .children = needle_children,
+               .failures = f2},
     .var = {.token = 1001},
     .table = needle_table,
     .rows = 3,
@@ -46,8 +63,11 @@ constinit Needle needle_element = {
 };
 constinit ElementHeader* face_children[] = {&needle_element.header, nullptr};
 constinit StaticImage face = {
-    .header = {.kind = ElementKind::StaticImage, .bitmap_id = 0x100, .gauge = &gauge_header,
-               .children = face_children, .failures = f1},
+    .header = {.kind = ElementKind::StaticImage,
+               .bitmap_id = 0x100,
+               .gauge = &gauge_header,
+               .children = face_children,
+               .failures = f1},
 };
 constinit ElementHeader* root[] = {&face.header};
 
@@ -70,7 +90,8 @@ constinit MouseArea mouse_areas[] = {
 };
 
 #ifdef REDUCED_TEMPLATE
-constinit GaugeHeader gauge::gauge_header = header("kinds_reduced", root, mouse_areas, reduced_service);
+constinit GaugeHeader gauge::gauge_header =
+    header("kinds_reduced", root, mouse_areas, reduced_service);
 #else
 constinit GaugeHeader gauge::gauge_header = header("kinds", root, mouse_areas, service<>);
 #endif

@@ -45,12 +45,13 @@ TEST(Animation, FramesStoreTheirChangedRegionAndStillFramesLengthenTheOneBefore)
   auto c = chunks(png);
   std::vector<std::string> types;
   for (const auto& k : c) types.push_back(k.type);
-  EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "acTL", "fcTL", "IDAT", "fcTL", "fdAT", "IEND"}));
+  EXPECT_EQ(types,
+            (std::vector<std::string>{"IHDR", "acTL", "fcTL", "IDAT", "fcTL", "fdAT", "IEND"}));
   EXPECT_EQ(be32(c[1].body.data()), 2u);  // frames
-  const auto& second = c[4].body;  // sequence, width, height, x, y, delay, dispose, blend
+  const auto& second = c[4].body;         // sequence, width, height, x, y, delay, dispose, blend
   EXPECT_EQ(be32(&second[0]), 1u);
   EXPECT_EQ((std::tuple(be32(&second[4]), be32(&second[8]), be32(&second[12]), be32(&second[16]))),
-            std::tuple(4u, 5u, 5u, 2u));  // the box around (5, 6) and (8, 2)
+            std::tuple(4u, 5u, 5u, 2u));               // the box around (5, 6) and (8, 2)
   EXPECT_EQ(c[2].body[20] << 8 | c[2].body[21], 100);  // first frame's delay in ms
   EXPECT_EQ(be32(c[5].body.data()), 2u);               // fdAT continues the sequence
 

@@ -15,11 +15,13 @@ bool overlap(core::PanelRect a, core::PanelRect b) {
 }
 
 // Three areas close together, one too small for its label, and a tooltip over them all.
+// clang-format off
 const core::AreaMark kAreas[] = {
     {{10, 10, 120, 30}, kLeftClick, "65798 heading, click, hand"},
     {{10, 44, 20, 20}, kLeftClick | kRepeat, "65879 set direction up, click+repeat, up arrow"},
     {{40, 44, 20, 60}, kLeftDrag, "65820 throttle 1 set, drag, hand"},
 };
+// clang-format on
 const core::TipMark kTips[] = {{{0, 0, 300, 120}, "Autopilot"}};
 
 TEST(AreaOverlay, OutlinesEachAreaInItsKindsColourAndKeepsTheLabelsApartInThePicture) {

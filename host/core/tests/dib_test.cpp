@@ -89,6 +89,7 @@ TEST(Dib, RejectsMalformedBitmapsWithAReason) {
     Edit edit;
     const char* reason;
   };
+  // clang-format off
   const Case cases[] = {
       {"no bytes", [](auto& b) { b.clear(); }, "header is truncated"},
       {"header cut short", [](auto& b) { b.resize(30); }, "header is truncated"},
@@ -113,6 +114,7 @@ TEST(Dib, RejectsMalformedBitmapsWithAReason) {
       {"index beyond the palette", [](auto& b) { b[40 + 16 + 4 + 2] = 9; },
        "pixel (2, 0) uses palette entry 9 of a 4-colour palette"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto dib = make_dib({{1, 2, 3}, {0, 3, 1}}, 8, false, kPalette, 4);

@@ -24,6 +24,7 @@ TEST(EventCatalogue, RowsAreUniqueOrderedAndMoveCataloguedVariables) {
 }
 
 TEST(EventCatalogue, LinesAndResponsesNameTheEventAndTheVariable) {
+  // clang-format off
   const struct { core::KeyEvent event; const char* line; } cases[] = {
       {{0, "ZB_Quen_Throt", 65820, 4700}, "t=0.000 ZB_Quen_Throt 65820 throttle 1 set, value 4700"},
       {{1.5, "ZB_Quen_Throt", 65823, uint32_t(-13500)},
@@ -32,14 +33,17 @@ TEST(EventCatalogue, LinesAndResponsesNameTheEventAndTheVariable) {
        "t=12.250 ZB_Quen_APv2 66375 autopilot GPS mode toggle, value 0"},
       {{0.5, "faulty", 12345, 7}, "t=0.500 faulty 12345 unknown event, value 7"},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(core::format_event(c.event), c.line);
 
+  // clang-format off
   const struct { uint32_t id; const char* text; } responses[] = {
       {65821, "sets throttle2_position to the value, clamped to 0..16384"},
       {66494, "toggles fuel_valve1: 0 becomes 1, else 0"},
       {65879, "steps set_direction one degree up, within 0..359"},
       {65880, "steps set_direction one degree down, within 0..359"},
   };
+  // clang-format on
   for (const auto& r : responses)
     EXPECT_EQ(core::describe_response(*core::find_event(r.id)), r.text);
 }

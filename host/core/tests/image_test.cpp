@@ -14,8 +14,8 @@ namespace {
 
 Image sample_image() {
   Image img(3, 2);
-  img.pixels = {pack(255, 0, 0), pack(0, 255, 0, 128), pack(0, 0, 255, 0),
-                pack(1, 2, 3, 4), pack(250, 251, 252), pack(9, 8, 7, 200)};
+  img.pixels = {pack(255, 0, 0),  pack(0, 255, 0, 128), pack(0, 0, 255, 0),
+                pack(1, 2, 3, 4), pack(250, 251, 252),  pack(9, 8, 7, 200)};
   return img;
 }
 
@@ -64,9 +64,7 @@ TEST(Image, ResizeDoesNotDarkenNextToTransparentPixels) {
       partial += alpha(p) < 255;
       EXPECT_NEAR(red(p) * alpha(p) / 255.0, 240 * alpha(p) / 255.0, 1.5);  // as contributed
     }
-    if (w != 2) {
-      EXPECT_GT(partial, 0);
-    }
+    if (w != 2) { EXPECT_GT(partial, 0); }
   }
 }
 
@@ -87,8 +85,8 @@ Image noise(int w, int h, uint32_t seed) {
 TEST(Image, AKeptResizerAndAClippedCompositeGiveWhatFreshOnesDo) {
   Resizer kept;
   Image out;
-  const int sizes[][4] = {{303, 436, 151, 217}, {7, 5, 3, 9}, {303, 436, 151, 217}, {1, 1, 4, 3},
-                          {40, 30, 40, 31}, {33, 17, 65, 8}};
+  const int sizes[][4] = {{303, 436, 151, 217}, {7, 5, 3, 9},     {303, 436, 151, 217},
+                          {1, 1, 4, 3},         {40, 30, 40, 31}, {33, 17, 65, 8}};
   uint32_t seed = 1;
   for (const auto& [w, h, to_w, to_h] : sizes) {
     SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + " to " + std::to_string(to_w) +
@@ -132,7 +130,8 @@ TEST(Png, RoundTripsEveryChannel) {
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(w, 3);
   EXPECT_EQ(h, 2);
-  EXPECT_EQ(std::vector<uint8_t>(back, back + 24), std::vector<uint8_t>(img.bytes().begin(), img.bytes().end()));
+  EXPECT_EQ(std::vector<uint8_t>(back, back + 24),
+            std::vector<uint8_t>(img.bytes().begin(), img.bytes().end()));
   stbi_image_free(back);
 }
 
@@ -143,7 +142,8 @@ TEST(Png, WritesAFileAndNamesItOnFailure) {
   int w = 0, h = 0, n = 0;
   unsigned char* back = stbi_load(path.c_str(), &w, &h, &n, 4);
   ASSERT_NE(back, nullptr);
-  EXPECT_EQ(std::vector<uint8_t>(back, back + 24), std::vector<uint8_t>(img.bytes().begin(), img.bytes().end()));
+  EXPECT_EQ(std::vector<uint8_t>(back, back + 24),
+            std::vector<uint8_t>(img.bytes().begin(), img.bytes().end()));
   stbi_image_free(back);
   std::remove(path.c_str());
 

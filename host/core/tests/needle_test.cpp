@@ -11,18 +11,21 @@ namespace {
 constexpr double kDeg = std::numbers::pi / 180;
 
 // The same direction, whatever the turn count.
-double angle_gap(double a, double b) { return std::abs(std::remainder(a - b, 2 * std::numbers::pi)); }
+double angle_gap(double a, double b) {
+  return std::abs(std::remainder(a - b, 2 * std::numbers::pi));
+}
 
 // Pivot (100, 100); rows in the kind of order a gauge stores them (positive values up, then the
 // negative ones), pointing left, up-left, up, up-right, right, down-left and down. Left is where
 // screen angles jump from +180 to -180 degrees.
 const Point kPivot{100, 100};
 const std::vector<gauge::Mark> kRows = {
-    {20, 100, 0},     {40, 40, 1000},    {100, 20, 2000}, {160, 40, 3000},
+    {20, 100, 0},     {40, 40, 1000},   {100, 20, 2000},   {160, 40, 3000},
     {180, 100, 4000}, {40, 160, -1000}, {100, 180, -2000},
 };
 
 TEST(NeedleAngle, FollowsTheRowsInOrderOfValue) {
+  // clang-format off
   const struct {
     double value, degrees;
   } cases[] = {
@@ -34,6 +37,7 @@ TEST(NeedleAngle, FollowsTheRowsInOrderOfValue) {
       // Beyond the ends: the end rows.
       {4001, 0}, {1e12, 0}, {INFINITY, 0}, {-2001, 90}, {-1e12, 90}, {-INFINITY, 90},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     EXPECT_LT(angle_gap(needle_angle(kRows, kPivot, c.value), c.degrees * kDeg), 1e-9);
@@ -53,7 +57,7 @@ TEST(NeedleAngle, TwoRowsTurnClockwiseHoweverFar) {
   const std::vector<gauge::Mark> rows = {{94, 251, 0}, {211, 253, 53486}};
   const Point pivot{150, 152};
   EXPECT_LT(angle_gap(needle_angle(rows, pivot, 53486.0 / 2), -90 * kDeg), 1.5 * kDeg);
-  EXPECT_LT(angle_gap(needle_angle(rows, pivot, 53486.0 / 6), 170 * kDeg), 1.5 * kDeg);  // left
+  EXPECT_LT(angle_gap(needle_angle(rows, pivot, 53486.0 / 6), 170 * kDeg), 1.5 * kDeg);     // left
   EXPECT_LT(angle_gap(needle_angle(rows, pivot, 53486.0 * 5 / 6), 10 * kDeg), 1.5 * kDeg);  // right
 }
 

@@ -59,6 +59,7 @@ std::vector<std::string> problems(const core::PanelConfig& c) {
 }
 
 TEST(PanelConfig, EveryBadLineIsReportedWithItsNumberAndTheGoodLinesKept) {
+  // clang-format off
   const struct {
     const char* text;
     const char* message;
@@ -78,6 +79,7 @@ TEST(PanelConfig, EveryBadLineIsReportedWithItsNumberAndTheGoodLinesKept) {
       {"[Window00]\nguage06=A, 1, 2\ngauge07=A, 1, 2\n", "p.cfg:2: warning: unknown key \"guage06\" in [Window00], ignored", 1},
       {"[Window00]\ngauge00 A, 1, 2\n", "p.cfg:2: warning: not a KEY=VALUE line", 0},
   };
+  // clang-format on
   for (auto c : cases) {
     core::PanelConfig config = core::parse_panel_config(c.text, "p.cfg");
     auto found = problems(config);
@@ -90,26 +92,31 @@ TEST(PanelConfig, EveryBadLineIsReportedWithItsNumberAndTheGoodLinesKept) {
       "[Window00]\nposition=7\nvisible=1\nident=MAIN\nwindow_size_ratio=1.0\nFile_1024=a.bmp\n"
       "gauge00=A, x, 1\ngauge01=A, 1, 2\nguage02=A, 1, 2\ngauge03=A\n",
       "p.cfg"));
-  EXPECT_EQ(all, (std::vector<std::string>{"p.cfg:7: gauge00: malformed number \"x\" for x",
-                                           "p.cfg:9: warning: unknown key \"guage02\" in [Window00], ignored",
-                                           "p.cfg:10: gauge03: expected MODULE!GAUGE, x, y[, width[, height[, parameters]]]"}));
+  EXPECT_EQ(
+      all, (std::vector<std::string>{
+               "p.cfg:7: gauge00: malformed number \"x\" for x",
+               "p.cfg:9: warning: unknown key \"guage02\" in [Window00], ignored",
+               "p.cfg:10: gauge03: expected MODULE!GAUGE, x, y[, width[, height[, parameters]]]"}));
   // Gauge lines outside a window section are someone else's business.
   auto other = core::parse_panel_config("[Other]\ngauge00=whatever\nguage=x\n", "p.cfg");
   EXPECT_TRUE(other.windows.empty());
   EXPECT_TRUE(problems(other).empty());
   // A long bad text is cut in the message.
-  auto long_line = problems(core::parse_panel_config("[Window00]\ngauge00=A, 1, " + std::string(500, '9') + "x\n", "p.cfg"));
+  auto long_line = problems(core::parse_panel_config(
+      "[Window00]\ngauge00=A, 1, " + std::string(500, '9') + "x\n", "p.cfg"));
   ASSERT_EQ(long_line.size(), 1u);
   EXPECT_LT(long_line[0].size(), 140u) << long_line[0];
 }
 
 TEST(PanelConfig, AGaugeLineKeepsItsParameterStringCommasIncluded) {
+  // clang-format off
   const struct { const char* line; const char* parameters; int height; } cases[] = {
       {"gauge00=Module!Gauge, 10, 10, 150, 150, some text", "some text", 150},
       {"gauge00=Module!Gauge, 10, 10, 150, 151,a, b ,c", "a, b ,c", 151},
       {"gauge00=Module!Gauge, 10, 10, 150, 152,", "", 152},
       {"gauge00=Module!Gauge, 10, 10, 150, 153", "", 153},
   };
+  // clang-format on
   for (auto c : cases) {
     auto config = core::parse_panel_config(std::string("[Window00]\n") + c.line + "\n", "p.cfg");
     ASSERT_EQ(config.windows[0].gauges.size(), 1u) << c.line;
@@ -121,6 +128,7 @@ TEST(PanelConfig, AGaugeLineKeepsItsParameterStringCommasIncluded) {
 }
 
 TEST(PanelConfig, TheResolutionSpecificBackgroundWinsOverThePlainOne) {
+  // clang-format off
   const struct { const char* lines; const char* background; int line; } cases[] = {
       {"file=plain.bmp\nfile_1024=wide.bmp\n", "wide.bmp", 3},
       {"FILE_1024=wide.bmp\nfile=plain.bmp\n", "wide.bmp", 2},
@@ -128,6 +136,7 @@ TEST(PanelConfig, TheResolutionSpecificBackgroundWinsOverThePlainOne) {
       {"file_1024=wide.bmp\n", "wide.bmp", 2},
       {"file_1280=big.bmp\n", "", 0},
   };
+  // clang-format on
   for (auto c : cases) {
     auto w = core::parse_panel_config(std::string("[Window00]\n") + c.lines, "p.cfg").windows[0];
     EXPECT_EQ(w.background, c.background) << c.lines;
@@ -137,18 +146,24 @@ TEST(PanelConfig, TheResolutionSpecificBackgroundWinsOverThePlainOne) {
 
 TEST(PanelConfig, WindowsAreFoundBySectionOrTitleRegardlessOfCase) {
   core::PanelConfig c = core::parse_panel_config(kPanel, "panel.cfg");
+  // clang-format off
   const struct { const char* name; const char* section; } cases[] = {
       {"", "Window00"}, {"Window00", "Window00"}, {"WINDOW01", "window01"},
       {"main PANEL", "Window00"}, {"throttle", "window01"},
   };
-  for (auto k : cases) EXPECT_EQ(core::find_window(c, k.name, "panel.cfg").section, k.section) << k.name;
+  // clang-format on
+  for (auto k : cases)
+    EXPECT_EQ(core::find_window(c, k.name, "panel.cfg").section, k.section) << k.name;
   try {
     core::find_window(c, "overhead", "panel.cfg");
     ADD_FAILURE() << "no error";
   } catch (const core::InputError& e) {
-    EXPECT_STREQ(e.what(), "panel.cfg: no window \"overhead\"; the file has Window00 (Main panel), window01 (Throttle)");
+    EXPECT_STREQ(e.what(),
+                 "panel.cfg: no window \"overhead\"; the file has Window00 (Main panel), window01 "
+                 "(Throttle)");
   }
-  EXPECT_THROW(core::find_window(core::parse_panel_config("[Other]\n", "p.cfg"), "", "p.cfg"), core::InputError);
+  EXPECT_THROW(core::find_window(core::parse_panel_config("[Other]\n", "p.cfg"), "", "p.cfg"),
+               core::InputError);
 }
 
 TEST(PanelConfig, PlacementKeepsProportionsWhenTheHeightIsLeftOut) {
@@ -172,7 +187,7 @@ TEST(PanelConfig, PlacementKeepsProportionsWhenTheHeightIsLeftOut) {
 TEST(Compose, LaysScaledImagesOverTheTargetAndCutsAtItsEdges) {
   core::Image target(4, 4, core::pack(0, 0, 255));
   core::Image red(2, 2, core::pack(255, 0, 0));
-  red.at(1, 1) = 0;  // transparent
+  red.at(1, 1) = 0;                           // transparent
   core::draw_over(target, red, -1, 2, 4, 4);  // 2 x 2 scaled to 4 x 4, partly outside
   EXPECT_EQ(target.at(0, 2), core::pack(255, 0, 0));
   EXPECT_EQ(target.at(0, 0), core::pack(0, 0, 255));

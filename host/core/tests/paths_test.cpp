@@ -20,7 +20,8 @@ TEST(Paths, JoinKeepsOneKindOfSeparator) {
       {"dist", "D:\\abs\\panel.cfg", "D:\\abs\\panel.cfg"},
       {"", "x", "x"},
   };
-  for (const auto& c : cases) EXPECT_EQ(core::join_path(c.folder, c.name), c.joined) << c.folder << " + " << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(core::join_path(c.folder, c.name), c.joined) << c.folder << " + " << c.name;
 }
 
 TEST(Paths, FoldersStemsAndAbsolutePaths) {

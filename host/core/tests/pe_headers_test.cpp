@@ -58,6 +58,7 @@ std::vector<uint8_t> small_dll() {
   directory(9, kTls, 24);
   directory(10, kLoadConfig, 0x40);
   directory(12, 0x2160, 8);
+  // clang-format off
   struct {
     const char* name;
     uint32_t rva, size, raw, raw_size, flags;
@@ -66,6 +67,7 @@ std::vector<uint8_t> small_dll() {
       {".rdata", 0x2000, 0x300, 0x400, 0x400, 0x40000040},
       {".reloc", 0x3000, 0x0c, 0x800, 0x200, 0x42000040},
   };
+  // clang-format on
   for (size_t i = 0; i < std::size(sections); ++i) {
     const size_t s = kSections + 40 * i;
     std::memcpy(&b[s], sections[i].name, std::strlen(sections[i].name));
@@ -158,6 +160,7 @@ void directory(std::vector<uint8_t>& b, int d, uint32_t rva, uint32_t size) {
   put32(b, kDirectories + 8 * d, rva), put32(b, kDirectories + 8 * d + 4, size);
 }
 
+// clang-format off
 const Case kCases[] = {
     {"the DLL as built", [](std::vector<uint8_t>&) {}, ""},
     {"directories at the very end of the image",
@@ -387,6 +390,7 @@ const Case kCases[] = {
     {"no entry point", [](std::vector<uint8_t>& b) { put32(b, kOptional + 16, 0); }, ""},
     {"not MZ", [](std::vector<uint8_t>& b) { b[0] = 'Z'; }, "not a module (not a Windows DLL)"},
 };
+// clang-format on
 
 TEST(PeHeaders, RefusesEachFaultWithItsLine) {
   Fenced fence(0xa00);
@@ -467,12 +471,8 @@ TEST(PeHeaders, AnswersEveryDamagedCopyWithoutReadingPastTheFile) {
       for (int n = 1 + random() % 6; n > 0; --n) {
         const size_t at = random() % region;
         switch (random() % 4) {
-          case 0:
-            file[at] ^= uint8_t(1u << random() % 8);
-            break;
-          case 1:
-            file[at] = uint8_t(random());
-            break;
+          case 0: file[at] ^= uint8_t(1u << random() % 8); break;
+          case 1: file[at] = uint8_t(random()); break;
           case 2:
             if (at + 4 <= file.size())
               put32(file, at & ~size_t(3), interesting[random() % std::size(interesting)]);

@@ -88,6 +88,7 @@ TEST(Render, SliderTopLeftIsPositionPlusScaledResultsRounded) {
     Axis h, v;
     std::optional<Point> top_left;  // nothing when the slider is not drawn
   };
+  // clang-format off
   const Case cases[] = {
       {"at rest", {0, 0}, {0, 0}, Point{20, 30}},
       {"lever lifted by 20 pixels", {0, 0}, {8192, -40.0 / 16384}, Point{20, 10}},
@@ -101,6 +102,7 @@ TEST(Render, SliderTopLeftIsPositionPlusScaledResultsRounded) {
       {"NaN result", {NAN, 1}, {0, 0}, std::nullopt},
       {"infinite result", {0, 0}, {INFINITY, 1}, std::nullopt},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Element s;
@@ -236,6 +238,7 @@ Element sprite(double h, double v, double degrees) {
 bool reddish(Pixel p) { return red(p) > 160 && green(p) < 80; }
 
 TEST(Render, SpriteShiftsInItsOwnAxesThenTurnsAnticlockwise) {
+  // clang-format off
   const struct {
     const char* name;
     double h, v, degrees, marker_x, marker_y;
@@ -249,6 +252,7 @@ TEST(Render, SpriteShiftsInItsOwnAxesThenTurnsAnticlockwise) {
       {"vertical shift along the turned +y", 0, 5, 90, 55, 43},
       {"45 degrees", 0, 0, 45, 50 + 7 * std::sqrt(0.5), 50 - 7 * std::sqrt(0.5)},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Found f = find(render(scene_of({background(101, 101), sprite(c.h, c.v, c.degrees)})),

@@ -21,7 +21,8 @@ at 1.5 click ZB_Quen_APv2 50 51
 at 2 hold ZB_Quen_RMI 126 115 for 1.5
 at 2 drag 80 330 80 200 90 100 for 1
 end 10
-)", "t.scenario");
+)",
+                                          "t.scenario");
   EXPECT_TRUE(s.panel);
   EXPECT_EQ(s.target, "../panel.cfg");
   EXPECT_EQ(s.window, "Window01");
@@ -32,11 +33,13 @@ end 10
   EXPECT_EQ(s.steps[0].kind, Kind::Set);
   EXPECT_EQ(s.steps[0].token, 333u);
   EXPECT_EQ(s.steps[0].time, 0);
-  EXPECT_EQ((std::tuple(s.steps[1].kind, s.steps[1].token, s.steps[1].from, s.steps[1].to, s.steps[1].until)),
+  EXPECT_EQ((std::tuple(s.steps[1].kind, s.steps[1].token, s.steps[1].from, s.steps[1].to,
+                        s.steps[1].until)),
             std::tuple(Kind::Ramp, 128u, 0.0, 16384.0, 4.0));
   EXPECT_EQ(s.steps[2].module, "ZB_Quen_APv2");
   EXPECT_EQ(s.steps[2].path, (std::vector<std::pair<int, int>>{{50, 51}}));
-  EXPECT_EQ((std::tuple(s.steps[3].kind, s.steps[3].time, s.steps[3].until)), std::tuple(Kind::Hold, 2.0, 3.5));
+  EXPECT_EQ((std::tuple(s.steps[3].kind, s.steps[3].time, s.steps[3].until)),
+            std::tuple(Kind::Hold, 2.0, 3.5));
   EXPECT_EQ(s.steps[4].module, "");
   EXPECT_EQ(s.steps[4].path.size(), 3u);
   EXPECT_EQ(s.steps[4].line, 9);
@@ -49,6 +52,7 @@ TEST(Scenario, TheEndDefaultsToASecondAfterTheLastAction) {
 }
 
 TEST(Scenario, BadInputIsAnErrorWithItsLine) {
+  // clang-format off
   const struct { const char* text; const char* message; } cases[] = {
       {"gauge a.gau\nfly away\n", "t:2: unknown command \"fly\""},
       {"gauge a.gau\nat 1 jump 3 4\n", "t:2: unknown action \"jump\""},
@@ -82,6 +86,7 @@ TEST(Scenario, BadInputIsAnErrorWithItsLine) {
       {"gauge a.gau\nset pitch=one\n", "t:2: malformed value \"one\""},
       {"gauge a.gau\nset pitch=1 2\n", "t:2: unexpected \"2\""},
   };
+  // clang-format on
   for (auto c : cases) {
     try {
       core::parse_scenario(c.text, "t");
@@ -93,12 +98,14 @@ TEST(Scenario, BadInputIsAnErrorWithItsLine) {
 }
 
 TEST(Scenario, SetTakesNameValueAsWellAsNameEqualsValueAndNanOrInfinities) {
+  // clang-format off
   const struct { const char* line; double value; } cases[] = {
       {"set pitch 5", 5},       {"set pitch=5", 5},           {"set pitch =5", 5},
       {"set pitch= 5", 5},      {"set pitch = 5", 5},         {"at 1 set pitch=-2.5", -2.5},
       {"at 1 set 78=7", 7},    {"set pitch inf", INFINITY},  {"at 2 set pitch=-inf", -INFINITY},
       {"set pitch nan", NAN},   {"at 1 set pitch=NaN", NAN},
   };
+  // clang-format on
   for (auto c : cases) {
     auto s = core::parse_scenario(std::string("gauge a.gau\n") + c.line + "\n", "t");
     ASSERT_EQ(s.steps.size(), 1u) << c.line;
@@ -112,6 +119,7 @@ TEST(Scenario, SetTakesNameValueAsWellAsNameEqualsValueAndNanOrInfinities) {
 }
 
 TEST(Scenario, TheTargetMayBeAbsoluteAndKeepsItsLine) {
+  // clang-format off
   const struct { const char* line; const char* scenario; const char* file; } cases[] = {
       {"panel ../panel.cfg", "dist/scenarios/t.scenario", "dist/scenarios/../panel.cfg"},
       {"panel /srv/panels/panel.cfg", "dist/scenarios/t.scenario", "/srv/panels/panel.cfg"},
@@ -119,6 +127,7 @@ TEST(Scenario, TheTargetMayBeAbsoluteAndKeepsItsLine) {
       {"gauge C:/gauges/ZB_Quen_Throt.gau", "t.scenario", "C:/gauges/ZB_Quen_Throt.gau"},
       {"gauge ZB_Quen_Throt.gau", "t.scenario", "ZB_Quen_Throt.gau"},
   };
+  // clang-format on
   for (auto c : cases) {
     auto s = core::parse_scenario(std::string("# a comment\n\n") + c.line + "\n", c.scenario);
     EXPECT_EQ(s.target_line, 3) << c.line;
@@ -150,10 +159,20 @@ TEST(Scenario, ReadmesExampleIsAValidScenario) {
 
 TEST(Scenario, RampsAndDragsMoveAtConstantSpeed) {
   core::ScenarioStep ramp{.kind = Kind::Ramp, .time = 2, .until = 4, .from = 100, .to = 300};
-  for (auto [t, v] : {std::pair{0.0, 100.0}, {2.0, 100.0}, {3.0, 200.0}, {3.5, 250.0}, {4.0, 300.0}, {9.0, 300.0}})
+  for (auto [t, v] : {std::pair{0.0, 100.0},
+                      {2.0, 100.0},
+                      {3.0, 200.0},
+                      {3.5, 250.0},
+                      {4.0, 300.0},
+                      {9.0, 300.0}})
     EXPECT_EQ(core::ramp_value(ramp, t), v) << t;
-  core::ScenarioStep drag{.kind = Kind::Drag, .time = 1, .until = 3, .path = {{0, 0}, {100, 0}, {100, 50}}};
-  const struct { double t; int x, y; } points[] = {{0, 0, 0}, {1, 0, 0}, {1.5, 50, 0}, {2, 100, 0}, {2.5, 100, 25}, {3, 100, 50}, {7, 100, 50}};
+  core::ScenarioStep drag{
+      .kind = Kind::Drag, .time = 1, .until = 3, .path = {{0, 0}, {100, 0}, {100, 50}}};
+  const struct {
+    double t;
+    int x, y;
+  } points[] = {{0, 0, 0},      {1, 0, 0},    {1.5, 50, 0}, {2, 100, 0},
+                {2.5, 100, 25}, {3, 100, 50}, {7, 100, 50}};
   for (auto p : points) EXPECT_EQ(core::drag_point(drag, p.t), std::pair(p.x, p.y)) << p.t;
 }
 

@@ -9,9 +9,11 @@
 namespace {
 
 TEST(Text, TrimTakesWhiteSpaceFromBothEndsOnly) {
+  // clang-format off
   const struct { const char* in; const char* out; } cases[] = {
       {"", ""}, {" \t\r\n", ""}, {"  a b \t", "a b"}, {"x\r", "x"}, {"\tname = 1 ", "name = 1"},
   };
+  // clang-format on
   for (auto c : cases) EXPECT_EQ(core::trim(c.in), c.out) << '"' << c.in << '"';
 }
 

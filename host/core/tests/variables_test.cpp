@@ -19,12 +19,11 @@ TEST(Catalogue, NamesAndTokensAreUniqueAndResolve) {
     EXPECT_EQ(core::parse_variable(std::to_string(a.token)), a.token);
     EXPECT_EQ(core::find_variable(a.token), &a);
     for (const auto& b : core::catalogue())
-      if (&a != &b) {
-        EXPECT_TRUE(a.token != b.token && std::string(a.name) != b.name);
-      }
+      if (&a != &b) { EXPECT_TRUE(a.token != b.token && std::string(a.name) != b.name); }
   }
   EXPECT_EQ(core::parse_variable("556"), 556u);  // any token, catalogued or not
-  for (const char* bad : {"", "nosuch", "12x", "-3", " 128"}) EXPECT_FALSE(core::parse_variable(bad)) << bad;
+  for (const char* bad : {"", "nosuch", "12x", "-3", " 128"})
+    EXPECT_FALSE(core::parse_variable(bad)) << bad;
 }
 
 TEST(Store, TokenZeroAndUnsetTokensReadZero) {
@@ -38,6 +37,7 @@ TEST(Store, TokenZeroAndUnsetTokensReadZero) {
 }
 
 TEST(Numbers, OnlyWholeDecimalNumbers) {
+  // clang-format off
   const struct { const char* text; bool ok; double value; } cases[] = {
       {"8.3", true, 8.3}, {" -12 ", true, -12}, {"1e3", true, 1000}, {"inf", true, INFINITY},
       {"", false, 0}, {"1e", false, 0}, {"0x10", false, 0}, {"3 4", false, 0}, {"fast", false, 0},
@@ -76,6 +76,7 @@ TEST(StateFile, ErrorsNameTheLine) {
       {"throttle1_position 5\n", "state.txt:1: expected \"name = value\""},
       {"throttle1_position =\n", "state.txt:1: malformed number \"\""},
   };
+  // clang-format on
   for (auto c : cases) {
     core::VariableStore s;
     try {
@@ -92,20 +93,20 @@ TEST(StateFile, ErrorsNameTheLine) {
 // A token number outside the catalogue is still set (a gauge may read more than the catalogue
 // holds), with a warning naming the token, and the file and line it came from.
 TEST(Assignments, UncataloguedTokensAreSetWithAWarning) {
+  // clang-format off
   const struct { const char* text; const char* warning; uint32_t token; } cases[] = {
       {"999=1", "warning: token 999 is not a variable these gauges read\n", 999},
       {"128=1", "", 128},
       {"throttle2_position=1", "", 163},
       {"0=1", "warning: token 0 is not a variable these gauges read\n", 0},
   };
+  // clang-format on
   for (auto c : cases) {
     core::VariableStore s;
     std::ostringstream warnings;
     core::apply_assignment(c.text, s, warnings);
     EXPECT_EQ(warnings.str(), c.warning) << c.text;
-    if (c.token) {
-      EXPECT_EQ(s.get(c.token), 1) << c.text;
-    }
+    if (c.token) { EXPECT_EQ(s.get(c.token), 1) << c.text; }
   }
   core::VariableStore s;
   std::ostringstream warnings;
@@ -123,9 +124,9 @@ TEST(Assignments, UncataloguedTokensAreSetWithAWarning) {
 
 TEST(Assignments, MessagesQuoteAtMostAboutEightyCharacters) {
   core::VariableStore s;
-  for (std::string text : {std::string(500, 'n') + "=1",
-                           "throttle1_position=" + std::string(500, '7') + "x",
-                           std::string(500, 'y')}) {
+  for (std::string text :
+       {std::string(500, 'n') + "=1", "throttle1_position=" + std::string(500, '7') + "x",
+        std::string(500, 'y')}) {
     try {
       core::apply_assignment(text, s);
       ADD_FAILURE() << "no error";
@@ -137,9 +138,15 @@ TEST(Assignments, MessagesQuoteAtMostAboutEightyCharacters) {
 }
 
 TEST(ResponseModel, ThrottleEventsSetTheirEngineClamped) {
-  const struct { uint32_t event; int32_t value; uint32_t token; double expected; } cases[] = {
-      {65820, 10000, 128, 10000}, {65821, -13500, 163, 0}, {65822, 20000, 198, 16384},
-      {65823, 16384, 233, 16384}};
+  const struct {
+    uint32_t event;
+    int32_t value;
+    uint32_t token;
+    double expected;
+  } cases[] = {{65820, 10000, 128, 10000},
+               {65821, -13500, 163, 0},
+               {65822, 20000, 198, 16384},
+               {65823, 16384, 233, 16384}};
   for (auto c : cases) {
     core::VariableStore s;
     EXPECT_TRUE(core::respond({0, "t", c.event, uint32_t(c.value)}, s));
@@ -153,12 +160,16 @@ TEST(ResponseModel, ThrottleEventsSetTheirEngineClamped) {
 
 TEST(ResponseModel, TogglesAndSteps) {
   // (event, token, value before, value after)
-  const struct { uint32_t event; uint32_t token; double before, after; } cases[] = {
-      {66494, 895, 0, 1}, {66497, 898, 1, 0}, {66496, 897, 7, 0},  // valves
-      {65580, 103, 0, 1}, {65798, 106, 1, 0}, {66375, 848, 0, 1},  // autopilot master and modes
-      {65724, 112, 0, 1}, {65729, 105, 0, 1}, {65810, 113, 0, 1},
-      {65799, 108, 0, 1}, {65891, 115, 0, 1}, {65915, 117, 0, 1},
-      {65879, 107, 120, 121}, {65879, 107, 359, 0}, {65880, 107, 0, 359},  // knob, wrapping
+  const struct {
+    uint32_t event;
+    uint32_t token;
+    double before, after;
+  } cases[] = {
+      {66494, 895, 0, 1},    {66497, 898, 1, 0},  {66496, 897, 7, 0},  // valves
+      {65580, 103, 0, 1},    {65798, 106, 1, 0},  {66375, 848, 0, 1},  // autopilot master and modes
+      {65724, 112, 0, 1},    {65729, 105, 0, 1},  {65810, 113, 0, 1},     {65799, 108, 0, 1},
+      {65891, 115, 0, 1},    {65915, 117, 0, 1},  {65879, 107, 120, 121}, {65879, 107, 359, 0},
+      {65880, 107, 0, 359},  // knob, wrapping
       {65880, 107, 10.4, 9}, {65879, 107, 720, 1}};
   for (auto c : cases) {
     core::VariableStore s;

@@ -124,8 +124,10 @@ void Canvas::draw() {
   int h = std::max(1, int(std::lround(drawn.height * z)));
   const bool areas = frame_.areas_shown();
   core::Image scratch;
-  if (z != 1) scratch = core::resize(drawn, w, h);
-  else if (areas) scratch = drawn;
+  if (z != 1)
+    scratch = core::resize(drawn, w, h);
+  else if (areas)
+    scratch = drawn;
   const core::Image& picture = z != 1 || areas ? scratch : drawn;
   if (areas) {
     std::vector<core::AreaMark> marks;
@@ -219,24 +221,13 @@ void Canvas::scroll(int which, int code) {
   GetScrollInfo(canvas_, which, &info);
   int pos = info.nPos, line = 24;
   switch (code) {
-    case SB_LINEUP:
-      pos -= line;
-      break;
-    case SB_LINEDOWN:
-      pos += line;
-      break;
-    case SB_PAGEUP:
-      pos -= int(info.nPage);
-      break;
-    case SB_PAGEDOWN:
-      pos += int(info.nPage);
-      break;
+    case SB_LINEUP: pos -= line; break;
+    case SB_LINEDOWN: pos += line; break;
+    case SB_PAGEUP: pos -= int(info.nPage); break;
+    case SB_PAGEDOWN: pos += int(info.nPage); break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-      pos = info.nTrackPos;
-      break;
-    default:
-      return;
+    case SB_THUMBPOSITION: pos = info.nTrackPos; break;
+    default: return;
   }
   (which == SB_HORZ ? scroll_x_ : scroll_y_) = pos;
   update_scrolling();
@@ -325,19 +316,14 @@ LRESULT Canvas::on_canvas(UINT message, WPARAM w, LPARAM l) {
       EndPaint(canvas_, &ps);
       return 0;
     }
-    case WM_PRINTCLIENT:
-      paint(reinterpret_cast<HDC>(w));
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_PRINTCLIENT: paint(reinterpret_cast<HDC>(w)); return 0;
+    case WM_ERASEBKGND: return 1;
     case WM_SIZE:
       update_scrolling();
       InvalidateRect(canvas_, nullptr, FALSE);
       return 0;
     case WM_HSCROLL:
-    case WM_VSCROLL:
-      scroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(w));
-      return 0;
+    case WM_VSCROLL: scroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(w)); return 0;
     case WM_MOUSEWHEEL:
       scroll(SB_VERT, GET_WHEEL_DELTA_WPARAM(w) > 0 ? SB_LINEUP : SB_LINEDOWN);
       return 0;
@@ -379,9 +365,7 @@ LRESULT Canvas::on_canvas(UINT message, WPARAM w, LPARAM l) {
         ReleaseCapture();
       }
       return 0;
-    case WM_CAPTURECHANGED:
-      release();
-      return 0;
+    case WM_CAPTURECHANGED: release(); return 0;
     case WM_SETCURSOR:
       if (LOWORD(l) != HTCLIENT) break;
       if (LayoutMode* layout = frame_.layout()) {
@@ -394,18 +378,10 @@ LRESULT Canvas::on_canvas(UINT message, WPARAM w, LPARAM l) {
         return TRUE;
       }
       switch (cursor_) {
-        case gauge::cursor::kHand:
-          SetCursor(LoadCursor(nullptr, IDC_HAND));
-          break;
-        case gauge::cursor::kUpArrow:
-          SetCursor(LoadCursor(nullptr, IDC_UPARROW));
-          break;
-        case gauge::cursor::kDownArrow:
-          SetCursor(down_arrow_);
-          break;
-        default:
-          SetCursor(LoadCursor(nullptr, IDC_ARROW));
-          break;
+        case gauge::cursor::kHand: SetCursor(LoadCursor(nullptr, IDC_HAND)); break;
+        case gauge::cursor::kUpArrow: SetCursor(LoadCursor(nullptr, IDC_UPARROW)); break;
+        case gauge::cursor::kDownArrow: SetCursor(down_arrow_); break;
+        default: SetCursor(LoadCursor(nullptr, IDC_ARROW)); break;
       }
       return TRUE;
   }

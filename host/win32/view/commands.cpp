@@ -13,17 +13,19 @@ namespace view {
 
 namespace {
 
+// clang-format off
 enum Id : int {
   kSeparator = -1,
   kPlay = 1001, kStop, kReset, kReload, kExit,
   kLighting, kCalibration, kZoomIn, kZoomOut, kActualSize, kFit,
   kRecord, kAreas, kLayout, kGrid, kAddGauge, kSave, kUndo, kRedo,
 };
+// clang-format on
 
 struct CommandInfo {
-  int id;           // 0: the rest of the menu is empty
-  const char* text; // the menu item, its key after the tab
-  UINT keys[3];     // the virtual keys that run it
+  int id;                // 0: the rest of the menu is empty
+  const char* text;      // the menu item, its key after the tab
+  UINT keys[3];          // the virtual keys that run it
   UINT control_key = 0;  // the key that runs it with Ctrl
 };
 
@@ -72,8 +74,8 @@ std::string ask_file(Window& window, const char* filter, const char* title, bool
   dialog.nMaxFile = sizeof path;
   dialog.lpstrTitle = title;
   dialog.lpstrDefExt = save ? "scenario" : nullptr;
-  dialog.Flags = OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR |
-                 (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+  dialog.Flags =
+      OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
   bool chosen = save ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog);
   return chosen ? path : "";
 }
@@ -108,8 +110,8 @@ void add_gauge(Window& window) {
     for (size_t i = 0; i < names.size(); ++i) AppendMenuA(menu, MF_STRING, i + 1, names[i].c_str());
     POINT at;
     GetCursorPos(&at);
-    int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0, window.handle(),
-                                nullptr);
+    int chosen =
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0, window.handle(), nullptr);
     DestroyMenu(menu);
     if (chosen <= 0) return;
     gauge = names[size_t(chosen) - 1];
@@ -130,9 +132,7 @@ void play(Window& window) {
   if (!GetOpenFileNameA(&dialog)) return;
   try {
     window.session().play(path);
-  } catch (const std::exception& e) {
-    window.session().notice = e.what();
-  }
+  } catch (const std::exception& e) { window.session().notice = e.what(); }
 }
 
 }  // namespace
@@ -142,8 +142,10 @@ HMENU make_menu() {
   for (const auto& m : kMenus) {
     HMENU popup = CreatePopupMenu();
     for (const auto& c : m.items) {
-      if (c.id == kSeparator) AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
-      else if (c.id) AppendMenuA(popup, MF_STRING, c.id, c.text);
+      if (c.id == kSeparator)
+        AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
+      else if (c.id)
+        AppendMenuA(popup, MF_STRING, c.id, c.text);
     }
     AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), m.title);
   }
@@ -182,9 +184,12 @@ bool run_command(int id, Window& window) {
   try {
     switch (id) {
       case kPlay:
-        if (window.recording()) s.notice = "recording: stop the recording to play a scenario";
-        else if (window.layout()) s.notice = "leave the layout mode (E) to play a scenario";
-        else play(window);
+        if (window.recording())
+          s.notice = "recording: stop the recording to play a scenario";
+        else if (window.layout())
+          s.notice = "leave the layout mode (E) to play a scenario";
+        else
+          play(window);
         break;
       case kStop:
         if (s.playing()) s.notice = "the scenario was stopped";

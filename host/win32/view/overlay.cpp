@@ -25,9 +25,13 @@ struct Pen {
   HDC dc;
   HGDIOBJ old;
   HPEN pen;
-  Pen(HDC d, int style, int width, COLORREF colour)
-      : dc(d), pen(CreatePen(style, width, colour)) { old = SelectObject(dc, pen); }
-  ~Pen() { SelectObject(dc, old); DeleteObject(pen); }
+  Pen(HDC d, int style, int width, COLORREF colour) : dc(d), pen(CreatePen(style, width, colour)) {
+    old = SelectObject(dc, pen);
+  }
+  ~Pen() {
+    SelectObject(dc, old);
+    DeleteObject(pen);
+  }
 };
 
 // Gauge pixel (x, y) of an item, in picture pixels: the centre of the gauge pixel.
@@ -66,9 +70,9 @@ std::vector<int> row_depths(size_t rows) {
   return depth;
 }
 
-constexpr int kLabelGap = 5;    // between a point and its label
-constexpr int kLabelTries = 4;  // places along the way out, each beyond the one before
-constexpr int kLabelReach = 12; // how far beyond its gauge a label may go
+constexpr int kLabelGap = 5;     // between a point and its label
+constexpr int kLabelTries = 4;   // places along the way out, each beyond the one before
+constexpr int kLabelReach = 12;  // how far beyond its gauge a label may go
 
 // Each label beside its point on the way out from the pivot, or further out where another label
 // is there already; one that finds no free place about its gauge is left out.
@@ -109,8 +113,8 @@ std::vector<RECT> place_labels(HDC dc, std::vector<Label> labels, RECT picture) 
   return placed;
 }
 
-void draw_needle(HDC dc, const host::PanelItem& item, const host::ElementState& state, int index, double zoom,
-                 std::vector<Label>& labels) {
+void draw_needle(HDC dc, const host::PanelItem& item, const host::ElementState& state, int index,
+                 double zoom, std::vector<Label>& labels) {
   COLORREF colour = kPointColours[index % std::size(kPointColours)];
   // A needle turns about its position on the gauge.
   const gauge::Point pivot = state.element->position;
@@ -155,8 +159,10 @@ void draw_needle(HDC dc, const host::PanelItem& item, const host::ElementState& 
   for (size_t r = 0; r < rows.size(); ++r) {
     POINT q = picture_point(item, rows[r].x, rows[r].y, zoom);
     double dx = q.x - p.x, dy = q.y - p.y, d = std::hypot(dx, dy);
-    if (d > 0) dx /= d, dy /= d;
-    else dx = 0, dy = -1;  // a point on the pivot: its label above it
+    if (d > 0)
+      dx /= d, dy /= d;
+    else
+      dx = 0, dy = -1;  // a point on the pivot: its label above it
     char text[32];
     std::snprintf(text, sizeof text, "%g", rows[r].value);
     labels.push_back({text, colour, q, dx, dy, depth[r], index, room});
@@ -177,13 +183,17 @@ std::vector<RECT> draw_calibration(HDC dc, host::Panel& panel, double zoom, HFON
   HGDIOBJ old_font = SelectObject(dc, font);
   std::vector<Label> labels;
   for (const auto& item : panel.items()) {
-    if (!item.instance || item.instance->faulted() || item.natural_width <= 0 || item.natural_height <= 0) continue;
+    if (!item.instance || item.instance->faulted() || item.natural_width <= 0 ||
+        item.natural_height <= 0)
+      continue;
     int index = 0;
     for (const auto& state : item.instance->elements)
-      if (state.element->kind == gauge::ElementKind::Needle) draw_needle(dc, item, state, index++, zoom, labels);
+      if (state.element->kind == gauge::ElementKind::Needle)
+        draw_needle(dc, item, state, index++, zoom, labels);
   }
   // The labels over every needle's marks, and over one another nowhere.
-  RECT picture{0, 0, LONG(std::lround(panel.width() * zoom)), LONG(std::lround(panel.height() * zoom))};
+  RECT picture{0, 0, LONG(std::lround(panel.width() * zoom)),
+               LONG(std::lround(panel.height() * zoom))};
   std::vector<RECT> placed = place_labels(dc, std::move(labels), picture);
   SelectObject(dc, old_font);
   return placed;
@@ -213,8 +223,8 @@ void draw_faults(HDC dc, const Session& session, host::Panel& panel, double zoom
     GetTextMetricsA(dc, &metrics);
     const std::string lines[] = {item.line.key, item.instance ? "faulted" : "not running"};
     for (int i = 0; i < 2; ++i)
-      ExtTextOutA(dc, inside.left, inside.top + i * metrics.tmHeight, ETO_CLIPPED, &inside, lines[i].c_str(),
-                  UINT(lines[i].size()), nullptr);
+      ExtTextOutA(dc, inside.left, inside.top + i * metrics.tmHeight, ETO_CLIPPED, &inside,
+                  lines[i].c_str(), UINT(lines[i].size()), nullptr);
   }
   DeleteObject(hatch);
   SelectObject(dc, old_font);

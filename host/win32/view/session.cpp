@@ -36,7 +36,8 @@ WorkingCopies::WorkingCopies() {
   std::string base = n > 0 && n < sizeof temp ? std::string(temp, n) : ".\\";
   if (base.back() != '\\' && base.back() != '/') base += '\\';
   for (unsigned i = 0;; ++i) {
-    root_ = base + "gaugebench-view-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(i);
+    root_ =
+        base + "gaugebench-view-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(i);
     if (CreateDirectoryA(root_.c_str(), nullptr)) break;
     if (GetLastError() != ERROR_ALREADY_EXISTS || i > 1000)
       throw std::runtime_error(root_ + ": cannot make a folder for the modules' working copies");
@@ -76,9 +77,11 @@ Session::Session(Setup setup) : setup_(std::move(setup)) {
     w.seen = w.loaded;
     watches_.push_back(w);
   }
-  panel_ = std::make_unique<host::Panel>(bench_, setup_.window, setup_.config_name, setup_.panel_dir, folder);
+  panel_ = std::make_unique<host::Panel>(bench_, setup_.window, setup_.config_name,
+                                         setup_.panel_dir, folder);
   if (panel_->width() <= 0 || panel_->height() <= 0)
-    throw core::InputError(setup_.config_name + ": the window has no size and no gauge to take it from");
+    throw core::InputError(setup_.config_name +
+                           ": the window has no size and no gauge to take it from");
   for (auto& item : panel_->items())
     if (item.instance) host::settle(bench_, *item.instance);
 }
@@ -152,9 +155,7 @@ std::vector<std::vector<host::AreaProbe>> Session::area_probes() {
       try {
         if (CopyFileA(item.instance->module->path.c_str(), copy.c_str(), FALSE))
           probes = host::probe_areas(copy, item.instance->header->name, bench_);
-      } catch (const std::exception& e) {
-        notice = copies_.original(e.what(), setup_.gauges_dir);
-      }
+      } catch (const std::exception& e) { notice = copies_.original(e.what(), setup_.gauges_dir); }
       it = probes_.emplace(key, std::move(probes)).first;
     }
     out.back() = it->second;
@@ -189,7 +190,8 @@ void Session::play(const std::string& path) {
   auto timeline = std::make_unique<host::Timeline>(bench_, *panel_, *scenario, path);
   reset();
   std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  for (const auto& f : scenario->states) core::load_state_file((folder / f).string(), bench_.variables);
+  for (const auto& f : scenario->states)
+    core::load_state_file((folder / f).string(), bench_.variables);
   scenario_ = std::move(scenario);
   timeline_ = std::move(timeline);
   play_frame_ = 0;
@@ -201,7 +203,8 @@ void Session::play(const std::string& path) {
 
 std::string Session::reload(Watch& w) {
   FILETIME time;
-  if (!write_time(w.source, time)) return w.source + " is not there (the loaded module keeps running)";
+  if (!write_time(w.source, time))
+    return w.source + " is not there (the loaded module keeps running)";
   std::string copy = copies_.next_folder() + "\\" + w.module + ".gau";
   if (!CopyFileA(w.source.c_str(), copy.c_str(), FALSE)) {
     w.seen = {};
@@ -214,7 +217,8 @@ std::string Session::reload(Watch& w) {
   });
   w.loaded = w.seen = time;
   for (auto& item : panel_->items())
-    if (item.instance && core::same_ignoring_case(item.line.module, w.module)) host::settle(bench_, *item.instance);
+    if (item.instance && core::same_ignoring_case(item.line.module, w.module))
+      host::settle(bench_, *item.instance);
   return "";
 }
 
@@ -236,9 +240,12 @@ void Session::reload(const std::vector<std::string>& modules) {
     }
     names += (reloaded++ ? ", " : "") + w->module;
   }
-  if (reloaded > 1) notice = "reloaded " + std::to_string(reloaded) + " modules: " + names;
-  else if (reloaded == 1) notice = "reloaded " + names;
-  else notice = "nothing reloaded";
+  if (reloaded > 1)
+    notice = "reloaded " + std::to_string(reloaded) + " modules: " + names;
+  else if (reloaded == 1)
+    notice = "reloaded " + names;
+  else
+    notice = "nothing reloaded";
   notice += problems + (was_playing ? "; the scenario was stopped" : "");
 }
 

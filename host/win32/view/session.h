@@ -27,10 +27,13 @@ struct Setup {
   std::string panel_dir;     // where the window's background is
   std::string gauges_dir;    // where its modules are
   // The default flight state: the variables at the start and after a reset.
-  std::function<void(host::Workbench&)> default_state = [](host::Workbench& b) { b.variables.load_cruise(); };
+  std::function<void(host::Workbench&)> default_state = [](host::Workbench& b) {
+    b.variables.load_cruise();
+  };
   // The wall clock a scenario plays by, in seconds.
   std::function<double()> clock = [] {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
   };
 };
 

@@ -25,7 +25,8 @@ std::string number(double v) {
 HWND control(HWND parent, const char* cls, const char* text, DWORD style, int id, HFONT font,
              DWORD ex_style = 0) {
   HWND h = CreateWindowExA(ex_style, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           GetModuleHandleA(nullptr), nullptr);
   SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   return h;
 }
@@ -45,7 +46,8 @@ SidePanel::SidePanel(HWND parent, HFONT font) {
                   WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
                   kVariableList, font, WS_EX_CLIENTEDGE);
   SendMessageA(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-  const std::pair<const char*, int> columns[] = {{"Name", 150}, {"Unit", 60}, {"Value", 80}};  // fitted in place()
+  const std::pair<const char*, int> columns[] = {
+      {"Name", 150}, {"Unit", 60}, {"Value", 80}};  // fitted in place()
   for (int i = 0; i < 3; ++i) {
     LVCOLUMNA c{};
     c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM | LVCF_FMT;
@@ -55,14 +57,17 @@ SidePanel::SidePanel(HWND parent, HFONT font) {
     c.iSubItem = i;
     SendMessageA(list_, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&c));
   }
-  value_label_ = control(parent, WC_STATICA, "Select a variable to change it", SS_LEFT | SS_ENDELLIPSIS,
-                         kSideLabel, font);
-  value_ = control(parent, WC_EDITA, "", WS_TABSTOP | ES_AUTOHSCROLL, kValueBox, font, WS_EX_CLIENTEDGE);
+  value_label_ = control(parent, WC_STATICA, "Select a variable to change it",
+                         SS_LEFT | SS_ENDELLIPSIS, kSideLabel, font);
+  value_ =
+      control(parent, WC_EDITA, "", WS_TABSTOP | ES_AUTOHSCROLL, kValueBox, font, WS_EX_CLIENTEDGE);
   set_ = control(parent, WC_BUTTONA, "Set", WS_TABSTOP | BS_PUSHBUTTON, kSetButton, font);
-  slider_ = control(parent, TRACKBAR_CLASSA, "", WS_TABSTOP | TBS_HORZ | TBS_NOTICKS, kValueSlider, font);
+  slider_ =
+      control(parent, TRACKBAR_CLASSA, "", WS_TABSTOP | TBS_HORZ | TBS_NOTICKS, kValueSlider, font);
   events_label_ = control(parent, WC_STATICA, "Key events", SS_LEFT, kSideLabel, font);
-  events_ = control(parent, WC_LISTBOXA, "", WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOSEL,
-                    kEventLog, font, WS_EX_CLIENTEDGE);
+  events_ =
+      control(parent, WC_LISTBOXA, "", WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOSEL,
+              kEventLog, font, WS_EX_CLIENTEDGE);
   for (HWND h : {value_, set_, slider_}) EnableWindow(h, FALSE);
 }
 
@@ -70,7 +75,8 @@ HDWP SidePanel::place(HDWP moves, int x, int y, int width, int height) {
   const int gap = 6, line = 18, box = 24;
   int list_height = std::max(120, (height - 5 * line - box - 40) * 55 / 100);
   auto move = [&](HWND which, int left, int top, int w, int h) {
-    if (moves) moves = DeferWindowPos(moves, which, nullptr, left, top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (moves)
+      moves = DeferWindowPos(moves, which, nullptr, left, top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
   };
   move(vars_label_, x, y + 4, width, line);
   y += line + 4;
@@ -87,7 +93,8 @@ HDWP SidePanel::place(HDWP moves, int x, int y, int width, int height) {
   y += line;
   move(events_, x, y, width, std::max(60, height - y));
   int inside = width - GetSystemMetrics(SM_CXVSCROLL) - 6;
-  const int columns[] = {inside * 50 / 100, inside * 20 / 100, inside - inside * 50 / 100 - inside * 20 / 100};
+  const int columns[] = {inside * 50 / 100, inside * 20 / 100,
+                         inside - inside * 50 / 100 - inside * 20 / 100};
   for (int i = 0; i < 3; ++i) SendMessageA(list_, LVM_SETCOLUMNWIDTH, i, columns[i]);
   return moves;
 }
@@ -126,8 +133,10 @@ std::optional<double> SidePanel::value(const Row& row, Session& session) const {
 }
 
 void SidePanel::set(const Row& row, double v, Session& session) {
-  if (row.named) session.bench().set_named_value(row.name, v);
-  else session.set_variable(row.token, v);
+  if (row.named)
+    session.bench().set_named_value(row.name, v);
+  else
+    session.set_variable(row.token, v);
 }
 
 void SidePanel::refresh(Session& session) {
@@ -167,7 +176,8 @@ void SidePanel::refresh(Session& session) {
   if (selected_ >= 0 && !sliding_) {
     if (auto v = value(rows_[selected_], session)) {
       int pos = int(std::lround(std::clamp(*v, rows_[selected_].low, rows_[selected_].high)));
-      if (SendMessageA(slider_, TBM_GETPOS, 0, 0) != pos) SendMessageA(slider_, TBM_SETPOS, TRUE, pos);
+      if (SendMessageA(slider_, TBM_GETPOS, 0, 0) != pos)
+        SendMessageA(slider_, TBM_SETPOS, TRUE, pos);
     }
   }
 
@@ -176,10 +186,12 @@ void SidePanel::refresh(Session& session) {
   if (events.size() > events_shown_) {
     SendMessageA(events_, WM_SETREDRAW, FALSE, 0);
     // Only the latest lines are worth adding when many came at once.
-    size_t from = std::max(events_shown_, events.size() > kEventLines ? events.size() - kEventLines : 0);
+    size_t from =
+        std::max(events_shown_, events.size() > kEventLines ? events.size() - kEventLines : 0);
     for (size_t i = from; i < events.size(); ++i) add_line(core::format_event(events[i]));
     events_shown_ = events.size();
-    while (SendMessageA(events_, LB_GETCOUNT, 0, 0) > LRESULT(kEventLines)) SendMessageA(events_, LB_DELETESTRING, 0, 0);
+    while (SendMessageA(events_, LB_GETCOUNT, 0, 0) > LRESULT(kEventLines))
+      SendMessageA(events_, LB_DELETESTRING, 0, 0);
     SendMessageA(events_, LB_SETTOPINDEX, SendMessageA(events_, LB_GETCOUNT, 0, 0) - 1, 0);
     SendMessageA(events_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(events_, nullptr, TRUE);
@@ -215,8 +227,8 @@ void SidePanel::select(int row, Session& session) {
     return;
   }
   const Row& r = rows_[selected_];
-  std::string label = r.name + (r.unit.empty() || r.named ? "" : " (" + r.unit + ")") + ", slider " +
-                      number(r.low) + " to " + number(r.high) + ":";
+  std::string label = r.name + (r.unit.empty() || r.named ? "" : " (" + r.unit + ")") +
+                      ", slider " + number(r.low) + " to " + number(r.high) + ":";
   SetWindowTextA(value_label_, label.c_str());
   auto v = value(r, session);
   SetWindowTextA(value_, v ? number(*v).c_str() : "");
@@ -224,7 +236,8 @@ void SidePanel::select(int row, Session& session) {
   SendMessageA(slider_, TBM_SETRANGEMIN, FALSE, LPARAM(r.low));
   SendMessageA(slider_, TBM_SETRANGEMAX, FALSE, LPARAM(r.high));
   SendMessageA(slider_, TBM_SETPAGESIZE, 0, LPARAM(std::max(1.0, (r.high - r.low) / 16)));
-  SendMessageA(slider_, TBM_SETPOS, TRUE, v ? LPARAM(std::lround(std::clamp(*v, r.low, r.high))) : LPARAM(r.low));
+  SendMessageA(slider_, TBM_SETPOS, TRUE,
+               v ? LPARAM(std::lround(std::clamp(*v, r.low, r.high))) : LPARAM(r.low));
 }
 
 bool SidePanel::apply(Session& session) {
@@ -246,11 +259,14 @@ bool SidePanel::on_notify(const NMHDR& header, Session& session) {
   if (header.hwndFrom != list_) return false;
   if (header.code == LVN_ITEMCHANGED) {
     const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
-    if ((change.uChanged & LVIF_STATE) && (change.uNewState & LVIS_SELECTED) && !(change.uOldState & LVIS_SELECTED))
+    if ((change.uChanged & LVIF_STATE) && (change.uNewState & LVIS_SELECTED) &&
+        !(change.uOldState & LVIS_SELECTED))
       select(change.iItem, session);
-    else if ((change.uChanged & LVIF_STATE) && !(change.uNewState & LVIS_SELECTED) && change.iItem == selected_)
+    else if ((change.uChanged & LVIF_STATE) && !(change.uNewState & LVIS_SELECTED) &&
+             change.iItem == selected_)
       select(-1, session);
-  } else if ((header.code == NM_CLICK || header.code == NM_DBLCLK || header.code == NM_RETURN) && selected_ >= 0) {
+  } else if ((header.code == NM_CLICK || header.code == NM_DBLCLK || header.code == NM_RETURN) &&
+             selected_ >= 0) {
     // A row picked with the mouse or Enter: its value ready to be typed over.
     SetFocus(value_);
     SendMessageA(value_, EM_SETSEL, 0, -1);

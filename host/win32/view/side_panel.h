@@ -46,7 +46,9 @@ class SidePanel {
     std::string name, unit;
     double low = 0, high = 100;  // the slider's range
     std::string shown;           // the value as the list shows it
-    bool operator==(const Row& o) const { return named == o.named && token == o.token && name == o.name; }
+    bool operator==(const Row& o) const {
+      return named == o.named && token == o.token && name == o.name;
+    }
   };
   std::vector<Row> wanted_rows(Session& session) const;
   std::optional<double> value(const Row& row, Session& session) const;

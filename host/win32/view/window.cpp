@@ -361,9 +361,7 @@ void Window::add_gauge(const std::string& module_path, const std::string& gauge)
     const host::PanelItem& item = session_.panel().items()[*layout_->selected()];
     show_notice(item.problem.empty() ? "added " + item.line.key + ": " + module
                                      : item.line.key + ": " + session_.problem(item));
-  } catch (const std::exception& e) {
-    show_notice(e.what());
-  }
+  } catch (const std::exception& e) { show_notice(e.what()); }
   layout_changed();
 }
 
@@ -525,9 +523,7 @@ LRESULT CALLBACK Window::window_proc(HWND h, UINT message, WPARAM w, LPARAM l) {
 
 LRESULT Window::on_window(UINT message, WPARAM w, LPARAM l) {
   switch (message) {
-    case WM_SIZE:
-      layout_children();
-      return 0;
+    case WM_SIZE: layout_children(); return 0;
     case WM_TIMER:
       if (w == kFrameTimer) step();
       return 0;
@@ -549,18 +545,14 @@ LRESULT Window::on_window(UINT message, WPARAM w, LPARAM l) {
       info->ptMinTrackSize = {SidePanel::kWidth + 240, 420};
       return 0;
     }
-    case WM_SETFOCUS:
-      SetFocus(canvas());
-      return 0;
+    case WM_SETFOCUS: SetFocus(canvas()); return 0;
     case WM_CLOSE:
       if (may_close()) {
         stop_recording();
         DestroyWindow(window_);
       }
       return 0;
-    case WM_DESTROY:
-      window_ = nullptr;
-      return 0;
+    case WM_DESTROY: window_ = nullptr; return 0;
   }
   return DefWindowProcA(window_, message, w, l);
 }
