@@ -36,19 +36,6 @@ std::string system_error(DWORD code) {
   return s.empty() ? "error " + std::to_string(code) : s;
 }
 
-struct Pen {
-  HDC dc;
-  HGDIOBJ old;
-  HPEN pen;
-  Pen(HDC d, int style, int width, COLORREF colour) : dc(d), pen(CreatePen(style, width, colour)) {
-    old = SelectObject(dc, pen);
-  }
-  ~Pen() {
-    SelectObject(dc, old);
-    DeleteObject(pen);
-  }
-};
-
 RECT on_canvas(core::PanelRect r, double zoom) {
   auto at = [&](double v) { return LONG(std::lround(v * zoom)); };
   return {at(r.x), at(r.y), at(r.x + r.width), at(r.y + r.height)};

@@ -21,19 +21,6 @@ constexpr COLORREF kPointColours[] = {RGB(255, 230, 0), RGB(255, 150, 40), RGB(1
 constexpr COLORREF kFaultColour = RGB(235, 40, 40);
 constexpr int kNoSizeBox = 96;  // the mark of a gauge that never had a size
 
-struct Pen {
-  HDC dc;
-  HGDIOBJ old;
-  HPEN pen;
-  Pen(HDC d, int style, int width, COLORREF colour) : dc(d), pen(CreatePen(style, width, colour)) {
-    old = SelectObject(dc, pen);
-  }
-  ~Pen() {
-    SelectObject(dc, old);
-    DeleteObject(pen);
-  }
-};
-
 // Gauge pixel (x, y) of an item, in picture pixels: the centre of the gauge pixel.
 POINT picture_point(const host::PanelItem& item, double x, double y, double zoom) {
   double px = item.rect.x + (x + 0.5) * item.rect.width / item.natural_width;

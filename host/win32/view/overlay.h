@@ -15,6 +15,22 @@ namespace view {
 std::vector<RECT> draw_calibration(HDC dc, host::Panel& panel, double zoom, HFONT font);
 void draw_faults(HDC dc, const Session& session, host::Panel& panel, double zoom, HFONT font);
 
+// A pen selected into a device context for as long as it lives.
+struct Pen {
+  HDC dc;
+  HGDIOBJ old;
+  HPEN pen;
+  Pen(HDC d, int style, int width, COLORREF colour) : dc(d), pen(CreatePen(style, width, colour)) {
+    old = SelectObject(dc, pen);
+  }
+  ~Pen() {
+    SelectObject(dc, old);
+    DeleteObject(pen);
+  }
+  Pen(const Pen&) = delete;
+  Pen& operator=(const Pen&) = delete;
+};
+
 // Where an item's rectangle lies in the picture: its place, or a small box where it has no size.
 RECT item_box(const host::PanelItem& item, double zoom);
 
