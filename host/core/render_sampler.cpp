@@ -62,20 +62,16 @@ __m128i pair(const Pixel* a, const Pixel* b, int stride, __m128i wx, __m128i wy)
   return blend(across(upper), across(lower), wy);
 }
 
-// Four samples at the positions in the lanes of `s` and `t`, as four pixels. `mul` holds
-// 1 and the stride in the 16-bit halves of each lane.
-__m128i four(const Pixel* base, int stride, __m128i mul, __m128i s, __m128i t) {
-  // Tap indices t_int * stride + s_int from one multiply-add of 16-bit halves: the integer
-  // parts of s and t side by side in each lane, times 1 and the stride.
-  alignas(16) uint32_t at[4];
-  const __m128i hi = _mm_set1_epi32(int32_t(0xFFFF0000u));
-  const __m128i sides = _mm_or_si128(_mm_srli_epi32(s, kFrac), _mm_and_si128(t, hi));
-  _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_madd_epi16(sides, mul));
-  // 8-bit fractions fx0..fx3 fy0..fy3 in 16-bit lanes, then each spread over four lanes.
-  const __m128i k255 = _mm_set1_epi32(0xFF);
-  const __m128i f = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(s, kFrac - 8), k255),
-                                    _mm_and_si128(_mm_srli_epi32(t, kFrac - 8), k255));
-  const __m128i fx = _mm_unpacklo_epi16(f, f), fy = _mm_unpackhi_epi16(f, f);
+// Four samples: their upper left taps at base + at[0..3], their positions' fractions in the
+// lanes of `s` and `t`, as four pixels.
+__m128i four(const Pixel* base, int stride, const int32_t (&at)[4], __m128i s, __m128i t) {
+  // The 8-bit fractions in both 16-bit halves of their lane, then each spread over four
+  // lanes (shifts rather than shuffles, which are the scarcer here).
+  auto fraction = [](__m128i v) {
+    const __m128i f = _mm_and_si128(_mm_srli_epi32(v, kFrac - 8), _mm_set1_epi32(0xFF));
+    return _mm_or_si128(f, _mm_slli_epi32(f, 16));
+  };
+  const __m128i fx = fraction(s), fy = fraction(t);
   constexpr int k01 = _MM_SHUFFLE(1, 1, 0, 0), k23 = _MM_SHUFFLE(3, 3, 2, 2);
   const __m128i v01 = pair(base + at[0], base + at[1], stride, _mm_shuffle_epi32(fx, k01),
                            _mm_shuffle_epi32(fy, k01));
@@ -86,22 +82,28 @@ __m128i four(const Pixel* base, int stride, __m128i mul, __m128i s, __m128i t) {
 
 bool sample_sse2(const Pixel* base, int stride, int32_t s, int32_t t, int32_t ds, int32_t dt,
                  int n, Pixel* out) {
-  const __m128i mul = _mm_set1_epi32(int32_t(uint32_t(stride) << 16 | 1));
+  // The taps' indices are worked out in scalar registers, beside the vector work (a vector
+  // multiply through memory delayed every load of the taps).
+  auto index = [stride](int32_t s, int32_t t) { return (t >> kFrac) * stride + (s >> kFrac); };
   __m128i vs = _mm_setr_epi32(s, s + ds, s + 2 * ds, s + 3 * ds);
   __m128i vt = _mm_setr_epi32(t, t + dt, t + 2 * dt, t + 3 * dt);
   const __m128i step_s = _mm_set1_epi32(4 * ds), step_t = _mm_set1_epi32(4 * dt);
   __m128i all = _mm_set1_epi32(-1);  // the AND of every result, for the opacity test
   int i = 0;
   for (; i + 4 <= n; i += 4, vs = _mm_add_epi32(vs, step_s), vt = _mm_add_epi32(vt, step_t)) {
-    const __m128i px = four(base, stride, mul, vs, vt);
+    const int32_t at[4] = {index(s, t), index(s + ds, t + dt), index(s + 2 * ds, t + 2 * dt),
+                           index(s + 3 * ds, t + 3 * dt)};
+    s += 4 * ds, t += 4 * dt;
+    const __m128i px = four(base, stride, at, vs, vt);
     all = _mm_and_si128(all, px);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), px);
   }
   if (const int rest = n - i) {
     // The last one to three samples, the spare lanes repeating the last of them.
     const int32_t k1 = std::min(1, rest - 1), k2 = std::min(2, rest - 1);
-    s += i * ds, t += i * dt;
-    const __m128i px = four(base, stride, mul,
+    const int32_t at[4] = {index(s, t), index(s + k1 * ds, t + k1 * dt),
+                           index(s + k2 * ds, t + k2 * dt), index(s + k2 * ds, t + k2 * dt)};
+    const __m128i px = four(base, stride, at,
                             _mm_setr_epi32(s, s + k1 * ds, s + k2 * ds, s + k2 * ds),
                             _mm_setr_epi32(t, t + k1 * dt, t + k2 * dt, t + k2 * dt));
     all = _mm_and_si128(all, px);
