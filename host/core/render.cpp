@@ -145,6 +145,16 @@ struct OntoCanvas {
 
   void begin(const Rect&) { scratch.resize(size_t(canvas.width)); }
   void samples(const Sampler& sampler, int64_t y, int64_t x, int n) {
+    // Samples that are opaque for certain go straight into the canvas; the rest through the
+    // scratch row, laid over what is there.
+    int64_t a = x, b = x + n - 1;
+    sampler.clip_opaque(y, a, b);
+    if (a > b) return over(sampler, y, x, n);
+    if (a > x) over(sampler, y, x, int(a - x));
+    sampler.sample(y, a, int(b + 1 - a), &canvas.pixels[size_t(y) * canvas.width + a]);
+    if (b + 1 < x + n) over(sampler, y, b + 1, int(x + n - b - 1));
+  }
+  void over(const Sampler& sampler, int64_t y, int64_t x, int n) {
     Pixel* dst = &canvas.pixels[size_t(y) * canvas.width + x];
     if (sampler.sample(y, x, n, scratch.data())) {
       std::memcpy(dst, scratch.data(), size_t(n) * sizeof(Pixel));

@@ -144,8 +144,10 @@ Sampler::Sampler(const Picture& pic, Light light, const Affine& a)
   // The bounding box of the picture's drawn pixels: samples without a tap in it are
   // transparent and need no work.
   int x0 = pic.width(), x1 = 0, y0 = pic.height(), y1 = 0;
+  opaque_ = true;
   for (int y = 0; y < pic.height(); ++y) {
     const auto runs = pic.runs(y);
+    opaque_ = opaque_ && runs.size() == 1 && runs[0].x0 == 0 && runs[0].x1 == pic.width();
     if (runs.empty()) continue;
     x0 = std::min(x0, runs.front().x0), x1 = std::max(x1, runs.back().x1);
     y0 = std::min(y0, y), y1 = y + 1;
@@ -167,6 +169,8 @@ Sampler::Sampler(const Picture& pic, Light light, const Affine& a)
   // A tap on drawn columns [x0, x1) (padded x0 + 1 to x1) when floor(S) is in [x0, x1].
   s_min_ = int64_t(x0) << kFrac, s_max_ = ((int64_t(x1) + 1) << kFrac) - 1;
   t_min_ = int64_t(y0) << kFrac, t_max_ = ((int64_t(y1) + 1) << kFrac) - 1;
+  // Both taps on the picture when floor(S) is in [1, width - 1] (padded), T likewise.
+  s_core_ = (int64_t(pic.width()) << kFrac) - 1, t_core_ = (int64_t(pic.height()) << kFrac) - 1;
 }
 
 void Sampler::clip(int64_t y, int64_t& lo, int64_t& hi) const {
@@ -176,6 +180,15 @@ void Sampler::clip(int64_t y, int64_t& lo, int64_t& hi) const {
   }
   clip_linear(s0_ + y * sy_, sx_, s_min_, s_max_, lo, hi);
   clip_linear(t0_ + y * ty_, tx_, t_min_, t_max_, lo, hi);
+}
+
+void Sampler::clip_opaque(int64_t y, int64_t& lo, int64_t& hi) const {
+  if (!valid_ || !opaque_) {
+    hi = lo - 1;
+    return;
+  }
+  clip_linear(s0_ + y * sy_, sx_, int64_t(1) << kFrac, s_core_, lo, hi);
+  clip_linear(t0_ + y * ty_, tx_, int64_t(1) << kFrac, t_core_, lo, hi);
 }
 
 bool Sampler::sample(int64_t y, int64_t x, int n, Pixel* out) const {
