@@ -84,6 +84,23 @@ void place(const Picture& pic, Light light, int64_t x, int64_t y, Image& canvas)
   }
 }
 
+// A picture the size of the canvas whose copy onto it waits for the element after it, which
+// copies only the parts that it does not cover itself: pixel (x, y) at rows[y * stride + x].
+struct Backdrop {
+  const Pixel* rows;
+  int stride;
+
+  // Copies [x0, x1) of canvas row y.
+  void lay(Image& canvas, int64_t y, int64_t x0, int64_t x1) const {
+    if (x0 < x1)
+      std::memcpy(&canvas.pixels[size_t(y) * canvas.width + x0], rows + y * stride + x0,
+                  size_t(x1 - x0) * sizeof(Pixel));
+  }
+  void lay(Image& canvas) const {
+    for (int y = 0; y < canvas.height; ++y) lay(canvas, y, 0, canvas.width);
+  }
+};
+
 // What a turned element's layer depends on; equal keys give equal layers.
 struct LayerKey {
   ElementKind kind{};
@@ -145,6 +162,16 @@ struct OntoCanvas {
 
   void begin(const Rect&) { scratch.resize(size_t(canvas.width)); }
   void samples(const Sampler& sampler, int64_t y, int64_t x, int n) {
+    // Samples that are opaque for certain go straight into the canvas; the rest through the
+    // scratch row, laid over what is there.
+    int64_t a = x, b = x + n - 1;
+    sampler.clip_opaque(y, a, b);
+    if (a > b) return over(sampler, y, x, n);
+    if (a > x) over(sampler, y, x, int(a - x));
+    sampler.sample(y, a, int(b + 1 - a), &canvas.pixels[size_t(y) * canvas.width + a]);
+    if (b + 1 < x + n) over(sampler, y, b + 1, int(x + n - b - 1));
+  }
+  void over(const Sampler& sampler, int64_t y, int64_t x, int n) {
     Pixel* dst = &canvas.pixels[size_t(y) * canvas.width + x];
     if (sampler.sample(y, x, n, scratch.data())) {
       std::memcpy(dst, scratch.data(), size_t(n) * sizeof(Pixel));
@@ -173,28 +200,50 @@ void draw_turned(const Sampler& sampler, const Picture& pic, const Affine& map,
 
 // The sprite seen through its mask, over the mask's rectangle: where the mask is pure black
 // nothing, where it is (1, 1, 1) the sprite, elsewhere the mask itself. Outside the mask's
-// rectangle the sprite is hidden too.
+// rectangle the sprite is hidden too. A backdrop, when given, is laid first where neither the
+// mask's paint nor samples opaque for certain will cover it (when the sprite moves, that spares
+// copying most of the gauge's face twice).
 template <typename Sink>
 void draw_masked(const Sampler& sampler, const Picture& mask, const MaskRuns& mask_runs,
-                 Light light, Point mask_at, const Image& canvas, Sink sink) {
+                 Light light, Point mask_at, Image& canvas, const Backdrop* below, Sink sink) {
   const int64_t mx = mask_at.x, my = mask_at.y;
   const Rect r{int(std::clamp<int64_t>(mx, 0, canvas.width)),
                int(std::clamp<int64_t>(my, 0, canvas.height)),
                int(std::clamp<int64_t>(mx + mask.width(), 0, canvas.width)),
                int(std::clamp<int64_t>(my + mask.height(), 0, canvas.height))};
   sink.begin(r);
-  if (r.empty()) return;
-  for (int64_t y = r.y0; y < r.y1; ++y) {
+  for (int64_t y = 0; y < canvas.height; ++y) {
+    if (y < r.y0 || y >= r.y1 || r.empty()) {
+      if (below) below->lay(canvas, y, 0, canvas.width);
+      continue;
+    }
     const int64_t mask_row = y - my;
     int64_t lo = r.x0, hi = r.x1 - 1;
     sampler.clip(y, lo, hi);
-    const Pixel* paint = mask.padded(light) + (mask_row + 1) * mask.stride() + 1;
-    for (uint32_t k = mask_runs.row[mask_row]; k < mask_runs.row[mask_row + 1]; ++k) {
-      const auto& run = mask_runs.runs[k];
-      // The run on the canvas, clipped to the rectangle, and for the window also to the sprite.
-      int64_t a = std::max<int64_t>(mx + run.x0, r.x0);
-      int64_t b = std::min<int64_t>(mx + run.x1, r.x1) - 1;
+    const uint32_t k0 = mask_runs.row[mask_row], k1 = mask_runs.row[mask_row + 1];
+    // The run on the canvas, clipped to the rectangle, and for the window also to the sprite.
+    auto clipped = [&](const MaskRuns::Run& run, int64_t& a, int64_t& b) {
+      a = std::max<int64_t>(mx + run.x0, r.x0);
+      b = std::min<int64_t>(mx + run.x1, r.x1) - 1;
       if (run.window) a = std::max(a, lo), b = std::min(b, hi);
+    };
+    if (below) {
+      int64_t x = 0;  // laid up to here
+      for (uint32_t k = k0; k < k1; ++k) {
+        int64_t a, b;
+        clipped(mask_runs.runs[k], a, b);
+        if (mask_runs.runs[k].window) sampler.clip_opaque(y, a, b);
+        if (a > b) continue;
+        below->lay(canvas, y, x, a);
+        x = b + 1;
+      }
+      below->lay(canvas, y, x, canvas.width);
+    }
+    const Pixel* paint = mask.padded(light) + (mask_row + 1) * mask.stride() + 1;
+    for (uint32_t k = k0; k < k1; ++k) {
+      const auto& run = mask_runs.runs[k];
+      int64_t a, b;
+      clipped(run, a, b);
       if (a > b) continue;
       if (run.window)
         sink.samples(sampler, y, a, int(b + 1 - a));
@@ -284,18 +333,22 @@ void Renderer::render(const Scene& scene, Image& out) {
   out.pixels.resize(size_t(out.width) * out.height);
   st.slots.resize(elements.size());
 
+  // A root that covers the canvas is copied whole, transparent pixels included, before the
+  // next element is drawn, or by that element where it leaves it showing.
+  std::optional<Backdrop> root_copy;
+  auto lay_root = [&] {
+    if (root_copy) root_copy->lay(out);
+    root_copy.reset();
+  };
   for (size_t i = 0; i < elements.size(); ++i) {
     const Element& e = elements[i];
     const Light light = element_light(e, scene.lighting);
+    if (e.kind != ElementKind::Sprite) lay_root();
     if (const auto at = placement(e)) {
       const auto pic = st.matching(*at->picture, e.flags);
       if (i == 0 && pic && at->x == 0 && at->y == 0 && pic->width() == out.width &&
           pic->height() == out.height) {
-        // The root covers the canvas: copy it whole, transparent pixels included.
-        const Pixel* src = pic->padded(light);
-        for (int y = 0; y < out.height; ++y)
-          std::memcpy(&out.pixels[size_t(y) * out.width], src + (y + 1) * pic->stride() + 1,
-                      size_t(out.width) * sizeof(Pixel));
+        root_copy = Backdrop{pic->padded(light) + pic->stride() + 1, pic->stride()};
         continue;
       }
       if (i == 0) std::fill(out.pixels.begin(), out.pixels.end(), 0);
@@ -328,6 +381,7 @@ void Renderer::render(const Scene& scene, Image& out) {
     Slot& slot = st.slots[i];
     const bool again = slot.valid && slot.key == key;
     if (again && slot.built) {
+      lay_root();
       composite(slot.layer, out);
       continue;
     }
@@ -336,12 +390,18 @@ void Renderer::render(const Scene& scene, Image& out) {
                            : sprite_map(*pic, e.offset, key.p[0], key.p[1], key.p[2]);
     const Sampler sampler(*pic, light, map);
     auto draw = [&](auto sink) {
-      if (mask)
-        draw_masked(sampler, *mask, st.mask_runs(mask), light, e.position, out, sink);
-      else
+      if (mask) {
+        const auto& runs = st.mask_runs(mask);
+        draw_masked(sampler, *mask, runs, light, e.position, out,
+                    root_copy ? &*root_copy : nullptr, sink);
+        root_copy.reset();
+      } else {
+        lay_root();
         draw_turned(sampler, *pic, map, out, sink);
+      }
     };
     if (again) {
+      lay_root();
       draw(IntoLayer{slot.layer});
       slot.built = true;
       composite(slot.layer, out);
@@ -350,6 +410,7 @@ void Renderer::render(const Scene& scene, Image& out) {
       slot = {true, false, key, pic, mask, std::move(slot.layer)};
     }
   }
+  lay_root();
   st.forget_unused();
 }
 

@@ -62,20 +62,16 @@ __m128i pair(const Pixel* a, const Pixel* b, int stride, __m128i wx, __m128i wy)
   return blend(across(upper), across(lower), wy);
 }
 
-// Four samples at the positions in the lanes of `s` and `t`, as four pixels. `mul` holds
-// 1 and the stride in the 16-bit halves of each lane.
-__m128i four(const Pixel* base, int stride, __m128i mul, __m128i s, __m128i t) {
-  // Tap indices t_int * stride + s_int from one multiply-add of 16-bit halves: the integer
-  // parts of s and t side by side in each lane, times 1 and the stride.
-  alignas(16) uint32_t at[4];
-  const __m128i hi = _mm_set1_epi32(int32_t(0xFFFF0000u));
-  const __m128i sides = _mm_or_si128(_mm_srli_epi32(s, kFrac), _mm_and_si128(t, hi));
-  _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_madd_epi16(sides, mul));
-  // 8-bit fractions fx0..fx3 fy0..fy3 in 16-bit lanes, then each spread over four lanes.
-  const __m128i k255 = _mm_set1_epi32(0xFF);
-  const __m128i f = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(s, kFrac - 8), k255),
-                                    _mm_and_si128(_mm_srli_epi32(t, kFrac - 8), k255));
-  const __m128i fx = _mm_unpacklo_epi16(f, f), fy = _mm_unpackhi_epi16(f, f);
+// Four samples: their upper left taps at base + at[0..3], their positions' fractions in the
+// lanes of `s` and `t`, as four pixels.
+__m128i four(const Pixel* base, int stride, const int32_t (&at)[4], __m128i s, __m128i t) {
+  // The 8-bit fractions in both 16-bit halves of their lane, then each spread over four
+  // lanes (shifts rather than shuffles, which are the scarcer here).
+  auto fraction = [](__m128i v) {
+    const __m128i f = _mm_and_si128(_mm_srli_epi32(v, kFrac - 8), _mm_set1_epi32(0xFF));
+    return _mm_or_si128(f, _mm_slli_epi32(f, 16));
+  };
+  const __m128i fx = fraction(s), fy = fraction(t);
   constexpr int k01 = _MM_SHUFFLE(1, 1, 0, 0), k23 = _MM_SHUFFLE(3, 3, 2, 2);
   const __m128i v01 = pair(base + at[0], base + at[1], stride, _mm_shuffle_epi32(fx, k01),
                            _mm_shuffle_epi32(fy, k01));
@@ -86,22 +82,28 @@ __m128i four(const Pixel* base, int stride, __m128i mul, __m128i s, __m128i t) {
 
 bool sample_sse2(const Pixel* base, int stride, int32_t s, int32_t t, int32_t ds, int32_t dt,
                  int n, Pixel* out) {
-  const __m128i mul = _mm_set1_epi32(int32_t(uint32_t(stride) << 16 | 1));
+  // The taps' indices are worked out in scalar registers, beside the vector work (a vector
+  // multiply through memory delayed every load of the taps).
+  auto index = [stride](int32_t s, int32_t t) { return (t >> kFrac) * stride + (s >> kFrac); };
   __m128i vs = _mm_setr_epi32(s, s + ds, s + 2 * ds, s + 3 * ds);
   __m128i vt = _mm_setr_epi32(t, t + dt, t + 2 * dt, t + 3 * dt);
   const __m128i step_s = _mm_set1_epi32(4 * ds), step_t = _mm_set1_epi32(4 * dt);
   __m128i all = _mm_set1_epi32(-1);  // the AND of every result, for the opacity test
   int i = 0;
   for (; i + 4 <= n; i += 4, vs = _mm_add_epi32(vs, step_s), vt = _mm_add_epi32(vt, step_t)) {
-    const __m128i px = four(base, stride, mul, vs, vt);
+    const int32_t at[4] = {index(s, t), index(s + ds, t + dt), index(s + 2 * ds, t + 2 * dt),
+                           index(s + 3 * ds, t + 3 * dt)};
+    s += 4 * ds, t += 4 * dt;
+    const __m128i px = four(base, stride, at, vs, vt);
     all = _mm_and_si128(all, px);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), px);
   }
   if (const int rest = n - i) {
     // The last one to three samples, the spare lanes repeating the last of them.
     const int32_t k1 = std::min(1, rest - 1), k2 = std::min(2, rest - 1);
-    s += i * ds, t += i * dt;
-    const __m128i px = four(base, stride, mul,
+    const int32_t at[4] = {index(s, t), index(s + k1 * ds, t + k1 * dt),
+                           index(s + k2 * ds, t + k2 * dt), index(s + k2 * ds, t + k2 * dt)};
+    const __m128i px = four(base, stride, at,
                             _mm_setr_epi32(s, s + k1 * ds, s + k2 * ds, s + k2 * ds),
                             _mm_setr_epi32(t, t + k1 * dt, t + k2 * dt, t + k2 * dt));
     all = _mm_and_si128(all, px);
@@ -142,8 +144,10 @@ Sampler::Sampler(const Picture& pic, Light light, const Affine& a)
   // The bounding box of the picture's drawn pixels: samples without a tap in it are
   // transparent and need no work.
   int x0 = pic.width(), x1 = 0, y0 = pic.height(), y1 = 0;
+  opaque_ = true;
   for (int y = 0; y < pic.height(); ++y) {
     const auto runs = pic.runs(y);
+    opaque_ = opaque_ && runs.size() == 1 && runs[0].x0 == 0 && runs[0].x1 == pic.width();
     if (runs.empty()) continue;
     x0 = std::min(x0, runs.front().x0), x1 = std::max(x1, runs.back().x1);
     y0 = std::min(y0, y), y1 = y + 1;
@@ -165,6 +169,8 @@ Sampler::Sampler(const Picture& pic, Light light, const Affine& a)
   // A tap on drawn columns [x0, x1) (padded x0 + 1 to x1) when floor(S) is in [x0, x1].
   s_min_ = int64_t(x0) << kFrac, s_max_ = ((int64_t(x1) + 1) << kFrac) - 1;
   t_min_ = int64_t(y0) << kFrac, t_max_ = ((int64_t(y1) + 1) << kFrac) - 1;
+  // Both taps on the picture when floor(S) is in [1, width - 1] (padded), T likewise.
+  s_core_ = (int64_t(pic.width()) << kFrac) - 1, t_core_ = (int64_t(pic.height()) << kFrac) - 1;
 }
 
 void Sampler::clip(int64_t y, int64_t& lo, int64_t& hi) const {
@@ -174,6 +180,15 @@ void Sampler::clip(int64_t y, int64_t& lo, int64_t& hi) const {
   }
   clip_linear(s0_ + y * sy_, sx_, s_min_, s_max_, lo, hi);
   clip_linear(t0_ + y * ty_, tx_, t_min_, t_max_, lo, hi);
+}
+
+void Sampler::clip_opaque(int64_t y, int64_t& lo, int64_t& hi) const {
+  if (!valid_ || !opaque_) {
+    hi = lo - 1;
+    return;
+  }
+  clip_linear(s0_ + y * sy_, sx_, int64_t(1) << kFrac, s_core_, lo, hi);
+  clip_linear(t0_ + y * ty_, tx_, int64_t(1) << kFrac, t_core_, lo, hi);
 }
 
 bool Sampler::sample(int64_t y, int64_t x, int n, Pixel* out) const {

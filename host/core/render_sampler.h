@@ -20,6 +20,10 @@ class Sampler {
   // taps inside the padded picture).
   void clip(int64_t y, int64_t& lo, int64_t& hi) const;
 
+  // Narrows [lo, hi] to the x of row y whose samples are opaque for certain: all four taps
+  // inside a picture without transparent pixels (empty for other pictures).
+  void clip_opaque(int64_t y, int64_t& lo, int64_t& hi) const;
+
   // n samples of row y from x on, all inside the clipped range (so S and T are never
   // negative). True when all of them are opaque.
   bool sample(int64_t y, int64_t x, int n, Pixel* out) const;
@@ -30,6 +34,8 @@ class Sampler {
   bool valid_ = false;
   int64_t s0_ = 0, t0_ = 0, sx_ = 0, sy_ = 0, tx_ = 0, ty_ = 0;
   int64_t s_min_ = 0, s_max_ = 0, t_min_ = 0, t_max_ = 0;
+  bool opaque_ = false;  // the picture has no transparent pixel
+  int64_t s_core_ = 0, t_core_ = 0;  // the largest S and T with both taps inside the picture
 };
 
 }  // namespace core

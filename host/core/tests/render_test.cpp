@@ -305,6 +305,44 @@ TEST(Render, SpriteMaskHidesShowsOrPaints) {
   EXPECT_EQ(img.at(14, 2), px(kRed));  // above the mask: hidden
 }
 
+TEST(Render, SpriteEdgesInTheWindowBlendAlikeDrawnStraightOrKept) {
+  // An opaque sprite smaller than the mask's window, so that its smooth edges show through it,
+  // and the window reaching the mask's edges with holes of pure black there. Its inside is
+  // sampled straight onto the canvas while it moves, through a kept layer once it stays: both
+  // must blend the edges over the background alike.
+  RgbImage mask(31, 27, kShow);
+  for (int y = 0; y < 27; ++y)
+    for (int x = 0; x < 31; ++x)
+      if ((x == 0 || y == 0 || x == 30 || y == 26) && (x + y) % 3 == 0) mask.at(x, y) = kBlack;
+  for (int x = 10; x < 20; ++x) mask.at(x, 20) = kBlue;  // a bar painted over the sprite
+  RgbImage card(15, 11, kGreen);
+  for (int x = 0; x < 15; ++x) card.at(x, 0) = kWhite;
+  const auto mask_pic = make(mask), card_pic = make(card);
+  const struct {
+    double h, v, degrees;
+  } cases[] = {{0, 0, 0}, {0.5, -0.25, 0}, {0, 0, 30}, {-3, 2, -67.5}, {9, 8, 145}, {0, 0, 90}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.degrees);
+    Element e;
+    e.kind = ElementKind::Sprite;
+    e.position = {2, 3};
+    e.offset = {17, 16};
+    e.pictures = {card_pic, mask_pic};
+    e.h = {c.h, 1}, e.v = {c.v, 1}, e.rotation = {c.degrees, 1};
+    const Scene s = scene_of({background(36, 32, kRed), e});
+    Renderer r;
+    Image moving, kept;
+    r.render(s, moving);
+    r.render(s, kept);
+    EXPECT_EQ(moving.pixels, kept.pixels);
+    EXPECT_GT(find(moving, [](Pixel p) { return is(p, kGreen); }).count, 40);
+    EXPECT_EQ(moving.at(15, 23), px(kBlue));  // under the painted bar
+    EXPECT_EQ(moving.at(2, 3), px(kRed));     // a hole at the mask's corner hides the sprite
+    // The edges blend with the background: some pixels are neither.
+    EXPECT_GT(find(moving, [](Pixel p) { return red(p) > 30 && green(p) > 30; }).count, 5);
+  }
+}
+
 TEST(Render, NaNResultsDrawNothing) {
   Element icon;
   icon.kind = ElementKind::Icon;
