@@ -186,8 +186,8 @@ struct OntoCanvas {
 
 // A needle, or a sprite without mask: the turned picture over its footprint.
 template <typename Sink>
-void draw_turned(const Sampler& sampler, const Picture& pic, const Affine& map,
-                 const Image& canvas, Sink sink) {
+void draw_turned(const Sampler& sampler, const Picture& pic, const Affine& map, const Image& canvas,
+                 Sink sink) {
   const Rect r = footprint(map, pic.width(), pic.height(), canvas.width, canvas.height);
   sink.begin(r);
   if (r.empty()) return;
@@ -269,13 +269,12 @@ bool same_drawing(const Scene& a, const Scene& b) {
                       q.calibration.end(), same_mark) &&
            same_axis(p.h, q.h) && same_axis(p.v, q.v) && same_axis(p.rotation, q.rotation);
   };
-  return a.lighting == b.lighting &&
-         std::equal(a.elements.begin(), a.elements.end(), b.elements.begin(), b.elements.end(),
-                    same);
+  return a.lighting == b.lighting && std::equal(a.elements.begin(), a.elements.end(),
+                                                b.elements.begin(), b.elements.end(), same);
 }
 
 struct Renderer::State {
-  std::vector<Slot> slots;  // one per element of the chain
+  std::vector<Slot> slots;     // one per element of the chain
   std::vector<Pixel> scratch;  // a row of samples drawn straight onto the canvas
   // Pictures redone for elements whose Transparent flag differs from their picture's: the
   // picture (held to know when nobody else does) and its redone one.
@@ -392,8 +391,8 @@ void Renderer::render(const Scene& scene, Image& out) {
     auto draw = [&](auto sink) {
       if (mask) {
         const auto& runs = st.mask_runs(mask);
-        draw_masked(sampler, *mask, runs, light, e.position, out,
-                    root_copy ? &*root_copy : nullptr, sink);
+        draw_masked(sampler, *mask, runs, light, e.position, out, root_copy ? &*root_copy : nullptr,
+                    sink);
         root_copy.reset();
       } else {
         lay_root();

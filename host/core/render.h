@@ -41,7 +41,8 @@ class Picture {
   const RgbImage& source() const { return source_; }
 
   // Premultiplied pixels in `light`, inside a one-pixel transparent border, so that smooth
-  // sampling needs no bounds checks near the edges: pixel (x, y) is at [(y + 1) * stride() + x + 1].
+  // sampling needs no bounds checks near the edges: pixel (x, y) is at [(y + 1) * stride() + x +
+  // 1].
   const Pixel* padded(Light light) const { return lit_[int(light)].data(); }
   int stride() const { return source_.width + 2; }
 
@@ -69,16 +70,16 @@ struct Axis {
 struct Element {
   ElementKind kind = ElementKind::StaticImage;
   uint32_t flags = gauge::image_flags::kTransparent;  // Transparent and Bright matter here
-  Point position;                 // StaticImage, Slider, Icon: top-left; Needle: the pivot on
-                                  // the gauge; Sprite: top-left of the mask
-  Point offset;                   // Needle: the pivot inside its bitmap; Sprite: its centre point
+  Point position;  // StaticImage, Slider, Icon: top-left; Needle: the pivot on
+                   // the gauge; Sprite: top-left of the mask
+  Point offset;    // Needle: the pivot inside its bitmap; Sprite: its centre point
   // StaticImage, Slider, Needle: one picture. Icon: its pictures in order. Sprite: the sprite
   // and, if it has one, its mask.
   std::vector<std::shared_ptr<const Picture>> pictures;
-  double result = 0;                        // Needle, Icon
-  std::vector<Mark> calibration;           // Needle: rows in stored order
-  Axis h, v;                                // Slider, Sprite: horizontal and vertical shift
-  Axis rotation;                            // Sprite
+  double result = 0;              // Needle, Icon
+  std::vector<Mark> calibration;  // Needle: rows in stored order
+  Axis h, v;                      // Slider, Sprite: horizontal and vertical shift
+  Axis rotation;                  // Sprite
 };
 
 enum class Lighting { Day, Night };

@@ -98,8 +98,7 @@ std::optional<Placement> placement(const Element& e) {
       if (!(k >= 0 && k < double(pics.size()))) return std::nullopt;
       return Placement{&pics[size_t(k)], e.position.x, e.position.y};
     }
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 

@@ -49,9 +49,7 @@ __m128i blend(__m128i a, __m128i b, __m128i w) {
 // then b's: the upper taps of both blended across, the lower ones likewise, then the two
 // results blended down. `wx` and `wy` hold a's weights in the low four lanes, b's in the high.
 __m128i pair(const Pixel* a, const Pixel* b, int stride, __m128i wx, __m128i wy) {
-  auto taps = [](const Pixel* p) {
-    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-  };
+  auto taps = [](const Pixel* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
   // Each row's taps as a left, b left, a right, b right; then lefts and rights widened.
   const __m128i upper = _mm_unpacklo_epi32(taps(a), taps(b));
   const __m128i lower = _mm_unpacklo_epi32(taps(a + stride), taps(b + stride));
@@ -80,8 +78,8 @@ __m128i four(const Pixel* base, int stride, const int32_t (&at)[4], __m128i s, _
   return _mm_packus_epi16(v01, v23);
 }
 
-bool sample_sse2(const Pixel* base, int stride, int32_t s, int32_t t, int32_t ds, int32_t dt,
-                 int n, Pixel* out) {
+bool sample_sse2(const Pixel* base, int stride, int32_t s, int32_t t, int32_t ds, int32_t dt, int n,
+                 Pixel* out) {
   // The taps' indices are worked out in scalar registers, beside the vector work (a vector
   // multiply through memory delayed every load of the taps).
   auto index = [stride](int32_t s, int32_t t) { return (t >> kFrac) * stride + (s >> kFrac); };
@@ -103,9 +101,9 @@ bool sample_sse2(const Pixel* base, int stride, int32_t s, int32_t t, int32_t ds
     const int32_t k1 = std::min(1, rest - 1), k2 = std::min(2, rest - 1);
     const int32_t at[4] = {index(s, t), index(s + k1 * ds, t + k1 * dt),
                            index(s + k2 * ds, t + k2 * dt), index(s + k2 * ds, t + k2 * dt)};
-    const __m128i px = four(base, stride, at,
-                            _mm_setr_epi32(s, s + k1 * ds, s + k2 * ds, s + k2 * ds),
-                            _mm_setr_epi32(t, t + k1 * dt, t + k2 * dt, t + k2 * dt));
+    const __m128i px =
+        four(base, stride, at, _mm_setr_epi32(s, s + k1 * ds, s + k2 * ds, s + k2 * ds),
+             _mm_setr_epi32(t, t + k1 * dt, t + k2 * dt, t + k2 * dt));
     all = _mm_and_si128(all, px);
     alignas(16) Pixel last[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(last), px);

@@ -34,7 +34,7 @@ class Sampler {
   bool valid_ = false;
   int64_t s0_ = 0, t0_ = 0, sx_ = 0, sy_ = 0, tx_ = 0, ty_ = 0;
   int64_t s_min_ = 0, s_max_ = 0, t_min_ = 0, t_max_ = 0;
-  bool opaque_ = false;  // the picture has no transparent pixel
+  bool opaque_ = false;              // the picture has no transparent pixel
   int64_t s_core_ = 0, t_core_ = 0;  // the largest S and T with both taps inside the picture
 };
 

@@ -26,13 +26,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::shared_ptr<const Picture> make(const RgbImage& img) { return std::make_shared<const Picture>(img); }
+std::shared_ptr<const Picture> make(const RgbImage& img) {
+  return std::make_shared<const Picture>(img);
+}
 
 RgbImage face(int w, int h) {
   RgbImage img(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      img.at(x, y) = {uint8_t(30 + (x * 7 + y * 3) % 40), uint8_t(32 + y % 30), uint8_t(36 + x % 25)};
+      img.at(x, y) = {uint8_t(30 + (x * 7 + y * 3) % 40), uint8_t(32 + y % 30),
+                      uint8_t(36 + x % 25)};
   return img;
 }
 
@@ -63,7 +66,8 @@ RgbImage horizon(int n) {
   RgbImage img(n, n);
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x)
-      img.at(x, y) = y < n / 2 ? Rgb{40, 110, uint8_t(190 + y % 40)} : Rgb{110, 70, uint8_t(30 + y % 20)};
+      img.at(x, y) =
+          y < n / 2 ? Rgb{40, 110, uint8_t(190 + y % 40)} : Rgb{110, 70, uint8_t(30 + y % 20)};
   for (int k = -4; k <= 4; ++k)
     for (int x = n / 2 - 30; x < n / 2 + 30; ++x) img.at(x, n / 2 + k * 20) = {250, 250, 250};
   return img;
@@ -75,7 +79,9 @@ RgbImage window_mask(int w, int h) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const double r = std::hypot(x - w / 2.0, y - h / 2.0);
-      img.at(x, y) = r < 112 ? Rgb{1, 1, 1} : r < 146 ? Rgb{uint8_t(60 + r / 4), 62, 66} : Rgb{0, 0, 0};
+      img.at(x, y) = r < 112   ? Rgb{1, 1, 1}
+                     : r < 146 ? Rgb{uint8_t(60 + r / 4), 62, 66}
+                               : Rgb{0, 0, 0};
     }
   return img;
 }
@@ -156,8 +162,10 @@ class PixmanInstrument {
       for (int x = 0; x < mask.width(); ++x) {
         const Rgb m = mask.source().at(x, y);
         const size_t i = size_t(y) * mask.width() + x;
-        if (m == Rgb{1, 1, 1}) window_[size_t(y) * window_stride + x] = 255;
-        else if (!(m == Rgb{0, 0, 0})) bezel_[i] = pack(m.r, m.g, m.b);
+        if (m == Rgb{1, 1, 1})
+          window_[size_t(y) * window_stride + x] = 255;
+        else if (!(m == Rgb{0, 0, 0}))
+          bezel_[i] = pack(m.r, m.g, m.b);
       }
     mw_ = mask.width(), mh_ = mask.height();
     window_img_ = pixman_image_create_bits(
@@ -294,13 +302,12 @@ double run_frames(benchmark::State& state, Scene scene, Step step) {
   return ns;
 }
 
-void steady(Scene&, int64_t) {}
-
 void BM_SliderGauge(benchmark::State& state) {
   const bool moving = state.range(0);
   run_frames(state, slider_gauge(), [moving](Scene& s, int64_t f) {
     if (!moving) return;
-    for (size_t i = 1; i < s.elements.size(); ++i) s.elements[i].v.result = double((f * 97 + i * 3000) % 16384);
+    for (size_t i = 1; i < s.elements.size(); ++i)
+      s.elements[i].v.result = double((f * 97 + i * 3000) % 16384);
   });
 }
 BENCHMARK(BM_SliderGauge)->ArgName("moving")->Arg(0)->Arg(1);
@@ -319,7 +326,11 @@ void BM_InstrumentGauge(benchmark::State& state) {
     g_turning_x_pixman = ns / pixman;
   }
 }
-BENCHMARK(BM_InstrumentGauge)->ArgNames({"moving", "night"})->Args({0, 0})->Args({1, 0})->Args({1, 1});
+BENCHMARK(BM_InstrumentGauge)
+    ->ArgNames({"moving", "night"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1});
 
 // The peer: the moving instrument drawn by pixman alone.
 void BM_InstrumentPixman(benchmark::State& state) {
@@ -346,8 +357,8 @@ void BM_Copy(benchmark::State& state) {
     benchmark::DoNotOptimize(b.data());
     benchmark::ClobberMemory();
   }
-  state.counters["ns_per_px"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate |
-                                                                  benchmark::Counter::kInvert);
+  state.counters["ns_per_px"] = benchmark::Counter(
+      double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Copy)->Arg(303 * 436)->Arg(294 * 315);
 

@@ -69,7 +69,9 @@ TEST(Render, PureBlackIsTransparentOnlyWithTheTransparentFlag) {
   RgbImage strip(3, 1, kBlack);
   strip.at(1, 0) = kWhite;
   strip.at(2, 0) = kShow;
-  for (const uint32_t flags : {gauge::image_flags::kTransparent | gauge::image_flags::kErase | 0x80u, uint32_t(gauge::image_flags::kErase)}) {
+  for (const uint32_t flags :
+       {gauge::image_flags::kTransparent | gauge::image_flags::kErase | 0x80u,
+        uint32_t(gauge::image_flags::kErase)}) {
     SCOPED_TRACE(flags);
     Element e;
     e.flags = flags;
@@ -110,7 +112,8 @@ TEST(Render, SliderTopLeftIsPositionPlusScaledResultsRounded) {
     s.position = {20, 30};
     s.pictures = {solid(4, 3, kRed)};
     s.h = c.h, s.v = c.v;
-    const Found f = find(render(scene_of({background(60, 60), s})), [](Pixel p) { return is(p, kRed); });
+    const Found f =
+        find(render(scene_of({background(60, 60), s})), [](Pixel p) { return is(p, kRed); });
     if (!c.top_left) {
       EXPECT_EQ(f.count, 0);
       continue;
@@ -127,9 +130,8 @@ TEST(Render, IconShowsThePictureOfTheRoundedResult) {
   const struct {
     double result;
     int picture;  // -1: nothing drawn
-  } cases[] = {{0, 0},  {1, 1},     {2, 2},         {1.5, 2},      {2.4, 2},
-               {-0.4, 0}, {-0.6, -1}, {2.6, -1},      {3, -1},       {NAN, -1},
-               {1e300, -1}, {-INFINITY, -1}};
+  } cases[] = {{0, 0},     {1, 1},    {2, 2},  {1.5, 2},  {2.4, 2},    {-0.4, 0},
+               {-0.6, -1}, {2.6, -1}, {3, -1}, {NAN, -1}, {1e300, -1}, {-INFINITY, -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.result);
     Element icon;
@@ -155,7 +157,7 @@ std::shared_ptr<const Picture> needle_picture(Rgb colour = kWhite) {
 
 // Pivot (100, 100) with rows at 45 degree steps (see the angle tests).
 const std::vector<gauge::Mark> kRows = {
-    {20, 100, 0},     {40, 40, 1000},    {100, 20, 2000}, {160, 40, 3000},
+    {20, 100, 0},     {40, 40, 1000},   {100, 20, 2000},   {160, 40, 3000},
     {180, 100, 4000}, {40, 160, -1000}, {100, 180, -2000},
 };
 
@@ -173,7 +175,7 @@ Element needle(double result, Rgb colour = kWhite) {
 TEST(Render, NeedleTipPointsAtTheCalibrationDirection) {
   const struct {
     double value, degrees;
-  } cases[] = {{0, 180},   {1000, -135}, {2000, -90}, {4000, 0},    {-2000, 90},
+  } cases[] = {{0, 180},      {1000, -135},  {2000, -90},    {4000, 0},     {-2000, 90},
                {500, -157.5}, {2500, -67.5}, {-1500, 112.5}, {3300, -31.5}, {9999, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
@@ -255,8 +257,8 @@ TEST(Render, SpriteShiftsInItsOwnAxesThenTurnsAnticlockwise) {
   // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Found f = find(render(scene_of({background(101, 101), sprite(c.h, c.v, c.degrees)})),
-                         reddish);
+    const Found f =
+        find(render(scene_of({background(101, 101), sprite(c.h, c.v, c.degrees)})), reddish);
     ASSERT_GT(f.count, 0);
     EXPECT_NEAR(f.cx, c.marker_x, 0.5);
     EXPECT_NEAR(f.cy, c.marker_y, 0.5);
@@ -352,8 +354,8 @@ TEST(Render, NaNResultsDrawNothing) {
   slider.kind = ElementKind::Slider;
   slider.pictures = {solid(5, 5, kRed)};
   slider.v = {NAN, 1};
-  const Element cases[] = {needle(NAN),           icon, slider, sprite(NAN, 0, 0),
-                           sprite(0, NAN, 0),     sprite(0, 0, NAN)};
+  const Element cases[] = {needle(NAN),      icon, slider, sprite(NAN, 0, 0), sprite(0, NAN, 0),
+                           sprite(0, 0, NAN)};
   const Image plain = render(scene_of({background(201, 201)}));
   for (const auto& e : cases) {
     SCOPED_TRACE(int(e.kind));
@@ -386,7 +388,7 @@ TEST(Render, NightLightsBrightElementsAndDimsTheRest) {
       continue;
     }
     EXPECT_GT(luminance(mark), 0.75 * luminance(px(kMark)));  // lit: clearly readable,
-    EXPECT_GE(red(mark), green(mark));                         // and warm
+    EXPECT_GE(red(mark), green(mark));                        // and warm
     EXPECT_GE(green(mark), blue(mark));
     EXPECT_GE(red(mark) - blue(mark), 30);
   }
@@ -404,8 +406,8 @@ Scene instrument(double needle_value, double roll, Lighting lighting = Lighting:
     RgbImage ball(150, 150, kGreen);
     for (int y = 0; y < 75; ++y)
       for (int x = 0; x < 150; ++x) ball.at(x, y) = kBlue;
-    return std::vector{make(std::move(ball)), make(std::move(mask)), background(201, 201).pictures[0],
-                       needle_picture()};
+    return std::vector{make(std::move(ball)), make(std::move(mask)),
+                       background(201, 201).pictures[0], needle_picture()};
   }();
   Element bg;
   bg.pictures = {pictures[2]};
@@ -419,7 +421,8 @@ Scene instrument(double needle_value, double roll, Lighting lighting = Lighting:
 }
 
 TEST(Render, FramesAreRepeatableAndKeptLayersMatchFreshOnes) {
-  const Scene a = instrument(700, 12.5), b = instrument(-1234, -33), c = instrument(700, 12.5, Lighting::Night);
+  const Scene a = instrument(700, 12.5), b = instrument(-1234, -33),
+              c = instrument(700, 12.5, Lighting::Night);
   const Image fresh_a = render(a), fresh_b = render(b), fresh_c = render(c);
   EXPECT_EQ(render(a).pixels, fresh_a.pixels);
   EXPECT_NE(fresh_a.pixels, fresh_b.pixels);
