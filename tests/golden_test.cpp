@@ -14,19 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "host/core/text.h"
 #include "tests/support.h"
 
 namespace {
 
 std::string golden_path(const std::string& module) {
   return test::build_dir() + "\\golden\\" + module + ".txt";
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // A listing with its code addresses "NAME+0x1a2b" written as "NAME+code": code moves when it
@@ -65,7 +59,7 @@ class Golden : public testing::TestWithParam<std::string> {};
 // the first line names the module file as given on the command line, here its full path.
 TEST_P(Golden, InfoListsTheGoldenRecords) {
   const std::string module = GetParam(), path = test::gauge_path(module);
-  const std::string golden = read_file(golden_path(module));
+  const std::string golden = core::read_file(golden_path(module)).value_or("");
   ASSERT_FALSE(golden.empty()) << "no golden listing " << golden_path(module);
   const test::Outcome run = test::gaugebench("info \"" + path + "\"");
   ASSERT_EQ(run.status, 0u) << run.output;

@@ -16,28 +16,13 @@
 #include "host/win32/view/layout_mode.h"
 #include "host/win32/view/session.h"
 #include "host/win32/view/window.h"
+#include "host/core/text.h"
+#include "tests/display.h"
 #include "tests/support.h"
 
 namespace {
 
-bool can_open_windows() {
-  HWND h =
-      CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-  if (h) DestroyWindow(h);
-  return h != nullptr;
-}
-
-#define NEED_DISPLAY()                                                            \
-  if (!can_open_windows())                                                        \
-  GTEST_SKIP() << "no display to open a window on: set DISPLAY, or install Xvfb " \
-                  "(tools/install-deps.sh) so that the test's command starts a virtual one"
-
-std::string read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string read(const std::string& path) { return core::read_file(path).value_or(""); }
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;

@@ -16,6 +16,7 @@
 #include "host/win32/view/session.h"
 #include "host/win32/view/side_panel.h"
 #include "host/win32/view/window.h"
+#include "tests/display.h"
 #include "tests/support.h"
 
 namespace {
@@ -29,18 +30,6 @@ std::string folder(const std::string& name) {
   CreateDirectoryA(dir.c_str(), nullptr);
   return dir;
 }
-
-bool can_open_windows() {
-  HWND h =
-      CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-  if (h) DestroyWindow(h);
-  return h != nullptr;
-}
-
-#define NEED_DISPLAY()                                                            \
-  if (!can_open_windows())                                                        \
-  GTEST_SKIP() << "no display to open a window on: set DISPLAY, or install Xvfb " \
-                  "(tools/install-deps.sh) so that the test's command starts a virtual one"
 
 // Every change of a file is seen, however coarse the file system's clock.
 void touch(const std::string& path, int minutes_ago) {
@@ -590,9 +579,7 @@ TEST(ViewSession, AScenarioKeepsRealTimeWhenFramesComeLateAndLosesNoKeyEvent) {
       double wall = now - 1000;
       // The timeline at the latest frame due by the wall clock.
       EXPECT_LE(s.play_time(), wall + 1e-6) << seconds;
-      if (s.playing()) {
-        EXPECT_GT(s.play_time(), wall - 1 / 18.0 - 1e-6) << seconds;
-      }
+      if (s.playing()) { EXPECT_GT(s.play_time(), wall - 1 / 18.0 - 1e-6) << seconds; }
       p.wall = wall;
       p.not_shown = s.frames_not_shown();
       now += seconds;

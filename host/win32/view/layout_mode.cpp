@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "host/core/paths.h"
+#include "host/core/text.h"
 #include "host/win32/scene.h"
 #include "host/win32/view/overlay.h"
 
@@ -19,12 +20,9 @@ constexpr COLORREF kOutline = RGB(150, 150, 160);
 constexpr COLORREF kGuide = RGB(255, 70, 200);
 constexpr COLORREF kGap = RGB(255, 230, 60);
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw core::InputError(path + ": cannot read the panel file");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+std::string panel_text(const std::string& path) {
+  if (auto text = core::read_file(path)) return *std::move(text);
+  throw core::InputError(path + ": cannot read the panel file");
 }
 
 std::string system_error(DWORD code) {
@@ -52,7 +50,7 @@ core::PanelRect box_of(const host::PanelItem& item) {
 LayoutMode::LayoutMode(Session& session, std::string path)
     : session_(session),
       path_(std::move(path)),
-      doc_(read_file(path_), session.setup().window.section, path_) {
+      doc_(panel_text(path_), session.setup().window.section, path_) {
   if (doc_.size() != session_.panel().items().size())
     throw core::InputError(path_ +
                            " has changed since the window opened it: open it again to "
