@@ -222,6 +222,21 @@ TEST(Cli, PanelRendersWhatItCanAndReportsBrokenLinesByNumber) {
       << r.output;
 }
 
+// The gauges find the workbench's silent sound library loaded, as in a typical installation;
+// with --no-sound-library they find none, as in a bare one.
+TEST(Cli, TheGaugesFindTheSilentSoundLibraryUnlessTheCommandSaysNo) {
+  std::string scenario = write_file("sound.scenario",
+                                    "gauge ..\\test-gauges\\sound_probe.gau\n"
+                                    "at 0.1 click sound_probe 5 5\n"
+                                    "end 0.3\n");
+  for (const auto& [options, value] : {std::pair{"", "1"}, {" --no-sound-library", "0"}}) {
+    Outcome r = gaugebench("play \"" + scenario + "\"" + options);
+    EXPECT_EQ(r.status, 0u) << r.output;
+    EXPECT_NE(r.output.find(std::string("54322 unknown event, value ") + value), std::string::npos)
+        << options << ": " << r.output;
+  }
+}
+
 TEST(Cli, PlayRunsTheTimelineAndWritesEventsAndAnimation) {
   std::string scenario = write_file("drag.scenario",
                                     "gauge ..\\gauges\\ZB_Quen_Throt.gau\n"
