@@ -77,8 +77,8 @@ TEST(Panel, PlacesAndScalesGaugesAndReportsMissingOnesByLine) {
   EXPECT_EQ(image.at(600 + 190, 190), kinds.at(95, 95));
 }
 
-// Drawn again after its gauges moved, after a change of light, with nothing changed and after
-// a gauge was moved on the panel, the panel is what drawing it from scratch gives: every gauge's
+// Drawn again after its gauges moved, after a change of light, with nothing changed, after a
+// gauge was moved on the panel and after one was taken off it, the panel is what drawing it from scratch gives: every gauge's
 // picture fresh, scaled and laid over the panel's colour in line order.
 TEST(Panel, ARenderThatReusesTheLastOneEqualsAFreshOne) {
   PanelRun run;
@@ -105,6 +105,8 @@ TEST(Panel, ARenderThatReusesTheLastOneEqualsAFreshOne) {
   EXPECT_EQ(run.panel->render(core::Lighting::Night).pixels, fresh(core::Lighting::Night).pixels);
   EXPECT_EQ(run.panel->render(core::Lighting::Day).pixels, moved.pixels);
   run.panel->items()[1].rect = {420, 120, 120, 180};  // a gauge moved and drawn at another size
+  EXPECT_EQ(run.panel->render(core::Lighting::Day).pixels, fresh(core::Lighting::Day).pixels);
+  run.panel->erase(1);  // and a gauge taken off the panel: its place shows the panel again
   EXPECT_EQ(run.panel->render(core::Lighting::Day).pixels, fresh(core::Lighting::Day).pixels);
 }
 
