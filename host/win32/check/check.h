@@ -1,0 +1,68 @@
+// gaugebench check: a module examined in six groups before it ships, each ending PASS, WARN or
+// FAIL with what it found. The file and its records are read before anything of the module
+// runs; the pictures are decoded from its resources; then instances are run through their life,
+// their value callbacks fed values that break arithmetic, and their mouse areas pressed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/win32/module.h"
+
+namespace host::check {
+
+enum class Verdict { Pass, Warn, Fail, NotRun };
+
+// One thing a group found.
+struct Finding {
+  Verdict verdict;    // Warn or Fail
+  std::string where;  // the record and field, or the callback and the action
+  std::string what;   // what is wrong, in words a gauge author reads
+};
+
+struct Group {
+  std::string name;                // "file", "records", "pictures", "lifecycle", "values", "mouse"
+  Verdict verdict = Verdict::Pass;  // the worst of the findings; NotRun when it could not run
+  std::string reason;  // one short line: what was checked, or why it did not run
+  std::vector<Finding> findings;
+
+  void warn(std::string where, std::string what);
+  void fail(std::string where, std::string what);
+  void not_run(std::string why);
+};
+
+struct Settings {
+  bool quick = false;  // 100 lifecycles instead of 1000
+  // The folder holding the GaugeSound.dll that the lifecycle makes present and absent; empty for
+  // the program's own folder (the workbench's silent library).
+  std::string sound_folder;
+};
+
+// The groups, in the order they run. Each takes the module file's path and catches what it
+// meets: a faulty module is a finding, never an exception out of the group.
+
+// The file as the system loader and the simulator see it: a 32-bit Windows DLL, its two exports
+// by their plain names, its imports (system DLLs only), its version resource, module id and
+// version.
+Group check_file(const std::string& path);
+// Every record reachable from the exports, before anything of the module is called. A failure
+// here stops the check of the module: what follows would run faulty records.
+Group check_records(const std::string& path);
+// Every bitmap the elements name, their masks, sizes and placement.
+Group check_pictures(const std::string& path);
+// Instances through their life, alone, interleaved and many times over, with the sound library
+// present and absent.
+Group check_lifecycle(const std::string& path, const Settings& settings);
+// Every value callback fed the values that break arithmetic, in every binding slot.
+Group check_values(const std::string& path, const Settings& settings);
+// Every mouse area's callback at its box's corners and centre, with each flag it declares.
+Group check_mouse(const std::string& path, const Settings& settings);
+
+struct ModuleReport {
+  std::string path;
+  std::vector<Group> groups;  // the six, in order
+};
+
+ModuleReport check_module(const std::string& path, const Settings& settings);
+
+}  // namespace host::check
