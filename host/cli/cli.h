@@ -19,11 +19,13 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+inline constexpr size_t kOneOrMore = size_t(-1);
+
 // A command as the help shows it and the parser checks it.
 struct CommandSpec {
   const char* name;
   const char* arguments;  // for the help: "MODULE.gau X Y"
-  size_t count;           // positional arguments it takes
+  size_t count;           // positional arguments it takes, or kOneOrMore
   const char* summary;    // one or two lines ("\n" between them)
   const char* options;    // the options it takes, separated by spaces
 };
@@ -54,6 +56,8 @@ struct Options {
   std::string record;         // --record FILE: the window's session as a scenario
   std::string layout;         // --layout KEY: the window in its layout mode
   bool sound_library = true;  // --no-sound-library: without the workbench's silent one
+  std::string json;           // --json FILE: check's report for a CI system
+  bool quick = false;         // --quick: check's short lifecycle
   bool help = false;          // COMMAND --help
 };
 
@@ -82,6 +86,7 @@ struct Command {
 int run(int argc, char** argv, std::span<const Command> commands);
 
 int info(const Options& o);
+int check(const Options& o);
 int vars(const Options& o);
 int events(const Options& o);
 int render(const Options& o);

@@ -41,12 +41,18 @@ constexpr OptionSpec kOptions[] = {
     {"--record", "FILE", "record the presses, drags, holds and variable changes as a scenario"},
     {"--layout", "KEY", "start in the layout mode with the gauge line KEY selected (- for none)"},
     {"--no-sound-library", "", "no silent sound library loaded: the gauges seek one every frame"},
+    {"--json", "FILE", "also write the report as JSON to FILE, for a CI system"},
+    {"--quick", "", "100 lifecycles instead of 1000: a check in seconds"},
 };
 
 constexpr char kState[] = "--set --state --no-response";
 
 constexpr CommandSpec kCommands[] = {
     {"info", "MODULE.gau", 1, "print the module's records, its gauges' sizes, and check them", ""},
+    {"check", "MODULE.gau...", kOneOrMore,
+     "examine modules before they ship: file, records, pictures,\n"
+     "lifecycle, bad values and mouse, each PASS, WARN or FAIL",
+     "--json --quick"},
     {"vars", "", 0, "list the variables the gauges read, with the default flight state", ""},
     {"events", "", 0, "list the key events the gauges send, and the response model's answers", ""},
     {"render", "MODULE.gau -o OUT.png", 1, "draw the gauge at the default flight state",
@@ -99,7 +105,10 @@ std::string option_line(const OptionSpec& o) {
 std::string summary(const CommandSpec& c, size_t indent) {
   std::string out;
   for (const char* p = c.summary; *p; ++p)
-    out += *p == '\n' ? "\n" + std::string(indent, ' ') : std::string(1, *p);
+    if (*p == '\n')
+      out.append("\n").append(indent, ' ');
+    else
+      out += *p;
   return out;
 }
 
@@ -221,15 +230,20 @@ Options parse(int argc, char** argv) {
       o.layout = value;
     else if (a == "--no-sound-library")
       o.sound_library = false;
+    else if (a == "--json")
+      o.json = value;
+    else if (a == "--quick")
+      o.quick = true;
   }
   if (!o.help) expect(o, command->count, command->name);
   return o;
 }
 
 void expect(const Options& o, size_t count, const char* command) {
-  if (o.positional.size() == count) return;
+  if (o.positional.size() == count || (count == kOneOrMore && !o.positional.empty())) return;
   const CommandSpec* c = find_command(command);
-  std::string takes = count == 0   ? "no arguments"
+  std::string takes = count == kOneOrMore ? "1 argument or more"
+                      : count == 0        ? "no arguments"
                       : count == 1 ? "1 argument"
                                    : std::to_string(count) + " arguments";
   throw UsageError(std::string(command) + " takes " + takes + ", not " +

@@ -4,32 +4,17 @@
 // their value callbacks fed values that break arithmetic, and their mouse areas pressed.
 #pragma once
 
+#include <functional>
 #include <string>
-#include <vector>
 
-#include "host/win32/module.h"
+#include "host/core/check_report.h"
 
 namespace host::check {
 
-enum class Verdict { Pass, Warn, Fail, NotRun };
-
-// One thing a group found.
-struct Finding {
-  Verdict verdict;    // Warn or Fail
-  std::string where;  // the record and field, or the callback and the action
-  std::string what;   // what is wrong, in words a gauge author reads
-};
-
-struct Group {
-  std::string name;                // "file", "records", "pictures", "lifecycle", "values", "mouse"
-  Verdict verdict = Verdict::Pass;  // the worst of the findings; NotRun when it could not run
-  std::string reason;  // one short line: what was checked, or why it did not run
-  std::vector<Finding> findings;
-
-  void warn(std::string where, std::string what);
-  void fail(std::string where, std::string what);
-  void not_run(std::string why);
-};
+using core::Finding;
+using core::Group;
+using core::ModuleReport;
+using core::Verdict;
 
 struct Settings {
   bool quick = false;  // 100 lifecycles instead of 1000
@@ -58,11 +43,9 @@ Group check_values(const std::string& path, const Settings& settings);
 // Every mouse area's callback at its box's corners and centre, with each flag it declares.
 Group check_mouse(const std::string& path, const Settings& settings);
 
-struct ModuleReport {
-  std::string path;
-  std::vector<Group> groups;  // the six, in order
-};
-
-ModuleReport check_module(const std::string& path, const Settings& settings);
+// The six groups in order; after a failure of the records the last four are not run. `done`,
+// when given, hears of each group as it ends.
+ModuleReport check_module(const std::string& path, const Settings& settings,
+                          const std::function<void(const Group&)>& done = {});
 
 }  // namespace host::check

@@ -1,0 +1,166 @@
+#include "host/core/check_report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace core {
+
+namespace {
+
+std::string joined(const std::string& where, const std::string& what) {
+  return where.empty() ? what : where + ": " + what;
+}
+
+std::string json_string(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char u[8];
+          std::snprintf(u, sizeof u, "\\u%04x", c);
+          out += u;
+        } else {
+          // Module texts are single bytes of no known code page: every byte above 0x7f is taken
+          // as Latin-1, so that the document stays valid UTF-8 whatever a module holds.
+          if (c < 0x80) {
+            out += char(c);
+          } else {
+            out += char(0xc0 | (c >> 6));
+            out += char(0x80 | (c & 0x3f));
+          }
+        }
+    }
+  }
+  return out + "\"";
+}
+
+const char* verdict_key(Verdict v) {
+  switch (v) {
+    case Verdict::Pass: return "pass";
+    case Verdict::Warn: return "warn";
+    case Verdict::Fail: return "fail";
+    case Verdict::NotRun: break;
+  }
+  return "not run";
+}
+
+}  // namespace
+
+const char* verdict_word(Verdict v) {
+  switch (v) {
+    case Verdict::Pass: return "PASS";
+    case Verdict::Warn: return "WARN";
+    case Verdict::Fail: return "FAIL";
+    case Verdict::NotRun: break;
+  }
+  return "----";
+}
+
+void Group::warn(std::string where, std::string what) {
+  if (verdict == Verdict::Pass) {
+    verdict = Verdict::Warn;
+    reason = joined(where, what);
+  }
+  findings.push_back({Verdict::Warn, std::move(where), std::move(what)});
+}
+
+void Group::fail(std::string where, std::string what) {
+  if (verdict != Verdict::Fail) {
+    verdict = Verdict::Fail;
+    reason = joined(where, what);
+  }
+  findings.push_back({Verdict::Fail, std::move(where), std::move(what)});
+}
+
+void Group::not_run(std::string why) {
+  verdict = Verdict::NotRun;
+  reason = std::move(why);
+}
+
+Totals totals(const std::vector<ModuleReport>& reports) {
+  Totals t;
+  for (const auto& r : reports)
+    for (const auto& g : r.groups) {
+      if (g.verdict == Verdict::Pass) ++t.passed;
+      if (g.verdict == Verdict::Warn) ++t.warned;
+      if (g.verdict == Verdict::Fail) ++t.failed;
+    }
+  return t;
+}
+
+std::string format_group(const Group& g, size_t findings_shown) {
+  std::string name = g.name;
+  name.resize(std::max<size_t>(name.size() + 1, 11), ' ');
+  std::string out = "  " + std::string(verdict_word(g.verdict)) + "  " + name + g.reason + "\n";
+  // The reason is the first finding that set the verdict; the others follow beneath it, the
+  // failures first, a warning under a failure marked as one.
+  std::vector<const Finding*> rest;
+  bool reason_skipped = false;
+  for (Verdict v : {Verdict::Fail, Verdict::Warn})
+    for (const auto& f : g.findings) {
+      if (f.verdict != v) continue;
+      if (!reason_skipped && f.verdict == g.verdict && joined(f.where, f.what) == g.reason) {
+        reason_skipped = true;
+        continue;
+      }
+      rest.push_back(&f);
+    }
+  const std::string indent(19, ' ');
+  for (size_t i = 0; i < rest.size() && i < findings_shown; ++i) {
+    const std::string mark = rest[i]->verdict == g.verdict ? "" : "WARN ";
+    out += indent + mark + joined(rest[i]->where, rest[i]->what) + "\n";
+  }
+  if (rest.size() > findings_shown)
+    out += indent + "and " + std::to_string(rest.size() - findings_shown) +
+           " more (all of them in the --json report)\n";
+  return out;
+}
+
+std::string format_module(const ModuleReport& report, size_t findings_shown) {
+  std::string out = report.path + "\n";
+  for (const auto& g : report.groups) out += format_group(g, findings_shown);
+  return out;
+}
+
+std::string format_totals(const Totals& t) {
+  return std::to_string(t.passed) + " passed, " + std::to_string(t.warned) + " warned, " +
+         std::to_string(t.failed) + " failed";
+}
+
+std::string format_json(const std::vector<ModuleReport>& reports) {
+  std::string out = "{\n  \"modules\": [";
+  for (size_t m = 0; m < reports.size(); ++m) {
+    const auto& r = reports[m];
+    out +=
+        std::string(m ? "," : "") + "\n    {\"path\": " + json_string(r.path) + ", \"groups\": [";
+    for (size_t i = 0; i < r.groups.size(); ++i) {
+      const auto& g = r.groups[i];
+      out += std::string(i ? "," : "") + "\n      {\"name\": " + json_string(g.name) +
+             ", \"verdict\": \"" + verdict_key(g.verdict) +
+             "\", \"reason\": " + json_string(g.reason) + ", \"findings\": [";
+      for (size_t k = 0; k < g.findings.size(); ++k) {
+        const auto& f = g.findings[k];
+        out += std::string(k ? "," : "") + "\n        {\"verdict\": \"" + verdict_key(f.verdict) +
+               "\", \"where\": " + json_string(f.where) + ", \"what\": " + json_string(f.what) +
+               "}";
+      }
+      out += g.findings.empty() ? "]}" : "\n      ]}";
+    }
+    out += "\n    ]}";
+  }
+  const Totals t = totals(reports);
+  out += std::string(reports.empty() ? "" : "\n  ") +
+         "],\n  \"passed\": " + std::to_string(t.passed) +
+         ",\n  \"warned\": " + std::to_string(t.warned) +
+         ",\n  \"failed\": " + std::to_string(t.failed) + "\n}\n";
+  return out;
+}
+
+}  // namespace core
