@@ -244,8 +244,8 @@ void expect(const Options& o, size_t count, const char* command) {
   const CommandSpec* c = find_command(command);
   std::string takes = count == kOneOrMore ? "1 argument or more"
                       : count == 0        ? "no arguments"
-                      : count == 1 ? "1 argument"
-                                   : std::to_string(count) + " arguments";
+                      : count == 1        ? "1 argument"
+                                          : std::to_string(count) + " arguments";
   throw UsageError(std::string(command) + " takes " + takes + ", not " +
                    std::to_string(o.positional.size()) +
                    (c && *c->arguments ? std::string(": ") + c->arguments : ""));
