@@ -32,6 +32,14 @@ for scenario in dist/scenarios/*.scenario; do
   bench play "$scenario" --width 640 -o "dist/preview/$name" >/dev/null
 done
 
+# Every module checked as a gauge author would before shipping it; a failure stops the build.
+echo "checking the modules: dist/preview/check.txt"
+if ! bench check "${modules[@]}" >dist/preview/check.txt; then
+  cat dist/preview/check.txt
+  echo "build.sh: gaugebench check found faults in the modules" >&2
+  exit 1
+fi
+
 # The launcher keeps Wine ready for the next command; the build has none left.
 WINEPREFIX=$GAUGEBENCH_WINEPREFIX wineserver -k 2>/dev/null || true
 
@@ -40,4 +48,5 @@ version=1.0
 (cd dist && cmake -E tar cf "ZB_Quen_panel-$version.zip" --format=zip --mtime=2004-01-01 \
   gauges panel.cfg INSTALL.txt)
 echo "built: $(ls dist/gauges | wc -l) modules in dist/gauges, dist/gaugebench(.exe), dist/panel.cfg,"
-echo "       previews and animations in dist/preview, dist/ZB_Quen_panel-$version.zip"
+echo "       previews, animations and the modules' check in dist/preview,"
+echo "       dist/ZB_Quen_panel-$version.zip"
