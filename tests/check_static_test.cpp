@@ -6,12 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "host/core/pe_headers.h"
 #include "host/win32/check/check.h"
 #include "tests/support.h"
 
@@ -26,6 +32,14 @@ std::string findings(const Group& g) {
     s += std::string("\n  ") + (f.verdict == Verdict::Fail ? "FAIL " : "WARN ") + f.where + ": " +
          f.what;
   return s;
+}
+
+// The findings of a group, each "FAIL where: what" or "WARN ...", one apiece.
+std::vector<std::string> lines(const Group& g) {
+  std::vector<std::string> out;
+  for (const auto& f : g.findings)
+    out.push_back((f.verdict == Verdict::Fail ? "FAIL " : "WARN ") + f.where + ": " + f.what);
+  return out;
 }
 
 // The three groups as the check runs them: the pictures only after records that pass.
@@ -128,6 +142,100 @@ TEST(CheckStatic, EveryShippedModulePassesWithoutAFinding) {
   }
 }
 
+// The bytes of a file.
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Every occurrence of `from` in `bytes` replaced by `to`, of the same length; false when none.
+bool replace(std::string& bytes, const std::string& from, const std::string& to) {
+  bool found = false;
+  for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1)) {
+    bytes.replace(at, to.size(), to);
+    found = true;
+  }
+  return found;
+}
+
+// Faults of the file alone, each planted in a copy of the kinds module: the file group finds
+// each from the file's bytes.
+TEST(CheckStatic, TheFileGroupReadsEachFaultFromTheFile) {
+  const std::string original = file_bytes(test::test_gauge_path("kinds"));
+  ASSERT_FALSE(original.empty());
+  // The Linkage record's bytes, as the file holds them, to find it by.
+  core::ModuleFile module;
+  const std::span bytes(reinterpret_cast<const uint8_t*>(original.data()), original.size());
+  ASSERT_EQ(core::read_module_file(bytes, module), "");
+  const auto at = std::find_if(module.exports.begin(), module.exports.end(),
+                               [](const auto& e) { return e.name == "Linkage"; });
+  ASSERT_NE(at, module.exports.end());
+  const auto record = module.read(at->rva, sizeof(gauge::ModuleLinkage));
+  const std::string linkage(record->begin(), record->end());
+
+  using Patch = std::function<bool(std::string&)>;
+  auto swap = [](std::string from, std::string to) -> Patch {
+    return [=](std::string& b) { return replace(b, from, to); };
+  };
+  struct Case {
+    const char* fault;
+    Patch patch;
+    std::vector<std::string> expect;
+  };
+  const Case cases[] = {
+      {"Linkage exported under another case",
+       swap(std::string("Linkage", 8), "LINKAGE"),
+       {"FAIL export Linkage: not exported by that name, which the simulator looks up: it exports "
+        "LINKAGE instead (export it undecorated, e.g. with extern \"C\" and a .def file)"}},
+      {"ImportTable not exported",
+       swap(std::string("ImportTable", 12), "ImportTablX"),
+       {"FAIL export ImportTable: not exported by that name, which the simulator looks up: its "
+        "exports are ImportTablX, Linkage"}},
+      {"another module id",
+       [&](std::string& b) { return replace(b, linkage, "\x14" + linkage.substr(1)); },
+       {"FAIL Linkage: module id: 0x14, expected 0x13: the simulator does not load it"}},
+      {"another module version",
+       [&](std::string& b) {
+         std::string other = linkage;
+         other[offsetof(gauge::ModuleLinkage, version) + 1] = 0x09;
+         return replace(b, linkage, other);
+       },
+       {"FAIL Linkage: module version: 0x900, expected 0x800: the simulator does not load it"}},
+      {"a DLL that is not the system's",
+       swap("KERNEL32.dll", "KERNEL33.dll"),
+       {"WARN import KERNEL33.dll: imports KERNEL33.dll, which is not a Windows system DLL: the "
+        "module loads only where it is installed beside the simulator"}},
+      {"a function the system DLL lacks",
+       swap("LoadLibraryA", "LoadLibraryQ"),
+       {"FAIL import KERNEL32.dll: imports LoadLibraryQ from KERNEL32.dll, which has no such "
+        "function: Windows refuses to load the module"}},
+      {"a damaged version resource",
+       swap(std::string("V\0S\0_\0V", 7), std::string("X\0S\0_\0V", 7)),
+       {"WARN version resource: damaged: it does not begin with a VS_VERSION_INFO block"}},
+  };
+  char folder[MAX_PATH];
+  GetTempPathA(sizeof folder, folder);
+  const std::string copy = std::string(folder) + "check_static_kinds.gau";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    std::string damaged = original;
+    ASSERT_TRUE(c.patch(damaged));
+    std::ofstream(copy, std::ios::binary).write(damaged.data(), std::streamsize(damaged.size()));
+    EXPECT_EQ(lines(check_file(copy)), c.expect);
+  }
+  DeleteFileA(copy.c_str());
+
+  // A DLL that is no gauge module, without a version resource: the stand-in runtime.
+  EXPECT_EQ(lines(check_file(test::build_dir() + "\\test-gauges\\runtime\\libwinpthread-1.dll")),
+            (std::vector<std::string>{
+                "FAIL export Linkage: not exported by that name, which the simulator looks up: "
+                "its exports are standin_runtime_call",
+                "FAIL export ImportTable: not exported by that name, which the simulator looks "
+                "up: its exports are standin_runtime_call",
+                "WARN version resource: none: the simulator loads the module all the same, but "
+                "its file properties show no version (add a VERSIONINFO resource)"}));
+}
+
 // A field of a loaded module's records set to another value while it lives.
 template <typename T>
 class Planted {
@@ -161,14 +269,6 @@ class KindsInMemory : public testing::Test {
   template <typename Record>
   static Record& as(ElementHeader* e) {
     return *reinterpret_cast<Record*>(e);
-  }
-
-  // The findings of a group, each "FAIL where: what" or "WARN ...", on one line apiece.
-  static std::vector<std::string> lines(const Group& g) {
-    std::vector<std::string> out;
-    for (const auto& f : g.findings)
-      out.push_back((f.verdict == Verdict::Fail ? "FAIL " : "WARN ") + f.where + ": " + f.what);
-    return out;
   }
 
   const std::string path = test::test_gauge_path("kinds");
