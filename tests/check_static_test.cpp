@@ -103,6 +103,11 @@ TEST(CheckStatic, EachFixtureFailsTheOneGroupOfItsFault) {
       EXPECT_TRUE(g->findings[0].what.starts_with(f.what)) << g->findings[0].what;
     }
   }
+  // Run alone, the pictures group meets the records' fault as it loads the module.
+  EXPECT_EQ(lines(check_pictures(test::test_gauge_path("check_phase_outside"))),
+            std::vector<std::string>{
+                "FAIL module: not loaded: gauge check_phase_outside: per-phase routine 1: "
+                "0x00000010 is not code in the module"});
 }
 
 // Without the runtime DLL on the search path the module does not load: the records group says

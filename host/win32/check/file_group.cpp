@@ -151,19 +151,16 @@ void check_imports(Group& g, const core::ModuleFile& m) {
   }
 }
 
-}  // namespace
-
-Group check_file(const std::string& path) {
-  Group g{"file"};
+void file_checks(Group& g, const std::string& path) {
   std::vector<uint8_t> bytes;
   if (std::string why = read_module_bytes(path, bytes); !why.empty()) {
     g.fail("file", why);
-    return g;
+    return;
   }
   core::ModuleFile m;
   if (std::string why = core::read_module_file(bytes, m); !why.empty()) {
     g.fail("file", why);
-    return g;
+    return;
   }
   const auto linkage = export_named(g, m, "Linkage");
   export_named(g, m, "ImportTable");
@@ -184,6 +181,16 @@ Group check_file(const std::string& path) {
                (imports.empty() ? std::string("nothing") : joined(imports, imports.size())) +
                "; version " + m.version.file_version;
   }
+}
+
+}  // namespace
+
+Group check_file(const std::string& path) {
+  Group g{"file"};
+  // A group never throws: what stops it is its finding.
+  try {
+    file_checks(g, path);
+  } catch (const std::exception& e) { g.fail("check", std::string("stopped: ") + e.what()); }
   return g;
 }
 

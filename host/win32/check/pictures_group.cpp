@@ -239,21 +239,33 @@ class PictureCheck {
   unsigned masks_ = 0;
 };
 
+void pictures_checks(Group& g, const std::string& path) {
+  struct Loaded {
+    Module m;
+    ~Loaded() { close_module(m); }
+  } loaded;
+  try {
+    loaded.m = open_module(path);
+  } catch (const std::exception& e) {
+    // The workbench's errors begin with the module's path.
+    std::string why = e.what();
+    if (why.starts_with(path + ": ")) why.erase(0, path.size() + 2);
+    g.fail("module", "not loaded: " + why);
+    return;
+  }
+  PictureCheck check(g, loaded.m);
+  for (const gauge::GaugeHeader* header : loaded.m.gauges) check.gauge(header);
+  if (g.verdict == Verdict::Pass) g.reason = check.summary();
+}
+
 }  // namespace
 
 Group check_pictures(const std::string& path) {
   Group g{"pictures"};
-  Module m;
+  // A group never throws: what stops it is its finding.
   try {
-    m = open_module(path);
-  } catch (const std::exception& e) {
-    g.fail("module", std::string("not loaded: ") + e.what());
-    return g;
-  }
-  PictureCheck check(g, m);
-  for (const gauge::GaugeHeader* header : m.gauges) check.gauge(header);
-  if (g.verdict == Verdict::Pass) g.reason = check.summary();
-  close_module(m);
+    pictures_checks(g, path);
+  } catch (const std::exception& e) { g.fail("check", std::string("stopped: ") + e.what()); }
   return g;
 }
 

@@ -110,31 +110,42 @@ void check_loaded(Group& g, HMODULE h) {
     g.reason = n == 1 ? "1 gauge (" + each : fmt("%zu gauges: ", n) + each;
 }
 
-}  // namespace
-
-Group check_records(const std::string& path) {
-  Group g{"records"};
+void records_checks(Group& g, const std::string& path) {
   // The loader trusts the headers and faults or spins inside LoadLibrary on bad ones.
   std::vector<uint8_t> bytes;
   std::string why = read_module_bytes(path, bytes);
   if (why.empty()) why = core::check_module_headers(bytes);
   if (!why.empty()) {
     g.fail("file", why + ": not loaded");
-    return g;
+    return;
   }
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   char full[MAX_PATH];
   if (!GetFullPathNameA(path.c_str(), sizeof full, full, nullptr)) {
     g.fail("file", "cannot resolve the path");
-    return g;
+    return;
   }
-  HMODULE h = LoadLibraryA(full);
-  if (!h) {
+  struct Loaded {
+    HMODULE h;
+    ~Loaded() {
+      if (h) FreeLibrary(h);
+    }
+  } loaded{LoadLibraryA(full)};
+  if (!loaded.h) {
     g.fail("loading", "the system loader refuses it: " + system_error(GetLastError()));
-    return g;
+    return;
   }
-  check_loaded(g, h);
-  FreeLibrary(h);
+  check_loaded(g, loaded.h);
+}
+
+}  // namespace
+
+Group check_records(const std::string& path) {
+  Group g{"records"};
+  // A group never throws: what stops it is its finding.
+  try {
+    records_checks(g, path);
+  } catch (const std::exception& e) { g.fail("check", std::string("stopped: ") + e.what()); }
   return g;
 }
 
