@@ -108,6 +108,10 @@ TEST(CheckStatic, EachFixtureFailsTheOneGroupOfItsFault) {
             std::vector<std::string>{
                 "FAIL module: not loaded: gauge check_phase_outside: per-phase routine 1: "
                 "0x00000010 is not code in the module"});
+  // The faulty module's mouse callbacks misbehave; it has no bitmap at all.
+  EXPECT_EQ(lines(check_pictures(test::test_gauge_path("faulty"))),
+            std::vector<std::string>{"FAIL gauge faulty, element 1 (StaticImage): bitmap 0x100: no "
+                                     "such bitmap in the module"});
 }
 
 // Without the runtime DLL on the search path the module does not load: the records group says

@@ -56,9 +56,8 @@ bool is_runtime_dll(const std::string& name) {
 
 // A name as a C or __stdcall compiler decorates it, undone: "_Linkage", "_Linkage@0".
 std::string undecorated(const std::string& name) {
-  std::string n = name.substr(
-      name.find_first_not_of('_') == std::string::npos ? name.size() : name.find_first_not_of('_'));
-  return lower(n.substr(0, n.find('@')));
+  const size_t start = std::min(name.find_first_not_of('_'), name.size());
+  return lower(name.substr(start, name.find('@', start) - start));
 }
 
 std::string joined(const std::vector<std::string>& names, size_t most) {
@@ -84,7 +83,7 @@ std::optional<uint32_t> export_named(Group& g, const core::ModuleFile& m, const 
   std::string what = std::string("not exported by that name, which the simulator looks up: ");
   if (!close.empty())
     what += "it exports " + joined(close, 4) +
-            " instead (export it undecorated, e.g. with extern " + "\"C\" and a .def file)";
+            " instead (export it undecorated, e.g. with extern \"C\" and a .def file)";
   else if (all.empty())
     what += "the module exports nothing";
   else

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "host/core/dib.h"
@@ -79,7 +80,7 @@ class PictureCheck {
       it = decoded_.emplace(id, Decoded{std::move(image), std::move(error)}).first;
     }
     if (!it->second.error.empty()) {
-      g_.fail(where, it->second.error);
+      if (told_.insert(where).second) g_.fail(where, it->second.error);
       return nullptr;
     }
     return &it->second.image;
@@ -104,6 +105,8 @@ class PictureCheck {
     const uint32_t id = e->bitmap_id;
     const std::string own = label + fmt(": bitmap 0x%x", unsigned(id));
     constexpr const char* kMissing = "no such bitmap in the module";
+    if (number_ == 1)
+      if (auto* p = bitmap(own, id, kMissing)) background(own, e, *p);
     switch (e->kind) {
       case gauge::ElementKind::Icon: {
         const uint32_t n = picture_count(e);
@@ -127,10 +130,7 @@ class PictureCheck {
         }
         break;
       default:
-        if (auto* p = bitmap(own, id, kMissing)) {
-          if (!background_) background(own, e, *p);
-          placed(own, at(e->position, *p));
-        }
+        if (auto* p = bitmap(own, id, kMissing)) placed(own, at(e->position, *p));
         break;
     }
     if (e->children)
@@ -232,6 +232,7 @@ class PictureCheck {
   Group& g_;
   const Module& m_;
   std::map<uint32_t, Decoded> decoded_;
+  std::set<std::string> told_;  // where a bitmap's fault was found
   std::string gauge_;
   size_t number_ = 0;
   std::optional<Rect> background_;
