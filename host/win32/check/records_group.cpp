@@ -43,9 +43,10 @@ struct Counts {
   size_t elements = 0, areas = 0, rows = 0;
 };
 
-// A needle's calibration rows, which the records' own check leaves to the drawing: each value
-// must be a number, and each point must give the needle a direction from its pivot on the
-// gauge (the element's position).
+// A needle's calibration rows: each value must be a number, and each point must give the
+// needle a direction from its pivot on the gauge (the element's position). Only the check
+// refuses these; the workbench loads such a module and its drawing passes over a row without a
+// number, so a module it runs today keeps running.
 void check_calibration(Group& g, const std::string& label, const gauge::ElementHeader* e,
                        const KindLayout& layout, Counts& counts) {
   if (layout.table == kNoField) return;
