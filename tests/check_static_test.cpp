@@ -214,6 +214,14 @@ TEST(CheckStatic, TheFileGroupReadsEachFaultFromTheFile) {
        swap("KERNEL32.dll", "KERNEL33.dll"),
        {"WARN import KERNEL33.dll: imports KERNEL33.dll, which is not a Windows system DLL: the "
         "module loads only where it is installed beside the simulator"}},
+      {"a Visual C++ runtime",
+       swap("KERNEL32.dll", "MSVCP140.dll"),
+       {"FAIL import MSVCP140.dll: imports MSVCP140.dll, a toolchain runtime DLL: the module will "
+        "not load on a plain Windows machine (link the runtime statically)"}},
+      {"an old Visual C runtime",
+       swap("KERNEL32.dll", "msvcr120.dll"),
+       {"FAIL import msvcr120.dll: imports msvcr120.dll, a toolchain runtime DLL: the module will "
+        "not load on a plain Windows machine (link the runtime statically)"}},
       {"a function the system DLL lacks",
        swap("LoadLibraryA", "LoadLibraryQ"),
        {"FAIL import KERNEL32.dll: imports LoadLibraryQ from KERNEL32.dll, which has no such "

@@ -19,13 +19,14 @@ namespace host::check {
 namespace {
 
 // The DLLs of every Windows installation's system folder that a gauge may sensibly import;
-// anything else must be installed beside the simulator.
+// anything else must be installed beside the simulator. The universal C runtime (ucrtbase.dll
+// and the api-ms-win-* sets that lead to it) is part of Windows since version 10.
 constexpr const char* kSystemDlls[] = {
-    "advapi32.dll", "comctl32.dll", "comdlg32.dll", "d3d9.dll",     "ddraw.dll",
-    "dinput8.dll",  "dsound.dll",   "gdi32.dll",    "gdiplus.dll",  "imm32.dll",
-    "kernel32.dll", "msimg32.dll",  "msvcrt.dll",   "ntdll.dll",    "ole32.dll",
-    "oleaut32.dll", "opengl32.dll", "shell32.dll",  "shlwapi.dll",  "user32.dll",
-    "uxtheme.dll",  "version.dll",  "winmm.dll",    "winspool.drv", "ws2_32.dll",
+    "advapi32.dll", "comctl32.dll", "comdlg32.dll", "d3d9.dll",     "ddraw.dll",    "dinput8.dll",
+    "dsound.dll",   "gdi32.dll",    "gdiplus.dll",  "imm32.dll",    "kernel32.dll", "msimg32.dll",
+    "msvcrt.dll",   "ntdll.dll",    "ole32.dll",    "oleaut32.dll", "opengl32.dll", "shell32.dll",
+    "shlwapi.dll",  "ucrtbase.dll", "user32.dll",   "uxtheme.dll",  "version.dll",  "winmm.dll",
+    "winspool.drv", "ws2_32.dll",
 };
 
 // The beginnings of the names of compilers' runtime DLLs, which a plain Windows machine lacks.
