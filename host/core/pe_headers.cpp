@@ -36,7 +36,7 @@ constexpr const char* kDirectoryNames[16] = {
     "debug",  "architecture", "global pointer", "TLS",       "load config", "bound import",
     "IAT",    "delay import", "CLR runtime",    "reserved",
 };
-enum Directory { kExport = 0, kImport = 1, kSecurity = 4, kBaseReloc = 5, kTls = 9 };
+enum Directory { kExport = 0, kImport = 1, kResource = 2, kSecurity = 4, kBaseReloc = 5, kTls = 9 };
 
 template <typename... Args>
 std::string fmt(const char* format, Args... args) {
@@ -242,7 +242,8 @@ void check_imports(const Image& image, uint32_t directory, std::vector<ImportedM
 }
 
 // The export directory's name and its three tables, which GetProcAddress searches.
-void check_exports(const Image& image, uint32_t directory, uint32_t size) {
+void check_exports(const Image& image, uint32_t directory, uint32_t size,
+                   std::vector<ExportedName>* out) {
   constexpr uint32_t kExportDirectorySize = 40;
   if (size < kExportDirectorySize || !image.readable(directory, kExportDirectorySize))
     refuse("its export directory " + range(directory, size) + " is too small or unmapped");
@@ -277,6 +278,8 @@ void check_exports(const Image& image, uint32_t directory, uint32_t size) {
     if (ordinal >= functions)
       refuse(fmt("its export name %u has ordinal index %u, past its %u exports", unsigned(i + 1),
                  unsigned(ordinal), unsigned(functions)));
+    if (out)
+      out->push_back({*image.name_at(rva), image.read(function_table + uint64_t(ordinal) * 4, 4)});
   }
 }
 
@@ -339,7 +342,130 @@ void check_tls(const Image& image, uint32_t directory, uint32_t size, uint32_t b
   }
 }
 
-void check(std::span<const uint8_t> file, std::vector<ImportedModule>* imports) {
+// One block of a version resource: a length, a value length, a type (1: text), a UTF-16 key,
+// then the value and the child blocks, each on a 4-byte boundary.
+struct VersionBlock {
+  std::string key;
+  size_t value = 0, value_bytes = 0;  // the value's bytes
+  size_t children = 0, end = 0;       // the child blocks fill [children, end)
+};
+
+size_t align4(size_t at) { return (at + 3) & ~size_t(3); }
+
+// UTF-16 text from `at` up to a NUL or `end`, non-ASCII characters as '?'.
+std::string utf16_text(std::span<const uint8_t> d, size_t at, size_t end, bool* ended = nullptr) {
+  std::string text;
+  for (; at + 2 <= end; at += 2) {
+    const uint32_t c = le(d, at, 2);
+    if (c == 0) {
+      if (ended) *ended = true;
+      return text;
+    }
+    text += c >= 0x20 && c < 0x7f ? char(c) : '?';
+  }
+  if (ended) *ended = false;
+  return text;
+}
+
+std::optional<VersionBlock> version_block(std::span<const uint8_t> d, size_t at, size_t limit) {
+  if (at + 6 > limit) return std::nullopt;
+  const size_t length = le(d, at, 2), value_length = le(d, at + 2, 2), type = le(d, at + 4, 2);
+  if (length < 6 || length > limit - at) return std::nullopt;
+  VersionBlock b;
+  b.end = at + length;
+  bool ended = false;
+  b.key = utf16_text(d, at + 6, std::min(b.end, at + 6 + 2 * size_t(kMaxNameLength)), &ended);
+  if (!ended) return std::nullopt;
+  b.value = std::min(align4(at + 6 + 2 * (b.key.size() + 1)), b.end);
+  b.value_bytes = std::min(type == 1 ? 2 * value_length : value_length, b.end - b.value);
+  b.children = std::min(align4(b.value + b.value_bytes), b.end);
+  return b;
+}
+
+// The child blocks of `parent`; false when one of them is damaged.
+bool version_children(std::span<const uint8_t> d, const VersionBlock& parent,
+                      std::vector<VersionBlock>& out) {
+  for (size_t at = parent.children; at < parent.end;) {
+    auto child = version_block(d, at, parent.end);
+    if (!child) return false;
+    at = align4(child->end);
+    out.push_back(std::move(*child));
+  }
+  return true;
+}
+
+// The version resource: the root directory's RT_VERSION entry, its first name and first
+// language, and the VS_VERSIONINFO block there with its fixed version and its texts.
+VersionResource read_version(const Image& image, uint32_t directory, uint32_t size) {
+  constexpr uint32_t kRtVersion = 16;
+  constexpr uint32_t kSubdirectory = 0x80000000u;
+  constexpr uint32_t kFixedSignature = 0xfeef04bd;
+  VersionResource v;
+  // The entry of the directory at `offset` with `id` (any id when none): its data offset.
+  auto entry = [&](uint32_t offset, std::optional<uint32_t> id) -> std::optional<uint32_t> {
+    const uint64_t at = uint64_t(directory) + offset;
+    if (offset > size || !image.readable(at, 16)) return std::nullopt;
+    const uint32_t named = image.read(at + 12, 2), ids = image.read(at + 14, 2);
+    for (uint32_t i = id ? named : 0; i < named + ids; ++i) {
+      if (!image.readable(at + 16 + 8 * uint64_t(i), 8)) return std::nullopt;
+      if (!id || image.read(at + 16 + 8 * uint64_t(i), 4) == *id)
+        return image.read(at + 20 + 8 * uint64_t(i), 4);
+    }
+    return std::nullopt;
+  };
+  const auto type = entry(0, kRtVersion);
+  if (!type) return v;
+  v.present = true;
+  const auto name = *type & kSubdirectory ? entry(*type & ~kSubdirectory, {}) : std::nullopt;
+  const auto language =
+      name && *name & kSubdirectory ? entry(*name & ~kSubdirectory, {}) : std::nullopt;
+  const uint64_t data_entry = uint64_t(directory) + language.value_or(0);
+  if (!language || *language & kSubdirectory || *language > size ||
+      !image.readable(data_entry, 8)) {
+    v.fault = "its resource directory entry is damaged";
+    return v;
+  }
+  const uint32_t rva = image.read(data_entry, 4), bytes = image.read(data_entry + 4, 4);
+  if (bytes > 0x10000 || !image.readable(rva, bytes)) {
+    v.fault = fmt("its data (0x%x+0x%x) lies outside the image", unsigned(rva), unsigned(bytes));
+    return v;
+  }
+  std::vector<uint8_t> data(bytes);
+  for (uint32_t i = 0; i < bytes; ++i) data[i] = uint8_t(image.read(uint64_t(rva) + i, 1));
+  const auto root = version_block(data, 0, data.size());
+  if (!root || root->key != "VS_VERSION_INFO") {
+    v.fault = "it does not begin with a VS_VERSION_INFO block";
+    return v;
+  }
+  std::string fixed;
+  if (root->value_bytes >= 52 && le(data, root->value, 4) == kFixedSignature) {
+    const uint32_t ms = le(data, root->value + 8, 4), ls = le(data, root->value + 12, 4);
+    fixed = fmt("%u.%u.%u.%u", ms >> 16, ms & 0xffff, ls >> 16, ls & 0xffff);
+  }
+  std::vector<VersionBlock> infos, tables, strings;
+  bool whole = version_children(data, *root, infos);
+  for (const auto& info : infos)
+    if (info.key == "StringFileInfo") whole = version_children(data, info, tables) && whole;
+  for (const auto& table : tables) whole = version_children(data, table, strings) && whole;
+  for (const auto& text : strings)
+    if (text.key == "FileVersion" && v.file_version.empty())
+      v.file_version = utf16_text(data, text.value, text.value + text.value_bytes);
+  if (v.file_version.empty()) v.file_version = fixed;
+  if (!whole)
+    v.fault = "one of its blocks runs past the block holding it";
+  else if (v.file_version.empty())
+    v.fault = "it holds no file version";
+  return v;
+}
+
+// What the checked headers lead to besides the check.
+struct Contents {
+  std::vector<ImportedModule>* imports = nullptr;
+  std::vector<ExportedName>* exports = nullptr;
+  VersionResource* version = nullptr;
+};
+
+Image check(std::span<const uint8_t> file, const Contents& out) {
   const size_t size = file.size();
   if (size > kMaxModuleFileSize) refuse(fmt("the file is over %zu MiB", kMaxModuleFileSize >> 20));
   if (size < kDosHeaderSize) refuse(fmt("the file (%zu bytes) is shorter than a DOS header", size));
@@ -445,10 +571,30 @@ void check(std::span<const uint8_t> file, std::vector<ImportedModule>* imports) 
              fmt(" lies outside the image (0x%x bytes)", unsigned(image_size)));
     }
   }
-  if (rva[kImport]) check_imports(image, rva[kImport], imports);
-  if (rva[kExport]) check_exports(image, rva[kExport], bytes[kExport]);
+  if (rva[kImport]) check_imports(image, rva[kImport], out.imports);
+  if (rva[kExport]) check_exports(image, rva[kExport], bytes[kExport], out.exports);
   if (rva[kBaseReloc]) check_relocations(image, rva[kBaseReloc], bytes[kBaseReloc]);
   if (rva[kTls]) check_tls(image, rva[kTls], bytes[kTls], image_base);
+  if (out.version && rva[kResource])
+    *out.version = read_version(image, rva[kResource], bytes[kResource]);
+  return image;
+}
+
+}  // namespace
+
+namespace {
+
+std::optional<Image> checked(std::span<const uint8_t> file, const Contents& out, std::string& why) {
+  if (file.empty()) {
+    why = "not a module (an empty file)";
+  } else if (file.size() < 2 || file[0] != 'M' || file[1] != 'Z') {
+    why = "not a module (not a Windows DLL)";
+  } else {
+    try {
+      return check(file, out);
+    } catch (const Refused& r) { why = "not a loadable module: " + r.why; }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -456,13 +602,34 @@ void check(std::span<const uint8_t> file, std::vector<ImportedModule>* imports) 
 std::string check_module_headers(std::span<const uint8_t> file,
                                  std::vector<ImportedModule>* imports) {
   if (imports) imports->clear();
-  if (file.empty()) return "not a module (an empty file)";
-  if (file.size() < 2 || file[0] != 'M' || file[1] != 'Z')
-    return "not a module (not a Windows DLL)";
-  try {
-    check(file, imports);
-  } catch (const Refused& r) { return "not a loadable module: " + r.why; }
-  return {};
+  std::string why;
+  if (!checked(file, {.imports = imports}, why) && imports) imports->clear();
+  return why;
+}
+
+struct ModuleFile::Mapping {
+  explicit Mapping(Image mapped) : image(std::move(mapped)) {}
+  Image image;
+};
+
+std::optional<std::vector<uint8_t>> ModuleFile::read(uint64_t rva, size_t bytes) const {
+  if (!mapping || !mapping->image.readable(rva, bytes)) return std::nullopt;
+  std::vector<uint8_t> out(bytes);
+  for (size_t i = 0; i < bytes; ++i) out[i] = uint8_t(mapping->image.read(rva + i, 1));
+  return out;
+}
+
+bool ModuleFile::is_code(uint64_t rva) const { return mapping && mapping->image.is_code(rva); }
+
+std::string read_module_file(std::span<const uint8_t> file, ModuleFile& out) {
+  out = {};
+  std::string why;
+  auto image = checked(file, {&out.imports, &out.exports, &out.version}, why);
+  if (image)
+    out.mapping = std::make_shared<const ModuleFile::Mapping>(std::move(*image));
+  else
+    out = {};
+  return why;
 }
 
 }  // namespace core

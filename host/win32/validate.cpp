@@ -91,7 +91,7 @@ std::string hex(const void* p) {
 
 // The first fault found; validation stops there.
 struct Fault {
-  std::string text;
+  RecordFault fault;
 };
 
 // The elements of one gauge met so far, each with its number in drawing order (from 1).
@@ -157,7 +157,7 @@ class Checker {
  private:
   [[noreturn]] static void fail(const std::string& record, const std::string& field,
                                 const std::string& problem) {
-    throw Fault{record + ": " + field + ": " + problem};
+    throw Fault{{record, field, problem}};
   }
 
   // [p, p + bytes) lies in one section of the module.
@@ -330,15 +330,21 @@ class Checker {
 
 }  // namespace
 
-std::string validate_module(const ImageMap& image, const ModuleLinkage* linkage,
-                            const ModuleImports* imports) {
+std::optional<RecordFault> find_record_fault(const ImageMap& image, const ModuleLinkage* linkage,
+                                             const ModuleImports* imports) {
   Checker check(image);
   try {
     check.linkage(linkage);
     check.imports(imports);
     for (size_t i = 0; linkage->gauges[i]; ++i) check.gauge(linkage->gauges[i], i + 1);
-  } catch (const Fault& f) { return f.text; }
-  return {};
+  } catch (const Fault& f) { return f.fault; }
+  return std::nullopt;
+}
+
+std::string validate_module(const ImageMap& image, const ModuleLinkage* linkage,
+                            const ModuleImports* imports) {
+  const auto fault = find_record_fault(image, linkage, imports);
+  return fault ? fault->record + ": " + fault->field + ": " + fault->problem : std::string();
 }
 
 }  // namespace host

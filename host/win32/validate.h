@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,5 +45,14 @@ ImageMap map_image(HMODULE module);
 // module". The caller prefixes the module's file name.
 std::string validate_module(const ImageMap& image, const gauge::ModuleLinkage* linkage,
                             const gauge::ModuleImports* imports);
+
+// The first fault as validate_module finds it, in its three parts: "gauge ZB_Quen_Throt,
+// element 3 (Slider)", "vertical callback", "0x6fac1234 is not code in the module".
+struct RecordFault {
+  std::string record, field, problem;
+};
+std::optional<RecordFault> find_record_fault(const ImageMap& image,
+                                             const gauge::ModuleLinkage* linkage,
+                                             const gauge::ModuleImports* imports);
 
 }  // namespace host

@@ -130,10 +130,15 @@ class Fenced {
   Fenced(const Fenced&) = delete;
   Fenced& operator=(const Fenced&) = delete;
 
+  // The header check's answer; reading what the file holds answers the same.
   std::string check(const std::vector<uint8_t>& file) const {
     uint8_t* at = end_ - file.size();
     if (!file.empty()) std::memcpy(at, file.data(), file.size());
-    return check_module_headers(std::span<const uint8_t>(at, file.size()));
+    const std::span<const uint8_t> bytes(at, file.size());
+    const std::string answer = check_module_headers(bytes);
+    ModuleFile contents;
+    EXPECT_EQ(read_module_file(bytes, contents), answer);
+    return answer;
   }
 
  private:
@@ -443,6 +448,131 @@ TEST(PeHeaders, RefusesFilesAboveTheModuleSize) {
 }
 
 // A shipped module, as the Windows half of the build tree wrote it beside this one.
+// UTF-16 text with its NUL, as a version resource holds it.
+std::vector<uint8_t> utf16(const char* text) {
+  std::vector<uint8_t> out;
+  for (const char* c = text;; ++c) {
+    out.push_back(uint8_t(*c)), out.push_back(0);
+    if (!*c) return out;
+  }
+}
+
+// A version-resource block: its lengths and type, its key, its value and its children, each
+// on a 4-byte boundary.
+std::vector<uint8_t> block(const char* key, const std::vector<uint8_t>& value, bool text,
+                           std::initializer_list<std::vector<uint8_t>> children = {}) {
+  std::vector<uint8_t> b(6);
+  auto pad = [&] { b.resize((b.size() + 3) & ~size_t(3)); };
+  const std::vector<uint8_t> name = utf16(key);
+  b.insert(b.end(), name.begin(), name.end());
+  pad();
+  b.insert(b.end(), value.begin(), value.end());
+  for (const auto& child : children) {
+    pad();
+    b.insert(b.end(), child.begin(), child.end());
+  }
+  put16(b, 0, uint32_t(b.size()));
+  put16(b, 2, uint32_t(text ? value.size() / 2 : value.size()));
+  put16(b, 4, text ? 1 : 0);
+  return b;
+}
+
+// A fixed file info of version major.minor.0.0.
+std::vector<uint8_t> fixed_info(uint32_t major, uint32_t minor) {
+  std::vector<uint8_t> f(52);
+  put32(f, 0, 0xfeef04bd);
+  put32(f, 4, 0x10000);
+  put32(f, 8, major << 16 | minor);
+  return f;
+}
+
+std::vector<uint8_t> version_info(const char* file_version) {
+  return block("VS_VERSION_INFO", fixed_info(1, 2), false,
+               {block("StringFileInfo", {}, true,
+                      {block("040904b0", {}, true,
+                             {block("CompanyName", utf16("Quen"), true),
+                              block("FileVersion", utf16(file_version), true)})})});
+}
+
+// The small DLL with a resource directory at 0x2280 holding `data` as its one version
+// resource (type 16, name 1, language 0x409), the data at 0x22e0.
+std::vector<uint8_t> with_version(const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> b = small_dll();
+  put32(b, kSections + 40 + 8, 0x400);  // .rdata mapped up to its file data's end
+  directory(b, 2, 0x2280, 0x58);
+  const size_t r = at_rdata(0x2280);
+  // Each level: a directory header with one id entry, pointing at the next level.
+  const uint32_t levels[][2] = {{16, 0x80000018}, {1, 0x80000030}, {0x409, 0x48}};
+  for (size_t i = 0; i < 3; ++i) {
+    put16(b, r + 0x18 * i + 14, 1);
+    put32(b, r + 0x18 * i + 16, levels[i][0]);
+    put32(b, r + 0x18 * i + 20, levels[i][1]);
+  }
+  put32(b, r + 0x48, 0x22e0);
+  put32(b, r + 0x4c, uint32_t(data.size()));
+  std::memcpy(&b[at_rdata(0x22e0)], data.data(), data.size());
+  return b;
+}
+
+TEST(ModuleFile, ReadsExportsAndMappedBytes) {
+  const std::vector<uint8_t> file = small_dll();
+  ModuleFile m;
+  ASSERT_EQ(read_module_file(file, m), "");
+  ASSERT_EQ(m.exports.size(), 1u);
+  EXPECT_EQ(m.exports[0].name, "Linkage");
+  EXPECT_EQ(m.exports[0].rva, 0x1000u);
+  EXPECT_TRUE(m.is_code(0x1000));
+  EXPECT_FALSE(m.is_code(0x2000));
+  EXPECT_EQ(m.imports.size(), 1u);
+  EXPECT_FALSE(m.version.present);
+  const auto name = m.read(0x2080, 10);
+  ASSERT_TRUE(name);
+  EXPECT_EQ(std::string(name->begin(), name->end()), std::string("small.dll", 10));
+  EXPECT_EQ(m.read(0x1010, 4), std::nullopt);  // past .text's mapped 0x10 bytes
+  EXPECT_EQ(m.read(0x22fc, 8), std::nullopt);  // past the end of .rdata
+  const auto zeros = m.read(0x22fc, 4);        // mapped, beyond the file data used
+  EXPECT_EQ(zeros, std::vector<uint8_t>(4));
+  EXPECT_NE(read_module_file(std::vector<uint8_t>(file.begin(), file.begin() + 0x300), m), "");
+  EXPECT_TRUE(m.exports.empty());
+  EXPECT_FALSE(m.read(0x2080, 1));
+}
+
+TEST(ModuleFile, ReadsTheVersionResource) {
+  struct VersionCase {
+    const char* what;
+    std::vector<uint8_t> file;
+    std::string version, fault;
+  };
+  std::vector<uint8_t> past_parent = version_info("1.0");
+  put16(past_parent, 92, 0xa0);  // StringFileInfo longer than the whole resource
+  std::vector<uint8_t> outside = with_version(version_info("1.0"));
+  put32(outside, at_rdata(0x2280) + 0x48, 0x3ff0);
+  std::vector<uint8_t> language_subdirectory = with_version(version_info("1.0"));
+  put32(language_subdirectory, at_rdata(0x2280) + 0x18 * 2 + 20, 0x80000000);
+  const VersionCase cases[] = {
+      {"FileVersion text", with_version(version_info("2.5 beta")), "2.5 beta", ""},
+      {"fixed version alone", with_version(block("VS_VERSION_INFO", fixed_info(3, 1), false)),
+       "3.1.0.0", ""},
+      {"another first block", with_version(block("VS_VERSION", fixed_info(1, 0), false)), "",
+       "it does not begin with a VS_VERSION_INFO block"},
+      {"a block past its parent", with_version(past_parent), "1.2.0.0",
+       "one of its blocks runs past the block holding it"},
+      {"neither text nor fixed version", with_version(block("VS_VERSION_INFO", {}, false)), "",
+       "it holds no file version"},
+      {"data outside the image", outside, "", "its data (0x3ff0+0xec) lies outside the image"},
+      {"a directory where the data entry should be", language_subdirectory, "",
+       "its resource directory entry is damaged"},
+  };
+  for (const VersionCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ModuleFile m;
+    ASSERT_EQ(read_module_file(c.file, m), "");
+    EXPECT_TRUE(m.version.present);
+    EXPECT_EQ(m.version.file_version, c.version);
+    EXPECT_EQ(m.version.fault, c.fault);
+  }
+}
+
 std::vector<uint8_t> shipped_module() {
   const auto exe = std::filesystem::read_symlink("/proc/self/exe");
   const auto path = exe.parent_path() / "../../windows/gauges/ZB_Quen_Throt.gau";
@@ -457,12 +587,16 @@ TEST(PeHeaders, AnswersEveryDamagedCopyWithoutReadingPastTheFile) {
   const std::vector<uint8_t> real = shipped_module();
   ASSERT_FALSE(real.empty()) << "the Windows build tree has no ZB_Quen_Throt.gau";
   ASSERT_EQ(check_module_headers(real), "");
+  ModuleFile shipped;
+  ASSERT_EQ(read_module_file(real, shipped), "");
+  EXPECT_EQ(shipped.version.file_version, "1.0");
+  EXPECT_EQ(shipped.version.fault, "");
   std::mt19937 random(20261220);
   const uint32_t interesting[] = {0,          1,          0x7f,      0x80,    0xff,
                                   0x1000,     0x7fff,     0xffff,    0x10000, 0x7fffffff,
                                   0x80000000, 0xfffffffc, 0xffffffff};
   int accepted = 0;
-  for (const auto& original : {real, small_dll()}) {
+  for (const auto& original : {real, small_dll(), with_version(version_info("1.0"))}) {
     Fenced fence(original.size());
     for (int round = 0; round < 5000; ++round) {
       std::vector<uint8_t> file = original;

@@ -1,10 +1,152 @@
+// The "records" group: every record reachable from the module's exports, loaded by the system
+// loader (its DllMain may run) but before anything of the module is called.
+#include <windows.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/core/pe_headers.h"
 #include "host/win32/check/check.h"
+#include "host/win32/check/module_bytes.h"
+#include "host/win32/kinds.h"
+#include "host/win32/validate.h"
 
 namespace host::check {
 
-Group check_records(const std::string&) {
+namespace {
+
+template <typename... Args>
+std::string fmt(const char* format, Args... args) {
+  char text[256];
+  std::snprintf(text, sizeof text, format, args...);
+  return text;
+}
+
+// "error 126 (The specified module could not be found.)"
+std::string system_error(DWORD error) {
+  char text[256] = "";
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           error, 0, text, sizeof text, nullptr);
+  while (n && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ')) text[--n] = 0;
+  std::string out = fmt(error < 0x10000 ? "error %lu" : "error 0x%08lx", error);
+  return n ? out + " (" + text + ")" : out;
+}
+
+std::string counted(size_t n, const char* thing) {
+  return fmt("%zu %s%s", n, thing, n == 1 ? "" : "s");
+}
+
+// The counts of one gauge for the pass line.
+struct Counts {
+  size_t elements = 0, areas = 0, rows = 0;
+};
+
+// A needle's calibration rows: each value must be a number, and each point must give the
+// needle a direction from its pivot on the gauge (the element's position). Only the check
+// refuses these; the workbench loads such a module and its drawing passes over a row without a
+// number, so a module it runs today keeps running.
+void check_calibration(Group& g, const std::string& label, const gauge::ElementHeader* e,
+                       const KindLayout& layout, Counts& counts) {
+  if (layout.table == kNoField) return;
+  const auto* table = field<const gauge::NonlinearityPoint*>(e, layout.table);
+  const auto rows = field<uint32_t>(e, layout.rows);
+  counts.rows += rows;
+  for (uint32_t r = 0; r < rows; ++r) {
+    const gauge::NonlinearityPoint& row = table[r];
+    const std::string where = label + fmt(": calibration row %u", unsigned(r + 1));
+    if (!std::isfinite(row.value))
+      g.fail(where,
+             fmt("its value is %g: no result of the callback can be placed by it", row.value));
+    if (row.x == e->position.x && row.y == e->position.y)
+      g.fail(where, fmt("its point (%d, %d) is the needle's pivot on the gauge (its position), "
+                        "which gives the needle no direction",
+                        int(row.x), int(row.y)));
+  }
+}
+
+void walk(Group& g, const std::string& gauge, const gauge::ElementHeader* e, Counts& counts) {
+  const std::string label =
+      gauge + fmt(", element %zu (%s)", counts.elements + 1, kind_name(e->kind));
+  ++counts.elements;
+  check_calibration(g, label, e, *kind_layout(e->kind), counts);
+  if (e->children)
+    for (auto** c = e->children; *c; ++c) walk(g, gauge, *c, counts);
+}
+
+size_t mouse_areas(const gauge::MouseArea* a) {
+  size_t n = 0;
+  for (; a->kind != gauge::MouseAreaKind::EndOfList; ++a)
+    n += a->kind == gauge::MouseAreaKind::Child;
+  return n;
+}
+
+void check_loaded(Group& g, HMODULE h) {
+  auto* linkage = reinterpret_cast<gauge::ModuleLinkage*>(GetProcAddress(h, "Linkage"));
+  auto* imports = reinterpret_cast<gauge::ModuleImports*>(GetProcAddress(h, "ImportTable"));
+  if (!linkage || !imports) {
+    g.fail("exports", std::string("it exports no ") + (linkage ? "ImportTable" : "Linkage") +
+                          ": its records cannot be reached");
+    return;
+  }
+  if (auto fault = find_record_fault(map_image(h), linkage, imports)) {
+    g.fail(fault->record + ": " + fault->field, fault->problem);
+    return;
+  }
+  // "1 gauge (ZB_Quen_Throt): 5 elements, 4 mouse areas", or "2 gauges: A: ...; B: ..."
+  std::string each;
+  size_t n = 0;
+  for (auto** header = linkage->gauges; *header; ++header, ++n) {
+    const std::string name = (*header)->name;
+    Counts counts;
+    walk(g, "gauge " + name, (*header)->root[0], counts);
+    counts.areas = mouse_areas((*header)->mouse_areas);
+    std::string line =
+        counted(counts.elements, "element") + ", " + counted(counts.areas, "mouse area");
+    if (counts.rows) line += ", " + counted(counts.rows, "calibration row");
+    each += (n ? "; " : "") + name + (linkage->gauges[1] ? ": " : "): ") + line;
+  }
+  if (g.verdict == Verdict::Pass)
+    g.reason = n == 1 ? "1 gauge (" + each : fmt("%zu gauges: ", n) + each;
+}
+
+void records_checks(Group& g, const std::string& path) {
+  // The loader trusts the headers and faults or spins inside LoadLibrary on bad ones.
+  std::vector<uint8_t> bytes;
+  std::string why = read_module_bytes(path, bytes);
+  if (why.empty()) why = core::check_module_headers(bytes);
+  if (!why.empty()) {
+    g.fail("file", why + ": not loaded");
+    return;
+  }
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  char full[MAX_PATH];
+  if (!GetFullPathNameA(path.c_str(), sizeof full, full, nullptr)) {
+    g.fail("file", "cannot resolve the path");
+    return;
+  }
+  struct Loaded {
+    HMODULE h;
+    ~Loaded() {
+      if (h) FreeLibrary(h);
+    }
+  } loaded{LoadLibraryA(full)};
+  if (!loaded.h) {
+    g.fail("loading", "the system loader refuses it: " + system_error(GetLastError()));
+    return;
+  }
+  check_loaded(g, loaded.h);
+}
+
+}  // namespace
+
+Group check_records(const std::string& path) {
   Group g{"records"};
-  g.not_run("not run: this group is not built yet");
+  // A group never throws: what stops it is its finding.
+  try {
+    records_checks(g, path);
+  } catch (const std::exception& e) { g.fail("check", std::string("stopped: ") + e.what()); }
   return g;
 }
 

@@ -1,0 +1,21 @@
+// A gauge whose sprite has no mask: its bitmap is the last of the kinds artwork's icon
+// pictures (0x1402), and no bitmap 0x1403 follows it.
+#include "framework/gauge.h"
+
+using namespace gauge;
+
+constinit FailureList f1{}, f2{};
+constinit Sprite card =
+    sprite(0x1402, {0, 0}, {50, 50}, {0, 0, standard_sprite_x_cb}, {0, 0, standard_sprite_y_cb},
+           {0, 0, standard_sprite_rot_cb}, f2, nullptr);
+constinit ElementHeader* face_children[] = {&card.header, nullptr};
+constinit StaticImage face = background(0x100, face_children, f1);
+constinit ElementHeader* root[] = {&face.header};
+
+constinit MouseArea mouse_areas[] = {
+    parent_area(),
+    end_parent_area(),
+    end_of_list_area(),
+};
+
+constinit GaugeHeader gauge::gauge_header = header("check_no_mask", root, mouse_areas, service<>);

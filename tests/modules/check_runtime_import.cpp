@@ -1,0 +1,26 @@
+// A gauge that imports a toolchain runtime DLL, the stand-in built beside it under the name
+// libwinpthread-1.dll: it loads only where that DLL is on the search path. Its click calls it.
+#include "framework/gauge.h"
+
+using namespace gauge;
+
+extern "C" __declspec(dllimport) int standin_runtime_call(int value);
+
+static uint32_t GAUGE_CALL click_cb(const MousePoint*, uint32_t) {
+  send_key_event(777, uint32_t(standin_runtime_call(1)));
+  return 0;
+}
+
+constinit FailureList f1{};
+constinit StaticImage face = background(0x100, nullptr, f1);
+constinit ElementHeader* root[] = {&face.header};
+
+constinit MouseArea mouse_areas[] = {
+    parent_area(),
+    child_area({0, 0, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, click_cb),
+    end_parent_area(),
+    end_of_list_area(),
+};
+
+constinit GaugeHeader gauge::gauge_header =
+    header("check_runtime_import", root, mouse_areas, service<>);
