@@ -144,10 +144,11 @@ TEST(CheckStatic, EveryShippedModulePassesWithoutAFinding) {
                 "version 1.0");
       EXPECT_EQ(s.records.reason, "1 gauge (ZB_Quen_Throt): 5 elements, 4 mouse areas");
     }
-    if (name == "ZB_Quen_Att")
+    if (name == "ZB_Quen_Att") {
       EXPECT_EQ(s.pictures.reason,
                 "3 bitmaps decode; 1 sprite mask with a window; every element within its "
                 "background (294 x 315)");
+    }
   }
 }
 

@@ -10,8 +10,8 @@ std::string describe_area(const MouseAreaInfo& a) {
                                                       {gauge::mouse_flags::kLeftDrag, "drag"},
                                                       {gauge::mouse_flags::kRepeat, "repeat"}};
   for (auto [flag, name] : actions)
-    if (a.flags & flag) kinds += (kinds.empty() ? "" : "+") + std::string(name);
-  return "(" + std::to_string(a.x) + ", " + std::to_string(a.y) + ", " + std::to_string(a.width) +
+    if (a.flags & flag) kinds.append(kinds.empty() ? "" : "+").append(name);
+  return std::string("(") + std::to_string(a.x) + ", " + std::to_string(a.y) + ", " + std::to_string(a.width) +
          ", " + std::to_string(a.height) + ") " + (kinds.empty() ? "no action" : kinds);
 }
 

@@ -195,8 +195,9 @@ PanelConfig load_panel_config(const std::string& path) {
 }
 
 std::string format_problem(const std::string& name, const PanelProblem& p) {
-  return name + (p.line > 0 ? ":" + std::to_string(p.line) : "") + ": " +
-         (p.warning ? "warning: " : "") + p.text;
+  std::string out = name;
+  if (p.line > 0) out.append(":").append(std::to_string(p.line));
+  return out.append(": ").append(p.warning ? "warning: " : "").append(p.text);
 }
 
 std::string window_list(const PanelConfig& config) {
