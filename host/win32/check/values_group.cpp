@@ -16,16 +16,10 @@ namespace {
 using Limits = std::numeric_limits<double>;
 
 // The values every slot gets; a needle also gets its calibration's lowest and highest values.
-const double kValues[] = {0,
-                          1,
-                          -1,
-                          1e300,
-                          -1e300,
-                          Limits::infinity(),
-                          -Limits::infinity(),
-                          Limits::denorm_min(),
-                          -Limits::denorm_min(),
-                          Limits::quiet_NaN()};
+// clang-format off
+const double kValues[] = {0, 1, -1, 1e300, -1e300, Limits::infinity(), -Limits::infinity(),
+                          Limits::denorm_min(), -Limits::denorm_min(), Limits::quiet_NaN()};
+// clang-format on
 
 std::vector<double> values_for(const gauge::ElementHeader* e) {
   std::vector<double> values(std::begin(kValues), std::end(kValues));
