@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "host/core/paths.h"
 
@@ -47,7 +48,9 @@ namespace {
 
 // The DLL search without the given folders (full, lower case): the system folder and the
 // folders added as user folders, which are the current folder and those of PATH but these.
-void search_without(const std::wstring& a, const std::wstring& b) {
+// Returns the added folders' cookies.
+std::vector<DLL_DIRECTORY_COOKIE> search_without(const std::wstring& a, const std::wstring& b) {
+  std::vector<DLL_DIRECTORY_COOKIE> cookies;
   std::wstring folders;
   wchar_t current[MAX_PATH];
   if (DWORD n = GetCurrentDirectoryW(MAX_PATH, current); n > 0 && n < MAX_PATH)
@@ -62,9 +65,11 @@ void search_without(const std::wstring& a, const std::wstring& b) {
     size_t end = folders.find(L';', at);
     if (end == std::wstring::npos) end = folders.size();
     const std::wstring folder = full_folder(folders.substr(at, end - at));
-    if (!folder.empty() && folder != a && folder != b) AddDllDirectory(folder.c_str());
+    if (!folder.empty() && folder != a && folder != b)
+      if (DLL_DIRECTORY_COOKIE c = AddDllDirectory(folder.c_str())) cookies.push_back(c);
     at = end + 1;
   }
+  return cookies;
 }
 
 constexpr wchar_t kLibrary[] = L"GaugeSound";
@@ -96,18 +101,14 @@ SoundLibrary::SoundLibrary(const std::string& folder)
     problem_ = "no GaugeSound.dll in " + (folder.empty() ? program_folder() : folder);
     return;
   }
-  // The search is taken over once: the user folders added then stay for the process.
-  static const bool taken = [this] {
-    search_without(full_folder(wide(program_folder())), folder_);
-    return true;
-  }();
-  (void)taken;
+  search_ = search_without(full_folder(wide(program_folder())), folder_);
 }
 
 SoundLibrary::~SoundLibrary() {
   if (!problem_.empty()) return;
   set(SoundMode::Absent);
   release_strays();  // what the modules kept: the process is left as it was found
+  for (auto c : search_) RemoveDllDirectory(c);
 }
 
 bool SoundLibrary::loaded() { return GetModuleHandleW(kLibrary) != nullptr; }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -28,9 +29,10 @@ enum class SoundMode {
 const char* sound_mode_name(SoundMode mode);  // "held", "findable", "absent"
 
 // GaugeSound.dll of one folder put in each of the three states for the modules of the process.
-// It takes over the DLL search for good (as hide_silent_sound_library does, leaving out the
-// program's folder and this one): the library is found only while it is held or findable. One
-// lives in a process at a time.
+// While it lives it has the DLL search as hide_silent_sound_library leaves it, without the
+// program's folder and without this one: the library is found only while it is held or
+// findable. The search then stays without the current folder and PATH (the system folder and
+// the folders of SetDllDirectory remain). One lives in a process at a time.
 class SoundLibrary {
  public:
   // The folder's library; an empty folder is the program's own (the silent library). Absent.
@@ -56,7 +58,8 @@ class SoundLibrary {
 
  private:
   std::wstring folder_, path_;
-  DLL_DIRECTORY_COOKIE cookie_ = nullptr;  // the folder in the search while held or findable
+  std::vector<DLL_DIRECTORY_COOKIE> search_;  // the other folders of the search
+  DLL_DIRECTORY_COOKIE cookie_ = nullptr;     // the folder in the search while held or findable
   HMODULE held_ = nullptr;
   SoundMode mode_ = SoundMode::Absent;
   std::string problem_;
