@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/win32/check/check.h"
+#include "host/win32/sound_library.h"
 #include "tests/support.h"
 
 namespace {
@@ -32,24 +33,42 @@ Settings settings(bool quick) {
   return {.quick = quick, .sound_folder = test::build_dir() + "\\sound"};
 }
 
+// What each group ends with, and words its findings must say, "|" between the findings.
 struct Expected {
   const char* module;
-  Verdict lifecycle, values, mouse;
-  const char* found;  // a word the failing group's first finding says
+  struct {
+    Verdict verdict;
+    const char* says = "";
+  } groups[3];  // lifecycle, values, mouse
 };
 
 using enum Verdict;
 // clang-format off
-constexpr Expected kFixtures[] = {
-    {"check_cdecl",       Fail, NotRun, NotRun, "not __stdcall"},
-    {"check_sound_leak",  Fail, Pass,   Pass,   "kept"},
-    {"check_sound_steal", Fail, Pass,   Pass,   "never took"},
-    {"check_named_left",  Fail, Pass,   Pass,   "\"check_left\""},
-    {"check_nan_crash",   Pass, Fail,   Pass,   "NaN"},
-    {"check_hang",        Pass, Fail,   Pass,   "did not return within 2 s"},
-    {"faulty",            Pass, Pass,   Fail,   "area 1"},
+const Expected kFixtures[] = {
+    {"check_cdecl",       {{Fail, "PreInstall (2)|is not __stdcall"}, {NotRun}, {NotRun}}},
+    {"check_sound_leak",  {{Fail, "kept a reference"}, {Pass}, {Pass}}},
+    {"check_sound_steal", {{Fail, "sound library held|never took"}, {Pass}, {Pass}}},
+    {"check_named_left",  {{Fail, "\"check_left\" is still registered after PreKill"}, {Pass},
+                           {Pass}}},
+    {"check_nan_crash",   {{Pass}, {Fail, "value callback with NaN in its binding (token 1001)"},
+                           {Pass}}},
+    {"check_hang",        {{Pass}, {Fail, "with +infinity|did not return within 2 s"}, {Pass}}},
+    {"check_warnings",    {{Pass}, {Warn, "returns +infinity for a finite input: 1e+300"},
+                           {Warn, "area 2|more than one key event|area 3|reaches past"}}},
+    {"faulty",            {{Pass}, {Pass}, {Fail, "area 1|crashed|area 2|not __stdcall"}}},
 };
 // clang-format on
+
+bool says(const Group& g, const std::string& words) {
+  std::string all;
+  for (const auto& f : g.findings) all += f.where + ": " + f.what + "\n";
+  for (size_t at = 0; at <= words.size();) {
+    size_t end = std::min(words.find('|', at), words.size());
+    if (all.find(words.substr(at, end - at)) == std::string::npos) return false;
+    at = end + 1;
+  }
+  return true;
+}
 
 TEST(CheckRun, EachPlantedFaultIsFoundByItsGroupAlone) {
   for (const auto& x : kFixtures) {
@@ -58,14 +77,9 @@ TEST(CheckRun, EachPlantedFaultIsFoundByItsGroupAlone) {
     const Group groups[] = {host::check::check_lifecycle(path, settings(true)),
                             host::check::check_values(path, settings(true)),
                             host::check::check_mouse(path, settings(true))};
-    const Verdict expected[] = {x.lifecycle, x.values, x.mouse};
     for (int i = 0; i < 3; ++i) {
-      const Group& g = groups[i];
-      EXPECT_EQ(g.verdict, expected[i]) << describe(g);
-      if (g.verdict == Fail) {
-        const auto& f = g.findings.front();
-        EXPECT_NE((f.where + ": " + f.what).find(x.found), std::string::npos) << describe(g);
-      }
+      EXPECT_EQ(groups[i].verdict, x.groups[i].verdict) << describe(groups[i]);
+      EXPECT_TRUE(says(groups[i], x.groups[i].says)) << describe(groups[i]);
     }
   }
 }
@@ -79,6 +93,40 @@ TEST(CheckRun, EveryShippedModulePassesTheRunningGroups) {
                            host::check::check_mouse(path, settings(true))})
       EXPECT_EQ(g.verdict, Pass) << describe(g);
   }
+}
+
+// The library's three states as a module meets them, its LoadLibrary of the bare name, even
+// with the library in the current folder, which the usual search looks in.
+TEST(CheckRun, TheSoundLibraryHeldFindableAndAbsent) {
+  using host::SoundMode;
+  char before[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, before);
+  SetCurrentDirectoryA((test::build_dir() + "\\sound").c_str());
+  {
+    host::SoundLibrary sound(test::build_dir() + "\\sound");
+    ASSERT_EQ(sound.problem(), "");
+    EXPECT_FALSE(LoadLibraryA("GaugeSound"));
+    sound.set(SoundMode::Findable);
+    EXPECT_FALSE(host::SoundLibrary::loaded());
+    HMODULE own = LoadLibraryA("GaugeSound");
+    EXPECT_TRUE(own);
+    FreeLibrary(own);
+    EXPECT_FALSE(host::SoundLibrary::loaded());
+    ASSERT_TRUE(sound.set(SoundMode::Held));
+    FreeLibrary(LoadLibraryA("GaugeSound"));
+    EXPECT_TRUE(host::SoundLibrary::loaded());
+    LoadLibraryA("GaugeSound");  // a reference kept
+    EXPECT_EQ(sound.release_strays(), 1);
+    EXPECT_TRUE(host::SoundLibrary::loaded());
+    FreeLibrary(GetModuleHandleA("GaugeSound"));  // the host's own, released by another
+    EXPECT_FALSE(host::SoundLibrary::loaded());
+    EXPECT_TRUE(sound.set(SoundMode::Held));
+    EXPECT_TRUE(host::SoundLibrary::loaded());
+    sound.set(SoundMode::Absent);
+    EXPECT_FALSE(host::SoundLibrary::loaded());
+    EXPECT_FALSE(LoadLibraryA("GaugeSound"));
+  }
+  SetCurrentDirectoryA(before);
 }
 
 }  // namespace

@@ -108,9 +108,10 @@ Group check_lifecycle(const std::string& path, const Settings& settings) {
         // References kept over lives with the library held show once the host lets go.
         if (int kept = s.sound.release_strays(); kept > 0 && reported.insert("leak").second)
           g.fail(gauge + phase.name,
-                 "kept " + std::to_string(kept) +
-                     " references to the sound library GaugeSound after PreKill: a gauge must "
-                     "release every reference it takes");
+                 (kept == 1 ? std::string("kept a reference")
+                            : "kept " + std::to_string(kept) + " references") +
+                     " to the sound library GaugeSound after PreKill: a gauge must release "
+                     "every reference it takes");
       }
     }
     if (g.verdict == Verdict::Pass)

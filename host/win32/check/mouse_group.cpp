@@ -111,33 +111,45 @@ Group check_mouse(const std::string& path, const Settings& settings) {
         }
         for (auto [flag, action] : kActions) {
           if (!(a.flags & flag)) continue;
-          std::string none, several;
-          int sent = 0;
-          for (Point p : points_of(a)) {
+          const std::string call = where + ": called for a " + action;
+          std::vector<std::string> none;                             // the points
+          std::vector<std::pair<std::string, std::string>> several;  // and what they sent
+          const auto points = points_of(a);
+          for (Point p : points) {
             const auto events = act(s.bench, *gi, i, flag, p);
             ++calls;
             if (gi->faulted()) {
-              g.fail(where + ": called for a " + action + " at " + point_text(a, p), gi->fault);
+              g.fail(call + " at " + point_text(a, p), gi->fault);
               s.restart(gi, *header, fault);
               break;
             }
-            if (!events.empty()) ++sent;
-            if (events.empty()) none += (none.empty() ? "" : ", ") + point_text(a, p);
-            if (events.size() > 1)
-              several +=
-                  (several.empty() ? "" : "; ") + point_text(a, p) + ": " + events_text(events);
+            if (events.empty()) none.push_back(point_text(a, p));
+            if (events.size() > 1) several.push_back({point_text(a, p), events_text(events)});
           }
           if (!gi) break;
-          if (!several.empty())
-            g.warn(where + ": " + action,
-                   "sends more than one key event for one call, where a mouse callback sends "
-                   "one: at " +
-                       several);
-          if (!none.empty() && (flag != kLeftDrag || sent == 0))
-            g.warn(where + ": " + action,
-                   std::string(flag == kLeftDrag ? "sends no key event anywhere in its box"
-                                                 : "sends no key event") +
-                       ", where a mouse callback sends one: at " + none);
+          auto at = [&](const std::vector<std::string>& list) {
+            std::string out;
+            for (const auto& p : list) out += (out.empty() ? "at " : ", ") + p;
+            return out;
+          };
+          if (!several.empty()) {
+            bool alike = several.size() == points.size();  // then said once
+            std::string sent;
+            for (const auto& [point, events] : several) {
+              alike = alike && events == several[0].second;
+              sent += (sent.empty() ? "at " : "; ") + point + ": " + events;
+            }
+            if (alike) sent = "at its corners and centre: " + several[0].second;
+            g.warn(call,
+                   "sends more than one key event in one call, where a mouse callback "
+                   "sends one: " +
+                       sent);
+          }
+          // A drag may send nothing where its value would not change, but not everywhere.
+          if (!none.empty() && (flag != kLeftDrag || none.size() == points.size()))
+            g.warn(call,
+                   std::string("sends no key event, where a mouse callback sends one: ") +
+                       (none.size() == points.size() ? "at its corners and centre" : at(none)));
         }
       }
       if (!gi) {

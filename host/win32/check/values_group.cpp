@@ -15,10 +15,12 @@ namespace {
 
 using Limits = std::numeric_limits<double>;
 
-// The values every slot gets; a needle also gets its calibration's lowest and highest values.
+// The values every slot gets, the finite ones first, so that a callback that keeps what it
+// was given last answers each finite value before it has met one that is not; a needle also
+// gets its calibration's lowest and highest values.
 // clang-format off
-const double kValues[] = {0, 1, -1, 1e300, -1e300, Limits::infinity(), -Limits::infinity(),
-                          Limits::denorm_min(), -Limits::denorm_min(), Limits::quiet_NaN()};
+const double kValues[] = {0, 1, -1, 1e300, -1e300, Limits::denorm_min(), -Limits::denorm_min(),
+                          Limits::infinity(), -Limits::infinity(), Limits::quiet_NaN()};
 // clang-format on
 
 std::vector<double> values_for(const gauge::ElementHeader* e) {
@@ -62,7 +64,9 @@ class GaugeRun {
       group_.warn(gauge_ + ", " + element_name(chain, at.first) + ": " +
                       slots_of(chain[at.first].element)[at.second].info.callback,
                   "returns " + number(n.result) + " for a finite input: " + n.input +
-                      (n.more ? " (and " + std::to_string(n.more) + " more inputs)" : ""));
+                      (n.more == 0   ? ""
+                       : n.more == 1 ? " (and one more input)"
+                                     : " (and " + std::to_string(n.more) + " more inputs)"));
   }
 
  private:
@@ -155,7 +159,9 @@ Group check_values(const std::string& path, const Settings& settings) {
       g.not_run("not run: the gauge faults at its start; see lifecycle");
       return g;
     }
-    if (g.verdict == Verdict::Pass)
+    if (g.verdict == Verdict::Pass && slots == 0)
+      g.reason = "no binding slot with a variable to feed";
+    else if (g.verdict == Verdict::Pass)
       g.reason = std::to_string(slots) + (slots == 1 ? " binding slot" : " binding slots") +
                  " fed 0, +-1, their tables' ends, +-1e300, +-infinity, "
                  "+-denorm_min and NaN in " +
