@@ -50,11 +50,13 @@ std::optional<Problem> judge(const Life& life) {
     return Problem{"leak",
                    "kept a reference to the sound library GaugeSound: it loaded the library "
                    "and had not released it after PreKill, so the library stays loaded"};
-  for (const auto& name : life.named_after_kill)
+  if (!life.named_after_kill.empty()) {
+    const std::string& name = life.named_after_kill.front();
     return Problem{"named " + name, "the named variable \"" + name +
                                         "\" is still registered after PreKill: every named "
                                         "variable a gauge registers must be withdrawn "
                                         "(unregister_var_by_name) by the end of its kill"};
+  }
   return std::nullopt;
 }
 

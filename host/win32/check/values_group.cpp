@@ -86,7 +86,7 @@ class GaugeRun {
     const std::vector<double> values = values_for(chain[e].element);
     const double cruise = s_.bench.variables.get(token);
     std::vector<double> crashed;
-    std::string first_fault;
+    std::string first_fault, no_restart;
     for (size_t at = 0; at < values.size();) {
       size_t done = 0;
       auto bad = feed_slot(s_.bench, *g_, e, k, std::span(values).subspan(at), [&](double v) {
@@ -98,14 +98,9 @@ class GaugeRun {
       crashed.push_back(*bad);
       if (first_fault.empty()) first_fault = g_->fault;
       at += done + 1;
-      std::string fault;
       s_.bench.variables.set(token, cruise);
-      s_.restart(g_, header_, fault);
-      if (!g_) {
-        group_.fail(gauge_ + ", " + element_name(chain, e),
-                    "after a crash a new instance faults at its start: " + fault);
-        break;
-      }
+      s_.restart(g_, header_, no_restart);
+      if (!g_) break;
     }
     s_.bench.variables.set(token, cruise);
     if (crashed.empty()) return;
@@ -115,6 +110,11 @@ class GaugeRun {
     group_.fail(gauge_ + ", " + element_name(chain, e) + ": " + layout.info.callback + " with " +
                     number(crashed[0]) + binding,
                 first_fault + also);
+    if (!g_)
+      group_.fail(gauge_,
+                  "after the crash a new instance faults at its start, so the values "
+                  "stop here: " +
+                      no_restart);
   }
 
   // Every callback's result after a frame with finite inputs.
