@@ -28,10 +28,10 @@ std::string describe(const Group& g) {
   return out;
 }
 
-// The tests' stand-in library, whose folder holds nothing else.
-Settings settings(bool quick) {
-  return {.quick = quick, .sound_folder = test::build_dir() + "\\sound"};
-}
+// --quick, with the tests' stand-in library, which lies in a folder of its own, or with the
+// workbench's silent one, beside gaugebench.exe, as the check finds it there.
+Settings stand_in() { return {.quick = true, .sound_folder = test::build_dir() + "\\sound"}; }
+Settings silent() { return {.quick = true, .sound_folder = test::build_dir()}; }
 
 // What each group ends with, and words its findings must say, "|" between the findings.
 struct Expected {
@@ -74,9 +74,9 @@ TEST(CheckRun, EachPlantedFaultIsFoundByItsGroupAlone) {
   for (const auto& x : kFixtures) {
     SCOPED_TRACE(x.module);
     const std::string path = test::test_gauge_path(x.module);
-    const Group groups[] = {host::check::check_lifecycle(path, settings(true)),
-                            host::check::check_values(path, settings(true)),
-                            host::check::check_mouse(path, settings(true))};
+    const Group groups[] = {host::check::check_lifecycle(path, stand_in()),
+                            host::check::check_values(path, stand_in()),
+                            host::check::check_mouse(path, stand_in())};
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(groups[i].verdict, x.groups[i].verdict) << describe(groups[i]);
       EXPECT_TRUE(says(groups[i], x.groups[i].says)) << describe(groups[i]);
@@ -88,9 +88,10 @@ TEST(CheckRun, EveryShippedModulePassesTheRunningGroups) {
   for (const auto& module : test::shipped_modules()) {
     SCOPED_TRACE(module);
     const std::string path = test::gauge_path(module);
-    for (const Group& g : {host::check::check_lifecycle(path, settings(true)),
-                           host::check::check_values(path, settings(true)),
-                           host::check::check_mouse(path, settings(true))})
+    const Group lifecycle = host::check::check_lifecycle(path, silent());
+    EXPECT_NE(lifecycle.reason.find("held, findable and absent"), std::string::npos);
+    for (const Group& g : {lifecycle, host::check::check_values(path, silent()),
+                           host::check::check_mouse(path, silent())})
       EXPECT_EQ(g.verdict, Pass) << describe(g);
   }
 }
