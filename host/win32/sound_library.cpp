@@ -133,10 +133,11 @@ bool SoundLibrary::set(SoundMode mode) {
 }
 
 int SoundLibrary::release_strays() {
+  if (!problem_.empty()) return 0;  // the library found loaded is not this one's to release
   int n = 0;
   while (HMODULE h = GetModuleHandleW(kLibrary)) {
     FreeLibrary(h);
-    if (++n > 100000) break;  // not a counted reference: a library nobody can unload
+    if (++n > 10000) break;  // one that does not unload (loaded as another library's import)
   }
   if (!held_) return n;
   held_ = nullptr;
