@@ -2,10 +2,12 @@
 // every module through a thousand lifecycles in one process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
+#include "host/win32/check/drive.h"
 #include "tests/support.h"
 
 namespace {
@@ -58,13 +60,9 @@ TEST(Stress, EveryValueCallbackTakesTheValuesThatBreakArithmetic) {
     progress("values that break arithmetic into", name, i, modules.size());
     host::Workbench bench;
     auto& g = test::start_gauge(bench, name);
-    for (const auto& s : g.elements)
-      for (uint32_t token : host::tokens_of(s.element))
-        for (double v : values) {
-          bench.variables.set(token, v);
-          bench.frame(g);
-          ASSERT_FALSE(g.faulted()) << g.fault;
-        }
+    for (size_t e = 0; e < g.elements.size(); ++e)
+      for (size_t slot = 0; slot < host::slots_of(g.elements[e].element).size(); ++slot)
+        ASSERT_FALSE(host::check::feed_slot(bench, g, e, slot, values)) << g.fault;
   }
 }
 
@@ -98,7 +96,15 @@ TEST(Stress, ClampsGiveTheirBoundsForInfinitiesAndPassNaN) {
 // themselves. A held reference must survive each life: a module that releases what it does not
 // own would drop it.
 TEST(Stress, AThousandLifecyclesOfEveryModule) {
-  test::make_sound_present(true);
+  using host::SoundMode;
+  host::SoundLibrary sound(test::build_dir() + "\\sound");
+  ASSERT_EQ(sound.problem(), "");
+  const host::check::LifePlan plan{
+      .lives = 1000,
+      .instances = 2,
+      .frames = 100,
+      .sound = [](int life) { return life % 10 == 0 ? SoundMode::Findable : SoundMode::Held; },
+      .before_frame = [](core::VariableStore& v, int f) { v.set(128, f * 160.0); }};
   const auto modules = shipped_modules();
   for (size_t i = 0; i < modules.size(); ++i) {
     const auto& name = modules[i];
@@ -107,39 +113,23 @@ TEST(Stress, AThousandLifecyclesOfEveryModule) {
     host::Workbench bench;
     bench.variables.load_cruise();
     auto& m = bench.load(test::gauge_path(name));
-    bool fuel = name == "ZB_Quen_FuelQty";
-    HMODULE held = nullptr;
-    for (int life = 0; life < 1000; ++life) {
-      if (life % 10 == 0 && held) {
-        FreeLibrary(held);
-        held = nullptr;
-      } else if (life % 10 != 0 && !held) {
-        held = LoadLibraryA("GaugeSound");
-        ASSERT_TRUE(held);
-      }
-      auto& a = bench.create(m);
-      auto& b = bench.create(m);
-      bench.start(a);
-      bench.start(b);
-      for (int f = 0; f < 100; ++f) {
-        bench.variables.set(128, f * 160.0);
-        bench.frame(a);
-        bench.frame(b);
-      }
-      ASSERT_TRUE(test::sound_loaded()) << "life " << life;
-      ASSERT_EQ(bench.named_vars().count("oilleft"), fuel ? 1u : 0u) << "life " << life;
-      bench.kill(a);
-      bench.kill(b);
-      ASSERT_FALSE(a.faulted() || b.faulted()) << a.fault << b.fault;
-      ASSERT_EQ(bench.named_vars().count("oilleft"), 0u);
-      ASSERT_EQ(test::sound_loaded(), held != nullptr) << "life " << life;
-      bench.destroy(a);
-      bench.destroy(b);
-    }
-    if (held) FreeLibrary(held);
+    const size_t fuel = name == "ZB_Quen_FuelQty";
+    auto count = [](const std::vector<std::string>& names, const char* name) {
+      return size_t(std::count(names.begin(), names.end(), name));
+    };
+    host::check::run_lives(bench, m, "", sound, plan, [&](const host::check::Life& life) {
+      const bool held = life.sound == SoundMode::Held;
+      EXPECT_TRUE(life.sound_while_living) << "life " << life.index;
+      EXPECT_EQ(count(life.named_while_living, "oilleft"), fuel) << "life " << life.index;
+      EXPECT_EQ(life.fault, "");
+      EXPECT_EQ(count(life.named_after_kill, "oilleft"), 0u);
+      EXPECT_EQ(life.sound_after_kill, held) << "life " << life.index;
+      return !testing::Test::HasFailure();
+    });
+    if (testing::Test::HasFailure()) return;
+    sound.set(SoundMode::Absent);
     EXPECT_EQ(test::release_all_sound_references(), 0);
   }
-  test::make_sound_present(false);
 }
 
 }  // namespace

@@ -112,6 +112,121 @@ std::string describe(const Guard& g) {
   }
 }
 
+// A call that has not returned after the limit, and has since been kept out of its module's
+// code for this long, waits in the system for good.
+constexpr ULONGLONG kUnstoppableMs = 10000;
+
+}  // namespace
+
+struct CallTimeLimit::Watch {
+  unsigned limit_ms;
+  Watch* outer = nullptr;  // the limit this one replaced on its thread
+  HANDLE stop = nullptr, watchdog = nullptr;
+  CRITICAL_SECTION lock;
+  // Under the lock:
+  uint32_t serial = 0;  // odd while an outermost module call runs
+  ULONGLONG started = 0;
+  const void* function = nullptr;
+  uint32_t stopped = 0;  // the serial of the call whose module was made unreachable
+  ULONGLONG stopped_at = 0;
+  struct Section {
+    void* base;
+    SIZE_T size;
+    DWORD protection;  // before it was made unreachable
+  };
+  std::vector<Section> sections;
+};
+
+namespace {
+
+thread_local CallTimeLimit::Watch* watched = nullptr;
+
+HMODULE module_at(const void* address) {
+  HMODULE m = nullptr;
+  GetModuleHandleExA(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      static_cast<LPCSTR>(address), &m);
+  return m;
+}
+
+// The executable sections of the called module made unreachable; never the program's own
+// code, which the watchdog runs.
+void make_unreachable(CallTimeLimit::Watch& w) {
+  HMODULE m = module_at(w.function);
+  if (!m || m == module_at(reinterpret_cast<const void*>(&make_unreachable))) return;
+  auto* base = reinterpret_cast<uint8_t*>(m);
+  auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(
+      base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  const IMAGE_SECTION_HEADER* s = IMAGE_FIRST_SECTION(nt);
+  for (unsigned i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++s) {
+    if (!(s->Characteristics & IMAGE_SCN_MEM_EXECUTE)) continue;
+    DWORD before = 0;
+    if (VirtualProtect(base + s->VirtualAddress, s->Misc.VirtualSize, PAGE_NOACCESS, &before))
+      w.sections.push_back({base + s->VirtualAddress, s->Misc.VirtualSize, before});
+  }
+}
+
+void make_reachable(CallTimeLimit::Watch& w) {
+  for (const auto& s : w.sections) {
+    DWORD was = 0;
+    VirtualProtect(s.base, s.size, s.protection, &was);
+  }
+  w.sections.clear();
+}
+
+// Nothing of the C runtime: the stopped thread may hold its locks.
+[[noreturn]] void end_process(const CallTimeLimit::Watch& w) {
+  char module[MAX_PATH] = "a module";
+  if (HMODULE m = module_at(w.function)) GetModuleFileNameA(m, module, sizeof module);
+  char text[MAX_PATH + 200];
+  const int n =
+      std::snprintf(text, sizeof text,
+                    "gaugebench: a call into %s has not returned for %lu s and waits in "
+                    "the system, where it cannot be stopped safely: ending here\n",
+                    module, static_cast<unsigned long>((w.limit_ms + kUnstoppableMs) / 1000));
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, DWORD(n > 0 ? n : 0), &written, nullptr);
+  TerminateProcess(GetCurrentProcess(), 1);
+  for (;;) {}
+}
+
+DWORD WINAPI watchdog(void* watch) {
+  auto& w = *static_cast<CallTimeLimit::Watch*>(watch);
+  while (WaitForSingleObject(w.stop, 50) == WAIT_TIMEOUT) {
+    EnterCriticalSection(&w.lock);
+    const ULONGLONG now = GetTickCount64();
+    if ((w.serial & 1) && now - w.started >= w.limit_ms) {
+      if (w.stopped != w.serial) {
+        w.stopped = w.serial;
+        w.stopped_at = now;
+        make_unreachable(w);
+      } else if (now - w.stopped_at >= kUnstoppableMs) {
+        end_process(w);
+      }
+    }
+    LeaveCriticalSection(&w.lock);
+  }
+  return 0;
+}
+
+void begin_call(CallTimeLimit::Watch& w, const void* function) {
+  EnterCriticalSection(&w.lock);
+  ++w.serial;
+  w.started = GetTickCount64();
+  w.function = function;
+  LeaveCriticalSection(&w.lock);
+}
+
+// Whether the call was stopped.
+bool end_call(CallTimeLimit::Watch& w) {
+  EnterCriticalSection(&w.lock);
+  const bool stopped = w.stopped == w.serial;
+  make_reachable(w);
+  ++w.serial;
+  LeaveCriticalSection(&w.lock);
+  return stopped;
+}
+
 // Modules run with the x87 settings Windows gives every thread: 53-bit precision and every
 // exception masked, so their f64 arithmetic rounds as doubles do. The host's own C runtime may
 // have chosen 64-bit precision for itself.
@@ -135,6 +250,8 @@ CallResult call_module(const void* function, std::initializer_list<uint32_t> arg
   CallResult result;
   Guard guard;
   Guard* outer = active_guard;
+  CallTimeLimit::Watch* const watch = outer ? nullptr : watched;
+  if (watch) begin_call(*watch, function);
   guard.seh_head = seh_head();
   if (__builtin_setjmp(guard.jump) == 0) {
     active_guard = &guard;
@@ -144,6 +261,7 @@ CallResult call_module(const void* function, std::initializer_list<uint32_t> arg
                                       &result.eax, returns == Returns::Double ? &st0 : nullptr);
     active_guard = outer;
     set_fpu_control(host_fpu);
+    if (watch) end_call(*watch);  // returned after all
     result.value = st0;
     if (!guard.reason.empty()) {
       result.ok = false;
@@ -166,7 +284,32 @@ CallResult call_module(const void* function, std::initializer_list<uint32_t> arg
   active_guard = outer;
   result.ok = false;
   result.fault = guard.reason.empty() ? describe(guard) : guard.reason;
+  if (watch && end_call(*watch) && guard.reason.empty()) {
+    char text[120];
+    std::snprintf(text, sizeof text, "did not return within %.3g s: stopped at 0x%08lx",
+                  watch->limit_ms / 1000.0,
+                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(guard.address)));
+    result.fault = text;
+  }
   return result;
+}
+
+CallTimeLimit::CallTimeLimit(unsigned limit_ms) : watch_(std::make_unique<Watch>()) {
+  watch_->limit_ms = limit_ms;
+  InitializeCriticalSection(&watch_->lock);
+  watch_->stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  watch_->watchdog = CreateThread(nullptr, 0, watchdog, watch_.get(), 0, nullptr);
+  watch_->outer = watched;
+  watched = watch_.get();
+}
+
+CallTimeLimit::~CallTimeLimit() {
+  if (watched == watch_.get()) watched = watch_->outer;
+  SetEvent(watch_->stop);
+  WaitForSingleObject(watch_->watchdog, INFINITE);
+  CloseHandle(watch_->watchdog);
+  CloseHandle(watch_->stop);
+  DeleteCriticalSection(&watch_->lock);
 }
 
 void fail_module_call(const std::string& reason) {

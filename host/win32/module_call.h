@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 namespace host {
@@ -33,5 +34,24 @@ bool module_call_failed();
 // past every frame between (no destructor of theirs runs): only for a service that cannot
 // return, the trap of an unsupported one, whose caller's arguments are unknown.
 [[noreturn]] void abort_module_call(const std::string& reason);
+
+// While it lives, a module call on the thread that made it that has not returned after
+// `limit_ms` ends with a fault, as a crash does: the code of the called module is made
+// unreachable, so that the thread faults as soon as it runs the module's code again, at once
+// when it loops there, on its way back when it waits in the system. A call that stays in the
+// system far longer (blocked for ever) cannot be ended safely: the process then ends, with a
+// line on the standard error that names the module.
+class CallTimeLimit {
+ public:
+  explicit CallTimeLimit(unsigned limit_ms);
+  ~CallTimeLimit();
+  CallTimeLimit(const CallTimeLimit&) = delete;
+  CallTimeLimit& operator=(const CallTimeLimit&) = delete;
+
+  struct Watch;
+
+ private:
+  std::unique_ptr<Watch> watch_;
+};
 
 }  // namespace host

@@ -1,0 +1,88 @@
+// Small gauges for the module check's running groups, each with one fault planted, chosen by a
+// definition at its build: a service callback that returns like __cdecl, a sound library
+// reference taken and never released, one released that was never taken, a named variable
+// never withdrawn, a value callback that crashes on NaN, and one that never returns for +inf;
+// and one with what a gauge author would want to hear of: a value callback that overflows to
+// infinity, a click that sends two key events and an area past the gauge's edge. Without a
+// fault they are a background, a needle and a click area that work as they should.
+#include <windows.h>
+
+#include "framework/gauge.h"
+
+using namespace gauge;
+
+constexpr Mark kMarks[] = {{50, 10, -20}, {90, 50, 0}, {50, 90, 80}};
+constinit auto table = calibration(kMarks);
+
+static double GAUGE_CALL needle_cb(Needle* e) {
+#if defined(CHECK_NAN_CRASH)
+  if (e->var.value != e->var.value) *static_cast<volatile int*>(nullptr) = 1;
+#elif defined(CHECK_HANG)
+  while (*static_cast<volatile double*>(&e->var.value) > 1.7e308) {}
+#elif defined(CHECK_WARNINGS)
+  return standard_needle_cb(e) * 1e10;
+#endif
+  return standard_needle_cb(e);
+}
+
+constinit FailureList face_failures{}, needle_failures{};
+constinit Needle hand =
+    needle(0x1200, {50, 50}, {5, 3}, 1001, table, needle_cb, needle_failures, nullptr);
+constinit ElementHeader* face_children[] = {&hand.header, nullptr};
+constinit StaticImage face = background(0x100, face_children, face_failures);
+constinit ElementHeader* root[] = {&face.header};
+
+#if defined(CHECK_WARNINGS)
+static uint32_t GAUGE_CALL two_events_cb(const MousePoint*, uint32_t) {
+  send_key_event(65580, 0);
+  send_key_event(65724, 0);
+  return 0;
+}
+#endif
+
+constinit MouseArea mouse_areas[] = {
+    parent_area(),
+    child_area({10, 10, 20, 20}, cursor::kHand, mouse_flags::kLeftClick, send_on_click<65580>),
+#if defined(CHECK_WARNINGS)
+    child_area({30, 10, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, two_events_cb),
+    child_area({90, 90, 20, 20}, cursor::kHand, mouse_flags::kLeftClick, send_on_click<65580>),
+#endif
+    end_parent_area(),
+    end_of_list_area(),
+};
+
+struct Additions {
+#if defined(CHECK_NAMED_LEFT)
+  static void pre_install() {
+    static double cell;
+    services()->register_var_by_name(&cell, kNamedVarFloat64, "check_left");
+  }
+#elif defined(CHECK_SOUND_STEAL)
+  static void pre_kill() {
+    if (HMODULE h = GetModuleHandleA("GaugeSound")) FreeLibrary(h);
+  }
+#endif
+};
+
+#if defined(CHECK_CDECL)
+// Declared __stdcall but returns without removing its arguments, as a __cdecl function would.
+asm(R"(
+    .text
+_service_like_cdecl:
+    xorl %eax, %eax
+    ret
+)");
+extern "C" void GAUGE_CALL service_like_cdecl(GaugeHeader*, int32_t,
+                                              uint32_t) asm("_service_like_cdecl");
+constexpr GaugeServiceCallback kService = service_like_cdecl;
+#elif defined(CHECK_SOUND_LEAK)
+static void GAUGE_CALL leaking_service(GaugeHeader* h, int32_t id, uint32_t extra) {
+  service<>(h, id, extra);
+  if (static_cast<ServiceId>(id) == ServiceId::PreInitialize) LoadLibraryA("GaugeSound");
+}
+constexpr GaugeServiceCallback kService = leaking_service;
+#else
+constexpr GaugeServiceCallback kService = service<Additions>;
+#endif
+
+constinit GaugeHeader gauge::gauge_header = header(CHECK_FIXTURE, root, mouse_areas, kService);
