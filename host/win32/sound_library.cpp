@@ -28,7 +28,7 @@ std::wstring wide(const std::string& s) {
 std::wstring full_folder(const std::wstring& folder) {
   wchar_t full[MAX_PATH];
   const DWORD n = GetFullPathNameW(folder.c_str(), MAX_PATH, full, nullptr);
-  if (n == 0 || n >= MAX_PATH) return L"";
+  if (n == 0 || n >= MAX_PATH) return {};
   std::wstring out(full, n);
   while (out.size() > 3 && (out.back() == L'\\' || out.back() == L'/')) out.pop_back();
   for (auto& c : out) c = towlower(c);
@@ -74,6 +74,14 @@ std::vector<DLL_DIRECTORY_COOKIE> search_without(const std::wstring& a, const st
 
 constexpr wchar_t kLibrary[] = L"GaugeSound";
 
+// The search a SoundLibrary leaves behind when it ends: the usual one without the program's
+// folder, so that a module loaded later finds what it imports from PATH or the current folder
+// as before. The next SoundLibrary takes these folders out again, since its own may be one.
+std::vector<DLL_DIRECTORY_COOKIE>& search_left() {
+  static std::vector<DLL_DIRECTORY_COOKIE> cookies;
+  return cookies;
+}
+
 }  // namespace
 
 void hide_silent_sound_library() {
@@ -101,6 +109,8 @@ SoundLibrary::SoundLibrary(const std::string& folder)
     problem_ = "no GaugeSound.dll in " + (folder.empty() ? program_folder() : folder);
     return;
   }
+  for (auto c : search_left()) RemoveDllDirectory(c);
+  search_left().clear();
   search_ = search_without(full_folder(wide(program_folder())), folder_);
 }
 
@@ -109,6 +119,8 @@ SoundLibrary::~SoundLibrary() {
   set(SoundMode::Absent);
   release_strays();  // what the modules kept: the process is left as it was found
   for (auto c : search_) RemoveDllDirectory(c);
+  const std::wstring self = full_folder(wide(program_folder()));
+  search_left() = search_without(self, self);
 }
 
 bool SoundLibrary::loaded() { return GetModuleHandleW(kLibrary) != nullptr; }

@@ -31,8 +31,8 @@ const char* sound_mode_name(SoundMode mode);  // "held", "findable", "absent"
 // GaugeSound.dll of one folder put in each of the three states for the modules of the process.
 // While it lives it has the DLL search as hide_silent_sound_library leaves it, without the
 // program's folder and without this one: the library is found only while it is held or
-// findable. The search then stays without the current folder and PATH (the system folder and
-// the folders of SetDllDirectory remain). One lives in a process at a time.
+// findable. When it ends, the search is left as hide_silent_sound_library leaves it. One lives
+// in a process at a time.
 class SoundLibrary {
  public:
   // The folder's library; an empty folder is the program's own (the silent library). Absent.

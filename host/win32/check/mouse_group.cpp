@@ -32,7 +32,11 @@ std::vector<Point> points_of(const core::MouseAreaInfo& a) {
 }
 
 std::string point_text(const core::MouseAreaInfo& a, Point p) {
-  return "(" + std::to_string(p.x - a.x) + ", " + std::to_string(p.y - a.y) + ")";
+  std::string out = "(";
+  return out.append(std::to_string(p.x - a.x))
+      .append(", ")
+      .append(std::to_string(p.y - a.y))
+      .append(")");
 }
 
 // The area's callback once for `flag` at gauge pixel `p`, as the dispatch calls it: through a
@@ -191,10 +195,13 @@ Group check_mouse(const std::string& path, const Settings& settings) {
     }
     if (g.verdict == Verdict::Pass)
       g.reason = areas == 0 ? "no mouse area to call"
-                            : std::to_string(areas) + (areas == 1 ? " area" : " areas") +
-                                  " called at their corners and centre for each action they "
-                                  "declare: " +
-                                  std::to_string(calls) + " calls";
+                 : areas == 1
+                     ? "1 area called at its corners and centre for each action it declares: " +
+                           std::to_string(calls) + " calls"
+                     : std::to_string(areas) +
+                           " areas called at their corners and centre for each action they "
+                           "declare: " +
+                           std::to_string(calls) + " calls";
   } catch (const std::exception& e) { g.fail("", std::string("the check stopped: ") + e.what()); }
   return g;
 }

@@ -1,0 +1,129 @@
+// gaugebench check as a gauge author runs it: each planted fault found by the group that should
+// find it and by no other, the shipped modules clean, and the report's totals, JSON and exit
+// status.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "tests/support.h"
+
+namespace {
+
+using test::gaugebench;
+using test::Outcome;
+
+// Per module (its file name), the verdict word of each group line in the text report.
+using Verdicts = std::map<std::string, std::string>;  // group -> PASS, WARN, FAIL or ----
+
+std::map<std::string, Verdicts> verdicts(const std::string& report) {
+  std::map<std::string, Verdicts> out;
+  std::istringstream in(report);
+  std::string line, module;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] != ' ' && line.ends_with(".gau")) {
+      module = line.substr(line.find_last_of("\\/") + 1);
+      continue;
+    }
+    // "  FAIL  lifecycle  reason"; a finding beneath it is indented further.
+    if (module.empty() || line.size() < 8 || line.compare(0, 2, "  ") != 0 || line[2] == ' ')
+      continue;
+    std::istringstream words(line);
+    std::string verdict, group;
+    words >> verdict >> group;
+    out[module][group] = verdict;
+  }
+  return out;
+}
+
+std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+
+constexpr const char* kGroups[] = {"file", "records", "pictures", "lifecycle", "values", "mouse"};
+
+// Each fixture plants one fault, and the group that should find it fails. The groups after a
+// failed records group are not run, nor those after a gauge that faults at its very start.
+TEST(Check, EachPlantedFaultIsFoundByItsGroupAndNoOther) {
+  const struct {
+    const char* module;
+    const char* verdicts;  // file, records, pictures, lifecycle, values, mouse
+  } fixtures[] = {
+      {"check_runtime_import", "FAIL PASS PASS PASS PASS PASS"},
+      {"check_phase_outside", "PASS FAIL ---- ---- ---- ----"},
+      {"check_no_mask", "PASS PASS FAIL PASS PASS PASS"},
+      {"check_cdecl", "PASS PASS PASS FAIL ---- ----"},
+      {"check_sound_leak", "PASS PASS PASS FAIL PASS PASS"},
+      {"check_sound_steal", "PASS PASS PASS FAIL PASS PASS"},
+      {"check_named_left", "PASS PASS PASS FAIL PASS PASS"},
+      {"check_nan_crash", "PASS PASS PASS PASS FAIL PASS"},
+  };
+  std::string arguments = "check --quick";
+  for (const auto& f : fixtures)
+    arguments.append(" ").append(quoted(test::test_gauge_path(f.module)));
+  // The stand-in runtime library that check_runtime_import imports lies in a folder of its own,
+  // where only the PATH leads the loader: the module loads, and only its imports are at fault.
+  char path[32768];
+  const DWORD n = GetEnvironmentVariableA("PATH", path, sizeof path);
+  const std::string old_path(path, n < sizeof path ? n : 0);
+  SetEnvironmentVariableA("PATH",
+                          (test::build_dir() + "\\test-gauges\\runtime;" + old_path).c_str());
+  const Outcome r = gaugebench(arguments, 120000);
+  SetEnvironmentVariableA("PATH", old_path.c_str());
+
+  EXPECT_EQ(r.status, 1u) << r.output;
+  EXPECT_TRUE(r.output.ends_with(std::string(", 0 warned, ") + std::to_string(std::size(fixtures)) +
+                                 " failed\n"))
+      << r.output;
+  const auto found = verdicts(r.output);
+  for (const auto& f : fixtures) {
+    auto it = found.find(std::string(f.module) + ".gau");
+    ASSERT_NE(it, found.end()) << f.module << "\n" << r.output;
+    std::string line;
+    for (const char* group : kGroups)
+      line += (line.empty() ? "" : " ") + (it->second.count(group) ? it->second.at(group) : "?");
+    EXPECT_EQ(line, f.verdicts) << f.module << "\n" << r.output;
+  }
+}
+
+TEST(Check, TheShippedModulesPassAndTheJsonSaysSo) {
+  const auto modules = test::shipped_modules();
+  const std::string json = test::build_dir() + "\\tests\\check_shipped.json";
+  std::string arguments = "check --quick --json " + quoted(json);
+  for (const auto& m : modules) arguments.append(" ").append(quoted(test::gauge_path(m)));
+  const Outcome r = gaugebench(arguments, 180000);
+  EXPECT_EQ(r.status, 0u) << r.output;
+  const std::string total = std::to_string(6 * modules.size()) + " passed, 0 warned, 0 failed\n";
+  EXPECT_TRUE(r.output.ends_with("\n\n" + total)) << r.output;
+  const auto found = verdicts(r.output);
+  EXPECT_EQ(found.size(), modules.size()) << r.output;
+  std::ifstream in(json, std::ios::binary);
+  const std::string document{std::istreambuf_iterator<char>(in), {}};
+  for (const auto& m : modules)
+    EXPECT_NE(document.find(m + ".gau\""), std::string::npos) << m << "\n" << document;
+  EXPECT_NE(document.find("\"passed\": " + std::to_string(6 * modules.size()) +
+                          ",\n  \"warned\": 0,\n  \"failed\": 0\n}\n"),
+            std::string::npos)
+      << document;
+}
+
+TEST(Check, BadUsageIsRefusedBeforeAnyModuleIsChecked) {
+  const std::string vsi = quoted(test::gauge_path("ZB_Quen_VSI"));
+  const struct {
+    std::string arguments;
+    const char* message;
+  } cases[] = {
+      {"check", "check takes 1 argument or more, not 0"},
+      {"check " + vsi + " no_such.gau", "no_such.gau: no such module file"},
+      {"check " + vsi + " --json " + quoted(test::build_dir()), "cannot write the JSON report"},
+      {"check " + vsi + " --set altitude=1", "check does not take --set"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = gaugebench(c.arguments);
+    EXPECT_EQ(r.status, 2u) << c.arguments << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << c.arguments << "\n" << r.output;
+    // Nothing was checked: no group line.
+    EXPECT_EQ(r.output.find("PASS"), std::string::npos) << r.output;
+  }
+}
+
+}  // namespace
