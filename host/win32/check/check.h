@@ -23,8 +23,8 @@ struct Settings {
   std::string sound_folder;
 };
 
-// The groups, in the order they run. Each takes the module file's path and catches what it
-// meets: a faulty module is a finding, never an exception out of the group.
+// The groups, in the order they run. Each takes the module file's path; whatever a faulty
+// module does (crash, hang, refuse to load) is a finding of the group, not an exception.
 
 // The file as the system loader and the simulator see it: a 32-bit Windows DLL, its two exports
 // by their plain names, its imports (system DLLs only), its version resource, module id and

@@ -187,10 +187,7 @@ void file_checks(Group& g, const std::string& path) {
 
 Group check_file(const std::string& path) {
   Group g{"file"};
-  // A group never throws: what stops it is its finding.
-  try {
-    file_checks(g, path);
-  } catch (const std::exception& e) { g.fail("check", std::string("stopped: ") + e.what()); }
+  file_checks(g, path);
   return g;
 }
 

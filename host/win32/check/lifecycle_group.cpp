@@ -80,48 +80,46 @@ std::vector<Phase> phases(int lives, bool with_library) {
 
 Group check_lifecycle(const std::string& path, const Settings& settings) {
   Group g{"lifecycle"};
-  try {
-    Session s(path, settings);
-    if (s.init_faulted) {
-      g.fail("module init routine", s.problem);
-      return g;
+  Session s(path, settings);
+  if (s.init_faulted) {
+    g.fail("module init routine", s.problem);
+    return g;
+  }
+  if (s.not_runnable(g)) return g;
+  const bool with_library = s.sound.problem().empty();
+  const int lives = settings.quick ? kQuickLives : kLives;
+  for (const gauge::GaugeHeader* header : s.module->gauges) {
+    std::set<std::string> reported;
+    const std::string gauge = std::string("gauge ") + header->name + ", ";
+    for (const Phase& phase : phases(lives, with_library)) {
+      s.sound.release_strays();
+      run_lives(s.bench, *s.module, header->name, s.sound, phase.plan, [&](const Life& life) {
+        auto problem = judge(life);
+        if (!problem) return true;
+        if (reported.insert(problem->kind).second) {
+          std::string where = gauge + phase.name;
+          if (phase.plan.lives > 1)
+            where += ", life " + std::to_string(life.index + 1) + " (sound library " +
+                     sound_mode_name(life.sound) + ")";
+          g.fail(where, problem->what);
+        }
+        return false;
+      });
+      if (reported.count("fault")) break;  // every life after would fault alike
+      // References kept over lives with the library held show once the host lets go.
+      if (int kept = s.sound.release_strays(); kept > 0 && reported.insert("leak").second)
+        g.fail(gauge + phase.name,
+               (kept == 1 ? std::string("kept a reference")
+                          : "kept " + std::to_string(kept) + " references") +
+                   " to the sound library GaugeSound after PreKill: a gauge must release "
+                   "every reference it takes");
     }
-    if (s.not_runnable(g)) return g;
-    const bool with_library = s.sound.problem().empty();
-    const int lives = settings.quick ? kQuickLives : kLives;
-    for (const gauge::GaugeHeader* header : s.module->gauges) {
-      std::set<std::string> reported;
-      const std::string gauge = std::string("gauge ") + header->name + ", ";
-      for (const Phase& phase : phases(lives, with_library)) {
-        s.sound.release_strays();
-        run_lives(s.bench, *s.module, header->name, s.sound, phase.plan, [&](const Life& life) {
-          auto problem = judge(life);
-          if (!problem) return true;
-          if (reported.insert(problem->kind).second) {
-            std::string where = gauge + phase.name;
-            if (phase.plan.lives > 1)
-              where += ", life " + std::to_string(life.index + 1) + " (sound library " +
-                       sound_mode_name(life.sound) + ")";
-            g.fail(where, problem->what);
-          }
-          return false;
-        });
-        if (reported.count("fault")) break;  // every life after would fault alike
-        // References kept over lives with the library held show once the host lets go.
-        if (int kept = s.sound.release_strays(); kept > 0 && reported.insert("leak").second)
-          g.fail(gauge + phase.name,
-                 (kept == 1 ? std::string("kept a reference")
-                            : "kept " + std::to_string(kept) + " references") +
-                     " to the sound library GaugeSound after PreKill: a gauge must release "
-                     "every reference it takes");
-      }
-    }
-    if (g.verdict == Verdict::Pass)
-      g.reason =
-          "one and two interleaved instances, then " + std::to_string(lives) +
-          " lifecycles of two; sound library " +
-          (with_library ? "held, findable and absent" : "absent only (" + s.sound.problem() + ")");
-  } catch (const std::exception& e) { g.fail("", std::string("the check stopped: ") + e.what()); }
+  }
+  if (g.verdict == Verdict::Pass)
+    g.reason =
+        "one and two interleaved instances, then " + std::to_string(lives) +
+        " lifecycles of two; sound library " +
+        (with_library ? "held, findable and absent" : "absent only (" + s.sound.problem() + ")");
   return g;
 }
 

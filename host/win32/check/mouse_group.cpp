@@ -177,32 +177,30 @@ class GaugeRun {
 
 Group check_mouse(const std::string& path, const Settings& settings) {
   Group g{"mouse"};
-  try {
-    Session s(path, settings);
-    if (s.not_runnable(g)) return g;
-    int started = 0, areas = 0, calls = 0;
-    for (const gauge::GaugeHeader* header : s.module->gauges) {
-      GaugeRun run(s, *header, g);
-      if (!run.started()) continue;
-      ++started;
-      run.run();
-      areas += run.areas;
-      calls += run.calls;
-    }
-    if (started == 0) {
-      g.not_run("not run: the gauge faults at its start; see lifecycle");
-      return g;
-    }
-    if (g.verdict == Verdict::Pass)
-      g.reason = areas == 0 ? "no mouse area to call"
-                 : areas == 1
-                     ? "1 area called at its corners and centre for each action it declares: " +
-                           std::to_string(calls) + " calls"
-                     : std::to_string(areas) +
-                           " areas called at their corners and centre for each action they "
-                           "declare: " +
-                           std::to_string(calls) + " calls";
-  } catch (const std::exception& e) { g.fail("", std::string("the check stopped: ") + e.what()); }
+  Session s(path, settings);
+  if (s.not_runnable(g)) return g;
+  int started = 0, areas = 0, calls = 0;
+  for (const gauge::GaugeHeader* header : s.module->gauges) {
+    GaugeRun run(s, *header, g);
+    if (!run.started()) continue;
+    ++started;
+    run.run();
+    areas += run.areas;
+    calls += run.calls;
+  }
+  if (started == 0) {
+    g.not_run("not run: the gauge faults at its start; see lifecycle");
+    return g;
+  }
+  if (g.verdict == Verdict::Pass)
+    g.reason = areas == 0 ? "no mouse area to call"
+               : areas == 1
+                   ? "1 area called at its corners and centre for each action it declares: " +
+                         std::to_string(calls) + " calls"
+                   : std::to_string(areas) +
+                         " areas called at their corners and centre for each action they "
+                         "declare: " +
+                         std::to_string(calls) + " calls";
   return g;
 }
 

@@ -263,10 +263,7 @@ void pictures_checks(Group& g, const std::string& path) {
 
 Group check_pictures(const std::string& path) {
   Group g{"pictures"};
-  // A group never throws: what stops it is its finding.
-  try {
-    pictures_checks(g, path);
-  } catch (const std::exception& e) { g.fail("check", std::string("stopped: ") + e.what()); }
+  pictures_checks(g, path);
   return g;
 }
 

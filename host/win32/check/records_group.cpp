@@ -143,10 +143,7 @@ void records_checks(Group& g, const std::string& path) {
 
 Group check_records(const std::string& path) {
   Group g{"records"};
-  // A group never throws: what stops it is its finding.
-  try {
-    records_checks(g, path);
-  } catch (const std::exception& e) { g.fail("check", std::string("stopped: ") + e.what()); }
+  records_checks(g, path);
   return g;
 }
 

@@ -143,30 +143,28 @@ class GaugeRun {
 
 Group check_values(const std::string& path, const Settings& settings) {
   Group g{"values"};
-  try {
-    Session s(path, settings);
-    if (s.not_runnable(g)) return g;
-    int slots = 0, frames = 0, started = 0;
-    for (const gauge::GaugeHeader* header : s.module->gauges) {
-      GaugeRun run(s, *header, g);
-      if (!run.started()) continue;
-      ++started;
-      run.run();
-      slots += run.slots;
-      frames += run.frames;
-    }
-    if (started == 0) {
-      g.not_run("not run: the gauge faults at its start; see lifecycle");
-      return g;
-    }
-    if (g.verdict == Verdict::Pass && slots == 0)
-      g.reason = "no binding slot with a variable to feed";
-    else if (g.verdict == Verdict::Pass)
-      g.reason = std::to_string(slots) + (slots == 1 ? " binding slot" : " binding slots") +
-                 " fed 0, +-1, their tables' ends, +-1e300, +-infinity, "
-                 "+-denorm_min and NaN in " +
-                 std::to_string(frames) + " frames";
-  } catch (const std::exception& e) { g.fail("", std::string("the check stopped: ") + e.what()); }
+  Session s(path, settings);
+  if (s.not_runnable(g)) return g;
+  int slots = 0, frames = 0, started = 0;
+  for (const gauge::GaugeHeader* header : s.module->gauges) {
+    GaugeRun run(s, *header, g);
+    if (!run.started()) continue;
+    ++started;
+    run.run();
+    slots += run.slots;
+    frames += run.frames;
+  }
+  if (started == 0) {
+    g.not_run("not run: the gauge faults at its start; see lifecycle");
+    return g;
+  }
+  if (g.verdict == Verdict::Pass && slots == 0)
+    g.reason = "no binding slot with a variable to feed";
+  else if (g.verdict == Verdict::Pass)
+    g.reason = std::to_string(slots) + (slots == 1 ? " binding slot" : " binding slots") +
+               " fed 0, +-1, their tables' ends, +-1e300, +-infinity, "
+               "+-denorm_min and NaN in " +
+               std::to_string(frames) + " frames";
   return g;
 }
 
