@@ -12,26 +12,29 @@
 
 namespace host {
 
+std::string missing_import(const core::ImportedModule& dll) {
+  // Only from the system folder: a damaged name could name the module itself.
+  HMODULE h = LoadLibraryExA(dll.name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!h) return {};  // the loader says so itself
+  std::string missing;
+  for (const auto& f : dll.functions)
+    if (missing.empty() && !GetProcAddress(h, f.c_str())) missing = f;
+  for (uint16_t ordinal : dll.ordinals)
+    if (missing.empty() && !GetProcAddress(h, MAKEINTRESOURCEA(ordinal)))
+      missing = std::string("ordinal ").append(std::to_string(ordinal));
+  FreeLibrary(h);
+  return missing;
+}
+
 namespace {
 
 // Windows refuses a module that imports a function its DLL lacks; Wine binds a stub that aborts
 // the process when called. Looking each one up first gives Windows' answer on both.
 void check_imports(const std::string& path, const std::vector<core::ImportedModule>& imports) {
-  for (const auto& dll : imports) {
-    // Only from the system folder: a damaged name could name the module itself.
-    HMODULE h = LoadLibraryExA(dll.name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (!h) continue;  // the loader says so itself
-    std::string missing;
-    for (const auto& f : dll.functions)
-      if (missing.empty() && !GetProcAddress(h, f.c_str())) missing = f;
-    for (uint16_t ordinal : dll.ordinals)
-      if (missing.empty() && !GetProcAddress(h, MAKEINTRESOURCEA(ordinal)))
-        missing = "ordinal " + std::to_string(ordinal);
-    FreeLibrary(h);
-    if (!missing.empty())
+  for (const auto& dll : imports)
+    if (const std::string missing = missing_import(dll); !missing.empty())
       throw ModuleError(path + ": not a loadable module: it imports " + missing + " from " +
                         dll.name + ", which has no such function");
-  }
 }
 
 // The system loader trusts a module's headers and faults or spins inside LoadLibrary on a

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/records.h"
+#include "host/core/pe_headers.h"
 #include "host/win32/validate.h"
 
 namespace host {
@@ -34,5 +35,9 @@ struct Module {
 // services table is written into its ImportTable. Nothing of the module is called yet.
 Module open_module(const std::string& path);
 void close_module(Module& module);
+
+// The first function (or "ordinal N") that the module imports from a system DLL which lacks it:
+// Windows refuses such a module. Empty when all are there, or the DLL is not a system one.
+std::string missing_import(const core::ImportedModule& dll);
 
 }  // namespace host

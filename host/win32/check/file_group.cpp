@@ -119,20 +119,6 @@ void check_linkage(Group& g, const core::ModuleFile& m, uint32_t rva) {
   }
 }
 
-// Windows refuses a module that imports a function its system DLL lacks.
-std::string missing_function(const core::ImportedModule& dll) {
-  HMODULE h = LoadLibraryExA(dll.name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (!h) return {};
-  std::string missing;
-  for (const auto& f : dll.functions)
-    if (missing.empty() && !GetProcAddress(h, f.c_str())) missing = f;
-  for (uint16_t ordinal : dll.ordinals)
-    if (missing.empty() && !GetProcAddress(h, MAKEINTRESOURCEA(ordinal)))
-      missing = "ordinal " + std::to_string(ordinal);
-  FreeLibrary(h);
-  return missing;
-}
-
 void check_imports(Group& g, const core::ModuleFile& m) {
   for (const auto& dll : m.imports) {
     const std::string where = "import " + dll.name;
@@ -144,7 +130,7 @@ void check_imports(Group& g, const core::ModuleFile& m) {
       g.warn(where, "imports " + dll.name +
                         ", which is not a Windows system DLL: the module loads only where it is "
                         "installed beside the simulator");
-    } else if (const std::string f = missing_function(dll); !f.empty()) {
+    } else if (const std::string f = missing_import(dll); !f.empty()) {
       g.fail(where, "imports " + f + " from " + dll.name +
                         ", which has no such function: Windows refuses to load the module");
     }
