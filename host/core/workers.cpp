@@ -1,0 +1,129 @@
+#include "host/core/workers.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#elif defined(__linux__)
+#include <sched.h>
+#endif
+
+namespace core {
+
+namespace {
+
+void pause() {
+#if defined(__i386__) || defined(__x86_64__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// How long a helper looks for the next job before it sleeps.
+constexpr auto kSpin = std::chrono::microseconds(200);
+
+}  // namespace
+
+Workers::Workers(int threads) {
+  for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { serve(); });
+}
+
+Workers::~Workers() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  for (auto& t : threads_) t.join();
+}
+
+bool Workers::begin() { return !taken_.exchange(true, std::memory_order_acquire); }
+
+void Workers::share(Job& job) {
+  job.number = ++jobs_;
+  job_.store(&job);
+  if (sleeping_.load() > 0) {
+    {
+      std::lock_guard lock(mutex_);
+      ++wakes_;
+    }
+    wake_.notify_all();
+  }
+  job.work();
+  // Every part is taken; those of the helpers are done once no helper is busy.
+  job_.store(nullptr);
+  while (busy_.load() != 0) pause();
+  taken_.store(false, std::memory_order_release);
+}
+
+void Workers::serve() {
+  uint64_t done = 0;  // the number of the last job joined
+  // Joins the job there is, if it is a new one; false when there is none.
+  auto join = [&] {
+    if (!job_.load(std::memory_order_relaxed)) return false;
+    busy_.fetch_add(1);
+    const Job* job = job_.load();
+    const bool fresh = job && job->number != done;
+    if (fresh) {
+      done = job->number;
+      job->work();
+    }
+    busy_.fetch_sub(1);
+    return fresh;
+  };
+  for (;;) {
+    auto until = std::chrono::steady_clock::now() + kSpin;
+    for (int i = 0; !stopping_.load(std::memory_order_relaxed); ++i) {
+      if (join()) {
+        until = std::chrono::steady_clock::now() + kSpin;
+        continue;
+      }
+      pause();
+      if (i % 64 == 0 && std::chrono::steady_clock::now() > until) break;
+    }
+    std::unique_lock lock(mutex_);
+    if (stop_) return;
+    const uint64_t wakes = wakes_;
+    ++sleeping_;
+    // A job that came before this helper counted as sleeping woke nobody: it is seen here.
+    if (!job_.load()) wake_.wait(lock, [&] { return stop_ || wakes_ != wakes; });
+    --sleeping_;
+    if (stop_) return;
+  }
+}
+
+int available_cores() {
+#ifdef _WIN32
+  DWORD_PTR process = 0, system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+    int n = 0;
+    for (; process; process &= process - 1) ++n;
+    return n;
+  }
+#elif defined(__linux__)
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+  return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
+int default_workers() {
+  constexpr int kMost = 4;  // beyond this the bands of a gauge are too thin to gain much
+  if (const char* forced = std::getenv("GAUGEBENCH_THREADS"); forced && *forced) {
+    const long n = std::strtol(forced, nullptr, 10);
+    if (n >= 1) return int(std::min<long>(n, 64));
+  }
+  return std::min(available_cores(), kMost);
+}
+
+Workers& workers() {
+  static Workers pool(default_workers() - 1);
+  return pool;
+}
+
+}  // namespace core
