@@ -9,8 +9,12 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-#elif defined(__linux__)
+#else
+#include <condition_variable>
+#include <mutex>
+#ifdef __linux__
 #include <sched.h>
+#endif
 #endif
 
 namespace core {
@@ -28,32 +32,57 @@ constexpr auto kSpin = std::chrono::microseconds(200);
 
 }  // namespace
 
-Workers::Workers(int threads) {
+// Where helpers sleep between jobs: a lock and a condition variable. On Windows those of the
+// system, which wait without kernel objects where the C++ library's threads use events.
+struct Workers::Rest {
+#ifdef _WIN32
+  SRWLOCK mutex = SRWLOCK_INIT;
+  CONDITION_VARIABLE wake = CONDITION_VARIABLE_INIT;
+  void lock() { AcquireSRWLockExclusive(&mutex); }
+  void unlock() { ReleaseSRWLockExclusive(&mutex); }
+  void wait() { SleepConditionVariableSRW(&wake, &mutex, INFINITE, 0); }
+  void wake_all() { WakeAllConditionVariable(&wake); }
+#else
+  std::mutex mutex;
+  std::condition_variable wake;
+  void lock() { mutex.lock(); }
+  void unlock() { mutex.unlock(); }
+  void wait() {
+    std::unique_lock held(mutex, std::adopt_lock);
+    wake.wait(held);
+    held.release();
+  }
+  void wake_all() { wake.notify_all(); }
+#endif
+};
+
+Workers::Workers(int threads) : rest_(std::make_unique<Rest>()) {
   for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { serve(); });
 }
 
 Workers::~Workers() {
-  {
-    std::lock_guard lock(mutex_);
-    stop_ = true;
-    stopping_ = true;
-  }
-  wake_.notify_all();
+  rest_->lock();
+  stop_ = true;
+  stopping_ = true;
+  rest_->unlock();
+  rest_->wake_all();
   for (auto& t : threads_) t.join();
 }
 
 bool Workers::begin() { return !taken_.exchange(true, std::memory_order_acquire); }
 
+void Workers::wake() {
+  if (sleeping_.load() == 0) return;
+  rest_->lock();
+  ++wakes_;
+  rest_->unlock();
+  rest_->wake_all();
+}
+
 void Workers::share(Job& job) {
   job.number = ++jobs_;
   job_.store(&job);
-  if (sleeping_.load() > 0) {
-    {
-      std::lock_guard lock(mutex_);
-      ++wakes_;
-    }
-    wake_.notify_all();
-  }
+  wake();
   job.work();
   // Every part is taken; those of the helpers are done once no helper is busy.
   job_.store(nullptr);
@@ -86,14 +115,16 @@ void Workers::serve() {
       pause();
       if (i % 64 == 0 && std::chrono::steady_clock::now() > until) break;
     }
-    std::unique_lock lock(mutex_);
-    if (stop_) return;
+    rest_->lock();
     const uint64_t wakes = wakes_;
     ++sleeping_;
     // A job that came before this helper counted as sleeping woke nobody: it is seen here.
-    if (!job_.load()) wake_.wait(lock, [&] { return stop_ || wakes_ != wakes; });
+    if (!job_.load())
+      while (!stop_ && wakes_ == wakes) rest_->wait();
     --sleeping_;
-    if (stop_) return;
+    const bool stop = stop_;
+    rest_->unlock();
+    if (stop) return;
   }
 }
 

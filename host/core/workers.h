@@ -2,10 +2,10 @@
 // with the thread that asks for it.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -37,6 +37,10 @@ class Workers {
     share(job);
   }
 
+  // Helpers that sleep start looking for jobs again, ahead of a burst of them (waking takes
+  // longer than a small job).
+  void wake();
+
  private:
   struct Job {
     int parts;
@@ -60,10 +64,10 @@ class Workers {
   std::atomic<bool> taken_{false};
   // Helpers spin a while after a job, for the next one comes soon when frames are drawn; then
   // they sleep until a job wakes them.
-  std::mutex mutex_;
-  std::condition_variable wake_;
+  struct Rest;
+  std::unique_ptr<Rest> rest_;
   std::atomic<int> sleeping_{0};
-  uint64_t wakes_ = 0;  // under the mutex, as is stop_
+  uint64_t wakes_ = 0;  // under the rest's lock, as is stop_
   bool stop_ = false;
   std::atomic<bool> stopping_{false};
   std::vector<std::thread> threads_;
@@ -79,5 +83,22 @@ int default_workers();
 
 // The process's pool, started at its first use with default_workers() threads in all.
 Workers& workers();
+
+// About the pixels of a job below which sharing it costs more than it gains.
+constexpr int64_t kWorthSharing = 16384;
+
+// Calls rows(y0, y1) for bands of rows that together make [begin, end), on the shared pool when
+// the job's `pixels` are worth it, else for the whole range at once on the calling thread.
+template <typename Rows>
+void in_bands(int begin, int end, int64_t pixels, const Rows& rows) {
+  constexpr int kBandsPerThread = 3, kLeastRows = 8;
+  const int n = end - begin;
+  if (n <= 0) return;
+  if (pixels < kWorthSharing || n < 2 * kLeastRows || workers().size() == 1) return rows(begin, end);
+  const int bands = std::min(workers().size() * kBandsPerThread, n / kLeastRows);
+  workers().run(bands, [&](int k) {
+    rows(begin + int(int64_t(n) * k / bands), begin + int(int64_t(n) * (k + 1) / bands));
+  });
+}
 
 }  // namespace core
