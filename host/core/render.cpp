@@ -504,14 +504,11 @@ void Renderer::render(const Scene& scene, Image& out) {
 
   // Frames with much to sample are drawn in bands of rows on the shared threads, a few bands a
   // thread so that those of a busy part of the gauge are shared out too; the others on this one.
-  constexpr int64_t kShared = 16384;  // samples worth waking the other threads for
   constexpr int kBandsPerThread = 3, kLeastRows = 8;
   int bands = 1;
-  if (samples >= kShared && out.height >= 2 * kLeastRows) {
-    Workers& pool = workers();
-    bands = std::min(pool.size() * kBandsPerThread, out.height / kLeastRows);
-    if (pool.size() == 1) bands = 1;
-  }
+  if (samples >= kWorthSharing && out.height >= 2 * kLeastRows)
+    if (const int threads = sharing_threads(); threads > 1)
+      bands = std::min(threads * kBandsPerThread, out.height / kLeastRows);
   if (st.bands.size() < size_t(bands)) st.bands.resize(size_t(bands));
   for (int k = 0; k < bands; ++k) {
     Band& band = st.bands[size_t(k)];

@@ -157,4 +157,12 @@ Workers& workers() {
   return pool;
 }
 
+namespace {
+std::atomic<bool> g_share{true};
+}  // namespace
+
+void share_large_jobs(bool share) { g_share = share; }
+
+int sharing_threads() { return g_share ? workers().size() : 1; }
+
 }  // namespace core

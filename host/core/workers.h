@@ -87,6 +87,12 @@ Workers& workers();
 // About the pixels of a job below which sharing it costs more than it gains.
 constexpr int64_t kWorthSharing = 16384;
 
+// Whether large jobs are shared out on the pool (the default), or each done whole on the thread
+// that asks for it as with GAUGEBENCH_THREADS=1; the output is the same either way.
+void share_large_jobs(bool share);
+// The threads a large job is shared out on: 1 when it is not shared.
+int sharing_threads();
+
 // Calls rows(y0, y1) for bands of rows that together make [begin, end), on the shared pool when
 // the job's `pixels` are worth it, else for the whole range at once on the calling thread.
 template <typename Rows>
@@ -94,8 +100,9 @@ void in_bands(int begin, int end, int64_t pixels, const Rows& rows) {
   constexpr int kBandsPerThread = 3, kLeastRows = 8;
   const int n = end - begin;
   if (n <= 0) return;
-  if (pixels < kWorthSharing || n < 2 * kLeastRows || workers().size() == 1) return rows(begin, end);
-  const int bands = std::min(workers().size() * kBandsPerThread, n / kLeastRows);
+  const int threads = sharing_threads();
+  if (pixels < kWorthSharing || n < 2 * kLeastRows || threads == 1) return rows(begin, end);
+  const int bands = std::min(threads * kBandsPerThread, n / kLeastRows);
   workers().run(bands, [&](int k) {
     rows(begin + int(int64_t(n) * k / bands), begin + int(int64_t(n) * (k + 1) / bands));
   });
