@@ -301,9 +301,7 @@ void draw_band(const std::vector<Step>& steps, Image& canvas, Band& band) {
       case Step::Lay:
         for (int64_t y = y0; y < y1; ++y) s.backdrop.lay(canvas, y, 0, canvas.width);
         break;
-      case Step::Place:
-        place(*s.picture, s.light, s.x, s.y, canvas, y0, y1);
-        break;
+      case Step::Place: place(*s.picture, s.light, s.x, s.y, canvas, y0, y1); break;
       case Step::Composite:
         composite(*s.layer,
                   s.build >= 0 ? std::span<const Layer::Run>(band.runs[size_t(s.build)])

@@ -461,12 +461,11 @@ TEST(Render, FramesDrawnInBandsMatchFramesDrawnWhole) {
     s.pictures = {ball};
     return scene_of({root, s, needle(needle_value)});
   };
-  const std::vector<Scene> frames = {
-      instrument(700, 12.5), instrument(700, 12.5), instrument(700, 12.5),
-      instrument(-50, 40),   instrument(-50, 40, Lighting::Night),
-      instrument(-50, 40, Lighting::Night), instrument(-50, 40, Lighting::Night),
-      loose(30, 200),        loose(30, 200),        loose(30, 200),  loose(-61.5, 900),
-      loose(-61.5, 900),     loose(-61.5, 900)};
+  // Each scene for three frames: drawn straight, into its kept layers, from those layers.
+  std::vector<Scene> frames;
+  for (const Scene& s : {instrument(700, 12.5), instrument(-50, 40),
+                         instrument(-50, 40, Lighting::Night), loose(30, 200), loose(-61.5, 900)})
+    frames.insert(frames.end(), 3, s);
   auto draw_all = [&](bool share) {
     share_large_jobs(share);
     Renderer r;
@@ -482,7 +481,7 @@ TEST(Render, FramesDrawnInBandsMatchFramesDrawnWhole) {
   const auto banded = draw_all(true), whole = draw_all(false);
   ASSERT_EQ(banded.size(), whole.size());
   for (size_t f = 0; f < frames.size(); ++f) EXPECT_EQ(banded[f], whole[f]) << "frame " << f;
-  EXPECT_NE(whole[7], whole[10]);
+  EXPECT_NE(whole[9], whole[12]);
 }
 
 TEST(Render, RendererFollowsChangedPicturesAndFlags) {

@@ -68,9 +68,13 @@ TEST(Workers, BandsCoverTheRowsOnceAndSmallJobsStayOnTheCaller) {
     int64_t pixels;
     bool whole;  // done in one call on the calling thread
   };
-  const Case cases[] = {{0, 300, kWorthSharing - 1, true}, {5, 300, 300 * 300, false},
-                        {0, 10, 1 << 20, true},             {7, 7, 1 << 20, true},
-                        {-3, 61, 1 << 20, false}};
+  const Case cases[] = {
+      {0, 300, kWorthSharing - 1, true},  // too few pixels
+      {5, 300, 300 * 300, false},
+      {0, 10, 1 << 20, true},  // too few rows
+      {7, 7, 1 << 20, true},   // none
+      {-3, 61, 1 << 20, false},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.begin) + ".." + std::to_string(c.end));
     std::vector<std::atomic<int>> rows(size_t(c.end - c.begin + 1));
