@@ -86,7 +86,9 @@ void Workers::share(Job& job) {
   job.work();
   // Every part is taken; those of the helpers are done once no helper is busy.
   job_.store(nullptr);
-  while (busy_.load() != 0) pause();
+  // A helper is at most one part from done, unless the system took its core: then this thread
+  // yields its own.
+  for (int i = 0; busy_.load() != 0; ++i) i < 1024 ? pause() : std::this_thread::yield();
   taken_.store(false, std::memory_order_release);
 }
 
