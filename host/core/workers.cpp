@@ -27,8 +27,9 @@ void pause() {
 #endif
 }
 
-// How long a helper looks for the next job before it sleeps.
-constexpr auto kSpin = std::chrono::microseconds(200);
+// How long a helper looks for the next job before it sleeps: about a whole panel's render, so
+// that its jobs find the helpers awake (waking one can take longer than a small job).
+constexpr auto kSpin = std::chrono::microseconds(1000);
 
 }  // namespace
 
