@@ -28,8 +28,9 @@ void pause() {
 }
 
 // How long a helper looks for the next job before it sleeps: about a whole panel's render, so
-// that its jobs find the helpers awake (waking one can take longer than a small job).
-constexpr auto kSpin = std::chrono::microseconds(1000);
+// that its jobs find the helpers awake (waking one can take longer than a small job); shorter
+// when the pool takes every core, where the looking would keep others from theirs.
+constexpr std::chrono::microseconds kSpin{1000}, kShortSpin{200};
 
 }  // namespace
 
@@ -58,6 +59,7 @@ struct Workers::Rest {
 };
 
 Workers::Workers(int threads) : rest_(std::make_unique<Rest>()) {
+  spin_ = available_cores() > threads + 1 ? kSpin : kShortSpin;
   for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { serve(); });
 }
 
@@ -109,10 +111,10 @@ void Workers::serve() {
     return fresh;
   };
   for (;;) {
-    auto until = std::chrono::steady_clock::now() + kSpin;
+    auto until = std::chrono::steady_clock::now() + spin_;
     for (int i = 0; !stopping_.load(std::memory_order_relaxed); ++i) {
       if (join()) {
-        until = std::chrono::steady_clock::now() + kSpin;
+        until = std::chrono::steady_clock::now() + spin_;
         continue;
       }
       pause();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -70,6 +71,7 @@ class Workers {
   uint64_t wakes_ = 0;  // under the rest's lock, as is stop_
   bool stop_ = false;
   std::atomic<bool> stopping_{false};
+  std::chrono::microseconds spin_{};  // how long a helper looks for jobs before it sleeps
   std::vector<std::thread> threads_;
 };
 
