@@ -93,6 +93,7 @@ void Workers::share(Job& job) {
   // yields its own.
   for (int i = 0; busy_.load() != 0; ++i) i < 1024 ? pause() : std::this_thread::yield();
   taken_.store(false, std::memory_order_release);
+  if (job.error) std::rethrow_exception(job.error);
 }
 
 void Workers::serve() {

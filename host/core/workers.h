@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -26,7 +27,8 @@ class Workers {
 
   // Calls part(k) once for every k in [0, parts), on the caller and the helpers, each taking the
   // next part not yet taken, and returns when all are done. A job asked for while another runs
-  // (from a part, or from a second thread) runs on its caller alone.
+  // (from a part, or from a second thread) runs on its caller alone. A part's exception
+  // reaches the caller (from the pool, once the other parts have run).
   template <typename Part>
   void run(int parts, const Part& part) {
     if (parts <= 0) return;
@@ -49,8 +51,16 @@ class Workers {
     const void* part;
     uint64_t number = 0;  // counts the jobs, so that a helper joins each once
     mutable std::atomic<int> next{0};
+    mutable std::atomic<bool> failed{false};
+    mutable std::exception_ptr error;  // the first exception, set by whoever set `failed`
     void work() const {
-      for (int k; (k = next.fetch_add(1, std::memory_order_relaxed)) < parts;) call(part, k);
+      for (int k; (k = next.fetch_add(1, std::memory_order_relaxed)) < parts;) {
+        try {
+          call(part, k);
+        } catch (...) {
+          if (!failed.exchange(true)) error = std::current_exception();
+        }
+      }
     }
   };
   bool begin();  // takes the pool for a job, false when another job holds it

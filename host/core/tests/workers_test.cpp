@@ -45,6 +45,19 @@ TEST(Workers, JobsFromPartsAndFromASecondThreadRunOnTheirCaller) {
   other.join();
 }
 
+TEST(Workers, AThrowingPartReachesTheCallerAfterTheOtherParts) {
+  Workers pool(3);
+  std::atomic<int> done{0};
+  EXPECT_THROW(pool.run(40,
+                        [&](int k) {
+                          if (k % 7 == 3) throw std::bad_alloc();
+                          ++done;
+                        }),
+               std::bad_alloc);
+  EXPECT_EQ(done, 40 - 6);
+  expect_each_part_once(pool, 16, 10);  // and the pool goes on
+}
+
 TEST(Workers, PoolsStopCleanlyWhetherIdleBusyOrAsleep) {
   { Workers pool(3); }  // helpers perhaps not started yet
   {
