@@ -410,8 +410,8 @@ void Renderer::render(const Scene& scene, Image& out) {
   // The frame's steps first, with every decision about layers; the pixels after.
   std::vector<Step>& steps = st.steps;
   steps.clear();
-  std::vector<Layer*> builds;  // the layers built in this frame
-  int64_t samples = 0;         // the pixels that the turned elements may sample, roughly
+  std::vector<Slot*> builds;  // the slots whose layers are built in this frame
+  int64_t samples = 0;        // the pixels that the turned elements may sample, roughly
   // A root that covers the canvas is copied whole, transparent pixels included, before the
   // next element is drawn, or by that element where it leaves it showing.
   std::optional<Backdrop> root_copy;
@@ -489,10 +489,9 @@ void Renderer::render(const Scene& scene, Image& out) {
       set_rect(slot.layer, draw.rect);
       draw.layer = &slot.layer;
       draw.build = int(builds.size());
-      builds.push_back(&slot.layer);
+      builds.push_back(&slot);
       steps.push_back(draw);
       steps.push_back({.kind = Step::Composite, .layer = &slot.layer, .build = draw.build});
-      slot.built = true;
     } else {
       steps.push_back(draw);
       slot = {true, false, key, pic, mask, std::move(slot.layer)};
@@ -520,11 +519,14 @@ void Renderer::render(const Scene& scene, Image& out) {
     draw_band(steps, out, st.bands[0]);
   else
     workers().run(bands, [&](int k) { draw_band(steps, out, st.bands[size_t(k)]); });
-  for (size_t b = 0; b < builds.size(); ++b)
+  for (size_t b = 0; b < builds.size(); ++b) {
+    auto& runs = builds[b]->layer.runs;
     for (int k = 0; k < bands; ++k) {
-      const auto& runs = st.bands[size_t(k)].runs[b];
-      builds[b]->runs.insert(builds[b]->runs.end(), runs.begin(), runs.end());
+      const auto& band = st.bands[size_t(k)].runs[b];
+      runs.insert(runs.end(), band.begin(), band.end());
     }
+    builds[b]->built = true;
+  }
   st.forget_unused();
 }
 
