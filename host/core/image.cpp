@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "host/core/pixel_ops.h"
+#include "host/core/workers.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -207,14 +208,20 @@ Area Resizer::resize_changed(const Image& image, const Area& changed, Image& out
   // point per channel for those outputs, then the vertical pass.
   pre_.resize(image.pixels.size());
   rows_.resize(size_t(width) * image.height * 4);
-  for (int y = ry.t0; y < ry.t1; ++y) {
-    const size_t row = size_t(y) * image.width;
-    std::transform(&image.pixels[row + rx.t0], &image.pixels[row + rx.t1], &pre_[row + rx.t0],
-                   premultiply);
-    across(&pre_[row], fx, rx.o0, rx.o1, &rows_[size_t(y) * width * 4]);
-  }
-  for (int y = ry.o0; y < ry.o1; ++y)
-    down(rows_.data(), fy, y, rx.o0, rx.o1, width, &out.pixels[size_t(y) * width]);
+  // Large parts are done in bands of rows on the shared threads, a pass at a time.
+  const int64_t pixels = int64_t(rx.o1 - rx.o0) * (ry.o1 - ry.o0);
+  in_bands(ry.t0, ry.t1, pixels, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const size_t row = size_t(y) * image.width;
+      std::transform(&image.pixels[row + rx.t0], &image.pixels[row + rx.t1], &pre_[row + rx.t0],
+                     premultiply);
+      across(&pre_[row], fx, rx.o0, rx.o1, &rows_[size_t(y) * width * 4]);
+    }
+  });
+  in_bands(ry.o0, ry.o1, pixels, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y)
+      down(rows_.data(), fy, y, rx.o0, rx.o1, width, &out.pixels[size_t(y) * width]);
+  });
   return {rx.o0, ry.o0, rx.o1, ry.o1};
 }
 

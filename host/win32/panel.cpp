@@ -7,6 +7,7 @@
 #include "host/core/dib.h"
 #include "host/core/paths.h"
 #include "host/core/text.h"
+#include "host/core/workers.h"
 
 namespace host {
 
@@ -191,6 +192,7 @@ const core::Image& Panel::render(core::Lighting lighting) {
           const bool again = d.shown;  // the last picture is on the panel: a base for this one
           d.shown = false;             // until it is drawn whole
           std::swap(d.picture, d.before);
+          core::workers().wake();  // helpers wake while the first changed gauge is drawn
           i.renderer->render(scene, d.picture);
           d.scene = scene;
           const bool resized = d.picture.width != i.rect.width || d.picture.height != i.rect.height;

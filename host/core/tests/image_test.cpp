@@ -6,6 +6,7 @@
 #include "host/core/image.h"
 #include "host/core/png.h"
 #include "host/core/variables.h"
+#include "host/core/workers.h"
 
 #include <stb_image.h>
 
@@ -120,6 +121,27 @@ TEST(Image, AKeptResizerAndAClippedCompositeGiveWhatFreshOnesDo) {
   for (int y = 0; y < 40; y += 9)
     for (int x = 0; x < 50; x += 13) draw_over(pieces, top, 5, -3, Area{x, y, x + 13, y + 9});
   EXPECT_EQ(pieces.pixels, whole.pixels);
+}
+
+// Large resizes are done in bands of rows on several threads, with the same output.
+TEST(Image, ResizesInBandsMatchResizesWhole) {
+  const Image in = noise(294, 315, 7);
+  Image after = in;
+  for (int y = 100; y < 220; ++y)
+    for (int x = 40; x < 250; ++x) after.at(x, y) ^= 0x00A5A5A5u;
+  for (const auto& [w, h] : {std::pair(212, 227), {450, 481}, {300, 100}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    Image out[2];
+    for (const bool share : {true, false}) {
+      share_large_jobs(share);
+      Resizer r;
+      r.resize(in, w, h, out[share]);
+      r.resize_changed(after, {40, 100, 250, 220}, out[share]);
+    }
+    share_large_jobs(true);
+    EXPECT_EQ(out[1].pixels, out[0].pixels);
+    EXPECT_EQ(out[1].pixels, resize(after, w, h).pixels);
+  }
 }
 
 TEST(Png, RoundTripsEveryChannel) {

@@ -1,4 +1,5 @@
 #include "host/core/render.h"
+#include "host/core/workers.h"
 
 #include <gtest/gtest.h>
 
@@ -444,6 +445,43 @@ TEST(Render, FramesAreRepeatableAndKeptLayersMatchFreshOnes) {
     const Image& fresh = s == &a ? fresh_a : s == &b ? fresh_b : s == &c ? fresh_c : fresh_d;
     EXPECT_EQ(out.pixels, fresh.pixels);
   }
+}
+
+// Large frames are drawn in bands of rows on several threads: the pixels, and the runs of the
+// layers built along the way, must be those of the frame drawn whole on one.
+TEST(Render, FramesDrawnInBandsMatchFramesDrawnWhole) {
+  // Besides the instrument, a root placed off the canvas's corner (the canvas is cleared
+  // first) under a turned sprite without mask and a needle.
+  const auto ball = instrument(0, 0).elements[1].pictures[0];
+  auto loose = [&](double roll, double needle_value) {
+    Element root = background(240, 220);
+    root.position = {6, -4};
+    Element s = sprite(-7, 2, roll);
+    s.offset = {118, 105};
+    s.pictures = {ball};
+    return scene_of({root, s, needle(needle_value)});
+  };
+  // Each scene for three frames: drawn straight, into its kept layers, from those layers.
+  std::vector<Scene> frames;
+  for (const Scene& s : {instrument(700, 12.5), instrument(-50, 40),
+                         instrument(-50, 40, Lighting::Night), loose(30, 200), loose(-61.5, 900)})
+    frames.insert(frames.end(), 3, s);
+  auto draw_all = [&](bool share) {
+    share_large_jobs(share);
+    Renderer r;
+    Image out;
+    std::vector<std::vector<Pixel>> drawn;
+    for (const auto& s : frames) {
+      r.render(s, out);
+      drawn.push_back(out.pixels);
+    }
+    share_large_jobs(true);
+    return drawn;
+  };
+  const auto banded = draw_all(true), whole = draw_all(false);
+  ASSERT_EQ(banded.size(), whole.size());
+  for (size_t f = 0; f < frames.size(); ++f) EXPECT_EQ(banded[f], whole[f]) << "frame " << f;
+  EXPECT_NE(whole[9], whole[12]);
 }
 
 TEST(Render, RendererFollowsChangedPicturesAndFlags) {
