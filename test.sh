@@ -6,4 +6,6 @@ cd "$(dirname "$0")"
 tools/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+# The Windows tests spend most of their time waiting on Wine (process starts, window messages),
+# not on a core: two more at a time than there are cores keep the cores busy.
+ctest --test-dir build --output-on-failure -j "$(($(nproc) + 2))"
