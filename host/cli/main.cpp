@@ -41,7 +41,7 @@ int start_view(const cli::Options& o) {
                              ": the live window's program is missing; it belongs "
                              "beside gaugebench.exe");
   std::string line = quote_argument(program);
-  for (const auto& a : o.arguments) line += " " + quote_argument(a);
+  for (const auto& a : o.arguments) line.append(" ").append(quote_argument(a));
 
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;

@@ -1,3 +1,4 @@
+#include "host/core/text.h"
 #include "host/core/pe_headers.h"
 
 #include <algorithm>
@@ -38,12 +39,7 @@ constexpr const char* kDirectoryNames[16] = {
 };
 enum Directory { kExport = 0, kImport = 1, kResource = 2, kSecurity = 4, kBaseReloc = 5, kTls = 9 };
 
-template <typename... Args>
-std::string fmt(const char* format, Args... args) {
-  char text[256];
-  std::snprintf(text, sizeof text, format, args...);
-  return text;
-}
+using core::printf_text;
 
 struct Refused {
   std::string why;
@@ -63,7 +59,7 @@ uint32_t le(std::span<const uint8_t> bytes, size_t at, size_t width) {
 }
 
 std::string range(uint64_t at, uint64_t size) {
-  return fmt("(0x%llx+0x%llx)", (unsigned long long)at, (unsigned long long)size);
+  return printf_text("(0x%llx+0x%llx)", (unsigned long long)at, (unsigned long long)size);
 }
 
 struct Section {
@@ -146,10 +142,10 @@ std::string section_label(std::span<const uint8_t> file, size_t at, uint32_t num
   std::string name;
   for (size_t i = 0; i < 8 && file[at + i]; ++i) {
     const uint8_t c = file[at + i];
-    if (c < 0x20 || c >= 0x7f) return fmt("section %u", unsigned(number));
+    if (c < 0x20 || c >= 0x7f) return printf_text("section %u", unsigned(number));
     name += char(c);
   }
-  return fmt("section %u (%s)", unsigned(number), name.c_str());
+  return printf_text("section %u (%s)", unsigned(number), name.c_str());
 }
 
 std::string printable(const std::string& name) {
@@ -182,23 +178,25 @@ void check_imports(const Image& image, uint32_t directory, std::vector<ImportedM
   for (;; ++n) {
     const uint64_t at = directory + uint64_t(n) * kDescriptorSize;
     if (!image.readable(at, kDescriptorSize))
-      refuse(fmt("its import directory runs out of the image before its end (%u descriptors)",
-                 unsigned(n)));
+      refuse(
+          printf_text("its import directory runs out of the image before its end (%u descriptors)",
+                      unsigned(n)));
     const uint32_t lookup = image.read(at, 4);
     const uint32_t name = image.read(at + 12, 4);
     const uint32_t thunks = image.read(at + 16, 4);
     if (name == 0 || thunks == 0) break;
     if (n == kMaxImports)
-      refuse(fmt("its import directory has no end within %u descriptors", unsigned(n)));
-    const std::string rec = fmt("import descriptor %u", unsigned(n + 1));
+      refuse(printf_text("its import directory has no end within %u descriptors", unsigned(n)));
+    const std::string rec = printf_text("import descriptor %u", unsigned(n + 1));
     const auto module = image.name_at(name);
     if (!module)
-      refuse(fmt("%s: its module name (0x%x) lies outside the image", rec.c_str(), unsigned(name)));
+      refuse(printf_text("%s: its module name (0x%x) lies outside the image", rec.c_str(),
+                         unsigned(name)));
     const std::string label = rec + " (" + printable(*module) + ")";
     reads.push_back({{name, module->size() + 1}, label + ": its module name"});
     if (lookup && !image.readable(lookup, 4))
-      refuse(fmt("%s: its lookup table (0x%x) lies outside the image", label.c_str(),
-                 unsigned(lookup)));
+      refuse(printf_text("%s: its lookup table (0x%x) lies outside the image", label.c_str(),
+                         unsigned(lookup)));
     ImportedModule imported{*module, {}, {}};
     // The loader reads the names from the lookup table when there is one.
     const uint32_t list = lookup ? lookup : thunks;
@@ -206,13 +204,14 @@ void check_imports(const Image& image, uint32_t directory, std::vector<ImportedM
     for (;; ++i) {
       const uint64_t entry = list + uint64_t(i) * 4;
       if (!image.readable(entry, 4) || !image.readable(thunks + uint64_t(i) * 4, 4))
-        refuse(fmt("%s: its address table (0x%x) runs out of the image before its end (%u entries)",
-                   label.c_str(), unsigned(thunks), unsigned(i)));
+        refuse(printf_text(
+            "%s: its address table (0x%x) runs out of the image before its end (%u entries)",
+            label.c_str(), unsigned(thunks), unsigned(i)));
       const uint32_t thunk = image.read(entry, 4);
       if (thunk == 0) break;
       if (i == kMaxThunks)
-        refuse(
-            fmt("%s: its address table has no end within %u entries", label.c_str(), unsigned(i)));
+        refuse(printf_text("%s: its address table has no end within %u entries", label.c_str(),
+                           unsigned(i)));
       if (thunk & 0x80000000u) {
         imported.ordinals.push_back(uint16_t(thunk));
         continue;
@@ -220,10 +219,10 @@ void check_imports(const Image& image, uint32_t directory, std::vector<ImportedM
       const auto function =
           image.readable(thunk, 2) ? image.name_at(uint64_t(thunk) + 2) : std::nullopt;
       if (!function)
-        refuse(fmt("%s: import %u: its name (0x%x) lies outside the image", label.c_str(),
-                   unsigned(i + 1), unsigned(thunk)));
-      reads.push_back(
-          {{thunk, function->size() + 3}, label + fmt(": import %u: its name", unsigned(i + 1))});
+        refuse(printf_text("%s: import %u: its name (0x%x) lies outside the image", label.c_str(),
+                           unsigned(i + 1), unsigned(thunk)));
+      reads.push_back({{thunk, function->size() + 3},
+                       label + printf_text(": import %u: its name", unsigned(i + 1))});
       imported.functions.push_back(*function);
     }
     reads.push_back({{list, uint64_t(i + 1) * 4},
@@ -236,8 +235,9 @@ void check_imports(const Image& image, uint32_t directory, std::vector<ImportedM
   for (const Read& r : reads)
     for (size_t w = 0; w < written.size(); ++w)
       if (w != r.own && r.range.overlaps(written[w]))
-        refuse(r.what + fmt(" (0x%llx) lies in an address table that the loader writes (0x%llx)",
-                            (unsigned long long)r.range.at, (unsigned long long)written[w].at));
+        refuse(r.what +
+               printf_text(" (0x%llx) lies in an address table that the loader writes (0x%llx)",
+                           (unsigned long long)r.range.at, (unsigned long long)written[w].at));
   if (out) *out = std::move(modules);
 }
 
@@ -254,30 +254,32 @@ void check_exports(const Image& image, uint32_t directory, uint32_t size,
   const uint32_t name_table = image.read(uint64_t(directory) + 32, 4);
   const uint32_t ordinal_table = image.read(uint64_t(directory) + 36, 4);
   if (name && !image.name_at(name))
-    refuse(fmt("its export directory's module name (0x%x) lies outside the image", unsigned(name)));
+    refuse(printf_text("its export directory's module name (0x%x) lies outside the image",
+                       unsigned(name)));
   if (!image.readable(function_table, uint64_t(functions) * 4))
-    refuse(fmt("its export address table (0x%x, %u entries) lies outside the image",
-               unsigned(function_table), unsigned(functions)));
+    refuse(printf_text("its export address table (0x%x, %u entries) lies outside the image",
+                       unsigned(function_table), unsigned(functions)));
   if (!image.readable(name_table, uint64_t(names) * 4))
-    refuse(fmt("its export name table (0x%x, %u entries) lies outside the image",
-               unsigned(name_table), unsigned(names)));
+    refuse(printf_text("its export name table (0x%x, %u entries) lies outside the image",
+                       unsigned(name_table), unsigned(names)));
   if (!image.readable(ordinal_table, uint64_t(names) * 2))
-    refuse(fmt("its export ordinal table (0x%x, %u entries) lies outside the image",
-               unsigned(ordinal_table), unsigned(names)));
+    refuse(printf_text("its export ordinal table (0x%x, %u entries) lies outside the image",
+                       unsigned(ordinal_table), unsigned(names)));
   for (uint32_t i = 0; i < functions; ++i) {
     const uint32_t rva = image.read(function_table + uint64_t(i) * 4, 4);
     if (rva && !image.readable(rva, 1))
-      refuse(fmt("its export %u (0x%x) lies outside the image", unsigned(i + 1), unsigned(rva)));
+      refuse(printf_text("its export %u (0x%x) lies outside the image", unsigned(i + 1),
+                         unsigned(rva)));
   }
   for (uint32_t i = 0; i < names; ++i) {
     const uint32_t rva = image.read(name_table + uint64_t(i) * 4, 4);
     if (!image.name_at(rva))
-      refuse(
-          fmt("its export name %u (0x%x) lies outside the image", unsigned(i + 1), unsigned(rva)));
+      refuse(printf_text("its export name %u (0x%x) lies outside the image", unsigned(i + 1),
+                         unsigned(rva)));
     const uint32_t ordinal = image.read(ordinal_table + uint64_t(i) * 2, 2);
     if (ordinal >= functions)
-      refuse(fmt("its export name %u has ordinal index %u, past its %u exports", unsigned(i + 1),
-                 unsigned(ordinal), unsigned(functions)));
+      refuse(printf_text("its export name %u has ordinal index %u, past its %u exports",
+                         unsigned(i + 1), unsigned(ordinal), unsigned(functions)));
     if (out)
       out->push_back({*image.name_at(rva), image.read(function_table + uint64_t(ordinal) * 4, 4)});
   }
@@ -288,24 +290,24 @@ void check_relocations(const Image& image, uint32_t directory, uint32_t size) {
   for (uint32_t at = 0; at < size;) {
     const uint64_t block_at = uint64_t(directory) + at;
     if (size - at < 8 || !image.readable(block_at, 8))
-      refuse(fmt("its base relocation block at 0x%llx runs past its directory",
-                 (unsigned long long)block_at));
+      refuse(printf_text("its base relocation block at 0x%llx runs past its directory",
+                         (unsigned long long)block_at));
     const uint32_t page = image.read(block_at, 4);
     const uint32_t block = image.read(block_at + 4, 4);
     if (block < 8 || block > size - at || !image.readable(block_at, block))
-      refuse(fmt("its base relocation block at 0x%llx has a size of 0x%x",
-                 (unsigned long long)block_at, unsigned(block)));
+      refuse(printf_text("its base relocation block at 0x%llx has a size of 0x%x",
+                         (unsigned long long)block_at, unsigned(block)));
     for (uint32_t e = 8; e + 2 <= block; e += 2) {
       const uint32_t fixup = image.read(block_at + e, 2);
       const uint32_t type = fixup >> 12;
       if (type == 0) continue;  // padding
       const uint64_t target = uint64_t(page) + (fixup & 0xfff);
       if (type != 3)
-        refuse(fmt("its base relocation at 0x%llx has type %u, not a 32-bit fixup",
-                   (unsigned long long)target, unsigned(type)));
+        refuse(printf_text("its base relocation at 0x%llx has type %u, not a 32-bit fixup",
+                           (unsigned long long)target, unsigned(type)));
       if (!image.readable(target, 4))
-        refuse(fmt("its base relocation at 0x%llx lies outside the image",
-                   (unsigned long long)target));
+        refuse(printf_text("its base relocation at 0x%llx lies outside the image",
+                           (unsigned long long)target));
     }
     at += block;
   }
@@ -324,21 +326,21 @@ void check_tls(const Image& image, uint32_t directory, uint32_t size, uint32_t b
   const uint32_t index = image.read(uint64_t(directory) + 8, 4);
   const uint32_t callbacks = image.read(uint64_t(directory) + 12, 4);
   if ((start || end) && (end < start || !mapped(start, end - start)))
-    refuse(
-        fmt("its TLS data (0x%x to 0x%x) lies outside the image", unsigned(start), unsigned(end)));
+    refuse(printf_text("its TLS data (0x%x to 0x%x) lies outside the image", unsigned(start),
+                       unsigned(end)));
   if (index && !mapped(index, 4))
-    refuse(fmt("its TLS index (0x%x) lies outside the image", unsigned(index)));
+    refuse(printf_text("its TLS index (0x%x) lies outside the image", unsigned(index)));
   if (!callbacks) return;
   for (uint32_t i = 0;; ++i) {
     if (!mapped(callbacks, uint64_t(i + 1) * 4))
-      refuse(fmt("its TLS callback list (0x%x) runs out of the image before its end",
-                 unsigned(callbacks)));
+      refuse(printf_text("its TLS callback list (0x%x) runs out of the image before its end",
+                         unsigned(callbacks)));
     const uint32_t callback = image.read(uint64_t(callbacks) - base + uint64_t(i) * 4, 4);
     if (callback == 0) return;
     if (i == kMaxTlsCallbacks) refuse("its TLS callback list has no end");
     if (!mapped(callback, 1))
-      refuse(fmt("its TLS callback %u (0x%x) lies outside the image", unsigned(i + 1),
-                 unsigned(callback)));
+      refuse(printf_text("its TLS callback %u (0x%x) lies outside the image", unsigned(i + 1),
+                         unsigned(callback)));
   }
 }
 
@@ -427,7 +429,8 @@ VersionResource read_version(const Image& image, uint32_t directory, uint32_t si
   }
   const uint32_t rva = image.read(data_entry, 4), bytes = image.read(data_entry + 4, 4);
   if (bytes > 0x10000 || !image.readable(rva, bytes)) {
-    v.fault = fmt("its data (0x%x+0x%x) lies outside the image", unsigned(rva), unsigned(bytes));
+    v.fault =
+        printf_text("its data (0x%x+0x%x) lies outside the image", unsigned(rva), unsigned(bytes));
     return v;
   }
   std::vector<uint8_t> data(bytes);
@@ -440,7 +443,7 @@ VersionResource read_version(const Image& image, uint32_t directory, uint32_t si
   std::string fixed;
   if (root->value_bytes >= 52 && le(data, root->value, 4) == kFixedSignature) {
     const uint32_t ms = le(data, root->value + 8, 4), ls = le(data, root->value + 12, 4);
-    fixed = fmt("%u.%u.%u.%u", ms >> 16, ms & 0xffff, ls >> 16, ls & 0xffff);
+    fixed = printf_text("%u.%u.%u.%u", ms >> 16, ms & 0xffff, ls >> 16, ls & 0xffff);
   }
   std::vector<VersionBlock> infos, tables, strings;
   bool whole = version_children(data, *root, infos);
@@ -467,14 +470,17 @@ struct Contents {
 
 Image check(std::span<const uint8_t> file, const Contents& out) {
   const size_t size = file.size();
-  if (size > kMaxModuleFileSize) refuse(fmt("the file is over %zu MiB", kMaxModuleFileSize >> 20));
-  if (size < kDosHeaderSize) refuse(fmt("the file (%zu bytes) is shorter than a DOS header", size));
+  if (size > kMaxModuleFileSize)
+    refuse(printf_text("the file is over %zu MiB", kMaxModuleFileSize >> 20));
+  if (size < kDosHeaderSize)
+    refuse(printf_text("the file (%zu bytes) is shorter than a DOS header", size));
   const uint32_t lfanew = le(file, kLfanewOffset, 4);
   const size_t nt = lfanew;
   if (!within(nt, 4 + kFileHeaderSize + 2, size))
-    refuse(
-        fmt("its PE header offset 0x%x lies outside the file (%zu bytes)", unsigned(lfanew), size));
-  if (le(file, nt, 4) != 0x00004550) refuse(fmt("no PE signature at 0x%x", unsigned(lfanew)));
+    refuse(printf_text("its PE header offset 0x%x lies outside the file (%zu bytes)",
+                       unsigned(lfanew), size));
+  if (le(file, nt, 4) != 0x00004550)
+    refuse(printf_text("no PE signature at 0x%x", unsigned(lfanew)));
 
   const size_t fh = nt + 4;
   const uint32_t machine = le(file, fh, 2);
@@ -484,16 +490,17 @@ Image check(std::span<const uint8_t> file, const Contents& out) {
   const size_t oh = fh + kFileHeaderSize;
   const uint32_t magic = le(file, oh, 2);
   if (magic == kMagicPe32Plus) refuse("a 64-bit (PE32+) image, not a 32-bit one");
-  if (magic != kMagicPe32) refuse(fmt("optional header magic 0x%x, not PE32", unsigned(magic)));
-  if (machine != kMachineI386) refuse(fmt("machine 0x%x, not i386", unsigned(machine)));
+  if (magic != kMagicPe32)
+    refuse(printf_text("optional header magic 0x%x, not PE32", unsigned(magic)));
+  if (machine != kMachineI386) refuse(printf_text("machine 0x%x, not i386", unsigned(machine)));
   if (!(characteristics & kFileExecutableImage)) refuse("not marked as an executable image");
   if (!(characteristics & kFileDll)) refuse("a program, not a DLL");
   if (optional_size < kOptionalFixedSize)
-    refuse(fmt("its optional header size %u is below the %zu bytes of a PE32 one",
-               unsigned(optional_size), kOptionalFixedSize));
+    refuse(printf_text("its optional header size %u is below the %zu bytes of a PE32 one",
+                       unsigned(optional_size), kOptionalFixedSize));
   if (!within(oh, optional_size, size))
-    refuse(fmt("its optional header (0x%zx+0x%x) runs past the end of the file (%zu bytes)", oh,
-               unsigned(optional_size), size));
+    refuse(printf_text("its optional header (0x%zx+0x%x) runs past the end of the file (%zu bytes)",
+                       oh, unsigned(optional_size), size));
 
   const uint32_t entry = le(file, oh + 16, 4);
   const uint32_t image_base = le(file, oh + 28, 4);
@@ -501,24 +508,25 @@ Image check(std::span<const uint8_t> file, const Contents& out) {
   const uint32_t headers_size = le(file, oh + 60, 4);
   const uint32_t directory_count = le(file, oh + 92, 4);
   if (directory_count > 16)
-    refuse(fmt("%u data directories, at most 16", unsigned(directory_count)));
+    refuse(printf_text("%u data directories, at most 16", unsigned(directory_count)));
   if (optional_size < kOptionalFixedSize + 8 * directory_count)
-    refuse(fmt("its optional header size %u is too small for its %u data directories",
-               unsigned(optional_size), unsigned(directory_count)));
+    refuse(printf_text("its optional header size %u is too small for its %u data directories",
+                       unsigned(optional_size), unsigned(directory_count)));
   if (image_size == 0 || image_size > kMaxImageSize)
-    refuse(fmt("its image size 0x%x is not that of a module", unsigned(image_size)));
+    refuse(printf_text("its image size 0x%x is not that of a module", unsigned(image_size)));
 
   if (section_count == 0 || section_count > kMaxSections)
-    refuse(fmt("%u sections, expected 1 to %u", unsigned(section_count), unsigned(kMaxSections)));
+    refuse(printf_text("%u sections, expected 1 to %u", unsigned(section_count),
+                       unsigned(kMaxSections)));
   const size_t table = oh + optional_size;
   const size_t table_size = size_t(section_count) * kSectionHeaderSize;
   if (!within(table, table_size, size))
     refuse("its section table " + range(table, table_size) +
-           fmt(" runs past the end of the file (%zu bytes)", size));
+           printf_text(" runs past the end of the file (%zu bytes)", size));
   if (table + table_size > headers_size || headers_size > image_size)
-    refuse(
-        fmt("its headers (0x%zx bytes) do not fit its header size 0x%x within its image size 0x%x",
-            table + table_size, unsigned(headers_size), unsigned(image_size)));
+    refuse(printf_text(
+        "its headers (0x%zx bytes) do not fit its header size 0x%x within its image size 0x%x",
+        table + table_size, unsigned(headers_size), unsigned(image_size)));
 
   std::vector<Section> sections;
   uint64_t mapped_end = headers_size;  // sections follow the headers and each other, in order
@@ -536,13 +544,14 @@ Image check(std::span<const uint8_t> file, const Contents& out) {
     // The loader reads the tables in a section and the workbench the records: a section mapped
     // without read access faults both.
     if (!(flags & kSectionRead))
-      refuse(fmt("%s: not readable (characteristics 0x%08x)", s.label.c_str(), unsigned(flags)));
+      refuse(printf_text("%s: not readable (characteristics 0x%08x)", s.label.c_str(),
+                         unsigned(flags)));
     if (s.raw_size && !within(s.raw_offset, s.raw_size, size))
       refuse(s.label + ": its raw data " + range(s.raw_offset, s.raw_size) +
-             fmt(" runs past the end of the file (%zu bytes)", size));
+             printf_text(" runs past the end of the file (%zu bytes)", size));
     if (!within(s.rva, s.extent, image_size))
       refuse(s.label + ": its virtual range " + range(s.rva, s.extent) +
-             fmt(" lies outside the image (0x%x bytes)", unsigned(image_size)));
+             printf_text(" lies outside the image (0x%x bytes)", unsigned(image_size)));
     if (s.rva < mapped_end)
       refuse(s.label + ": its virtual range " + range(s.rva, s.extent) +
              " overlaps the headers or the section before it");
@@ -553,7 +562,7 @@ Image check(std::span<const uint8_t> file, const Contents& out) {
   const Image image(file, image_size, headers_size, std::move(sections));
   // The loader calls the entry point while loading: data there would fault inside LoadLibrary.
   if (entry && !image.is_code(entry))
-    refuse(fmt("its entry point 0x%x is not in a code section", unsigned(entry)));
+    refuse(printf_text("its entry point 0x%x is not in a code section", unsigned(entry)));
 
   uint32_t rva[16] = {}, bytes[16] = {};
   for (uint32_t d = 0; d < directory_count; ++d) {
@@ -563,12 +572,12 @@ Image check(std::span<const uint8_t> file, const Contents& out) {
     if (d == kSecurity) {
       // The one directory that is a file offset: the signature is not mapped.
       if (!within(rva[d], bytes[d], size))
-        refuse(
-            fmt("its security directory (file offset 0x%x+0x%x) lies outside the file (%zu bytes)",
-                unsigned(rva[d]), unsigned(bytes[d]), size));
+        refuse(printf_text(
+            "its security directory (file offset 0x%x+0x%x) lies outside the file (%zu bytes)",
+            unsigned(rva[d]), unsigned(bytes[d]), size));
     } else if (!image.inside(rva[d], bytes[d])) {
-      refuse(fmt("its %s directory ", kDirectoryNames[d]) + range(rva[d], bytes[d]) +
-             fmt(" lies outside the image (0x%x bytes)", unsigned(image_size)));
+      refuse(printf_text("its %s directory ", kDirectoryNames[d]) + range(rva[d], bytes[d]) +
+             printf_text(" lies outside the image (0x%x bytes)", unsigned(image_size)));
     }
   }
   if (rva[kImport]) check_imports(image, rva[kImport], out.imports);

@@ -2,6 +2,7 @@
 // error they throw for bad input.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,14 @@ std::string_view trim(std::string_view text);
 // compared so, as the simulator's Windows file system does.
 std::string lower(std::string_view text);
 bool same_ignoring_case(std::string_view a, std::string_view b);
+// printf into a string, for the one-line messages of reports: at most 255 characters.
+template <typename... Args>
+std::string printf_text(const char* format, Args... args) {
+  char text[256];
+  std::snprintf(text, sizeof text, format, args...);
+  return text;
+}
+
 // The whole file as it is, or nothing when it cannot be read.
 std::optional<std::string> read_file(const std::string& path);
 

@@ -1,3 +1,4 @@
+#include "host/core/text.h"
 #include "host/win32/validate.h"
 
 #include <algorithm>
@@ -78,15 +79,10 @@ constexpr size_t kMaxTooltipArgs = 16;
 
 constexpr const char* kAreaKinds[] = {"EndOfList", "Parent", "Child", "EndParent", "Tooltip"};
 
-template <typename... Args>
-std::string fmt(const char* format, Args... args) {
-  char text[256];
-  std::snprintf(text, sizeof text, format, args...);
-  return text;
-}
+using core::printf_text;
 
 std::string hex(const void* p) {
-  return fmt("0x%08lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p)));
+  return printf_text("0x%08lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p)));
 }
 
 // The first fault found; validation stops there.
@@ -110,17 +106,17 @@ class Checker {
     inside(rec, "record", l, offsetof(ModuleLinkage, gauges));
     if (l->module_id != kModuleId)
       fail(rec, "module id",
-           fmt("0x%x, expected 0x%x", unsigned(l->module_id), unsigned(kModuleId)));
+           printf_text("0x%x, expected 0x%x", unsigned(l->module_id), unsigned(kModuleId)));
     if (l->version != kModuleVersion)
       fail(rec, "module version",
-           fmt("0x%x, expected 0x%x", unsigned(l->version), unsigned(kModuleVersion)));
+           printf_text("0x%x, expected 0x%x", unsigned(l->version), unsigned(kModuleVersion)));
     code(rec, "init routine", l->init, true);
     code(rec, "deinit routine", l->deinit, true);
     size_t n = list_length(rec, "gauge table", l->gauges, kMaxGauges, "null terminator",
                            [](const GaugeHeader* g) { return !g; });
     if (n == 0) fail(rec, "gauge table", "empty, the module has no gauge");
     for (size_t i = 0; i < n; ++i)
-      inside(rec, fmt("gauge table entry %zu", i + 1), l->gauges[i], sizeof(GaugeHeader));
+      inside(rec, printf_text("gauge table entry %zu", i + 1), l->gauges[i], sizeof(GaugeHeader));
   }
 
   void imports(const ModuleImports* t) {
@@ -128,27 +124,28 @@ class Checker {
     writable(rec, "record", t, sizeof *t);
     if (t->panel.id != kImportPanelServices)
       fail(rec, "first entry",
-           fmt("id 0x%x, expected 0x%x", unsigned(t->panel.id), unsigned(kImportPanelServices)));
+           printf_text("id 0x%x, expected 0x%x", unsigned(t->panel.id),
+                       unsigned(kImportPanelServices)));
     if (t->end.id != 0 || t->end.services != nullptr)
       fail(rec, "end entry",
-           fmt("id 0x%x, pointer %s, expected all zero", unsigned(t->end.id),
-               hex(t->end.services).c_str()));
+           printf_text("id 0x%x, pointer %s, expected all zero", unsigned(t->end.id),
+                       hex(t->end.services).c_str()));
   }
 
   void gauge(const GaugeHeader* g, size_t number) {
-    std::string rec = fmt("gauge %zu", number);
+    std::string rec = printf_text("gauge %zu", number);
     std::string name = text(rec, "name", g->name, kMaxNameLength, true);
     if (name.empty()) fail(rec, "name", "empty");
     rec = "gauge " + name;
     if (g->version != kHeaderVersion)
       fail(rec, "header version",
-           fmt("%u, expected %u", unsigned(g->version), unsigned(kHeaderVersion)));
+           printf_text("%u, expected %u", unsigned(g->version), unsigned(kHeaderVersion)));
     inside(rec, "root list", g->root, sizeof *g->root);
     if (!g->root[0]) fail(rec, "root list", "the root element is null");
     inside(rec, "mouse-area list", g->mouse_areas, sizeof(MouseArea));
     code(rec, "service callback", g->service, false);
     for (size_t i = 0; i < std::size(g->phase_routines); ++i)
-      code(rec, fmt("per-phase routine %zu", i + 1), g->phase_routines[i], true);
+      code(rec, printf_text("per-phase routine %zu", i + 1), g->phase_routines[i], true);
     Tree tree{g, rec, {}};
     element(tree, g->root[0]);
     mouse_areas(rec, g->mouse_areas);
@@ -166,7 +163,8 @@ class Checker {
     if (image_.contains(p, bytes)) return;
     if (!image_.contains(p, 1)) fail(rec, field, hex(p) + " is outside the module");
     fail(rec, field,
-         fmt("%s: its %zu bytes run past the end of the module's section", hex(p).c_str(), bytes));
+         printf_text("%s: its %zu bytes run past the end of the module's section", hex(p).c_str(),
+                     bytes));
   }
 
   // Records the workbench writes into (bindings, image flags, the services pointer).
@@ -196,10 +194,10 @@ class Checker {
              hex(s) + ": the text runs past the end of the module's section without a NUL");
       char c = s[i];
       if (c == 0) return out;
-      if (i == max) fail(rec, field, fmt("no NUL within %zu characters", max));
+      if (i == max) fail(rec, field, printf_text("no NUL within %zu characters", max));
       if (printable && (c < 0x20 || c > 0x7e))
         fail(rec, field,
-             fmt("character %zu is 0x%02x, not printable", i + 1, unsigned(uint8_t(c))));
+             printf_text("character %zu is 0x%02x, not printable", i + 1, unsigned(uint8_t(c))));
       out += c;
     }
   }
@@ -212,27 +210,28 @@ class Checker {
     for (size_t i = 0;; ++i) {
       if (!image_.contains(list + i, sizeof(T)))
         fail(rec, field,
-             fmt("%s: no %s before the end of the module's section (%zu entries)",
-                 hex(list).c_str(), end_name, i));
+             printf_text("%s: no %s before the end of the module's section (%zu entries)",
+                         hex(list).c_str(), end_name, i));
       if (is_end(list[i])) return i;
-      if (i == max) fail(rec, field, fmt("no %s within %zu entries", end_name, max));
+      if (i == max) fail(rec, field, printf_text("no %s within %zu entries", end_name, max));
     }
   }
 
   void element(Tree& t, const ElementHeader* e) {
     const size_t number = t.numbers.size() + 1;
     if (number > kMaxElements)
-      fail(t.gauge, "element tree", fmt("more than %zu elements", kMaxElements));
+      fail(t.gauge, "element tree", printf_text("more than %zu elements", kMaxElements));
     t.numbers[e] = number;
-    std::string rec = t.gauge + fmt(", element %zu", number);
+    std::string rec = t.gauge + printf_text(", element %zu", number);
     writable(rec, "record", e, sizeof *e);
     const auto kind = static_cast<uint32_t>(e->kind);
     const KindLayout* layout = kind_layout(e->kind);
-    if (!layout) fail(rec, "kind", fmt("%u is not an element kind", unsigned(kind)));
+    if (!layout) fail(rec, "kind", printf_text("%u is not an element kind", unsigned(kind)));
     if (!layout->size)
       fail(rec, "kind",
-           fmt("%u (%s) is an unsupported element kind", unsigned(kind), layout->info->name));
-    rec += fmt(" (%s)", layout->info->name);
+           printf_text("%u (%s) is an unsupported element kind", unsigned(kind),
+                       layout->info->name));
+    rec += printf_text(" (%s)", layout->info->name);
     writable(rec, "record", e, layout->size);
     if (e->gauge != t.header)
       fail(rec, "gauge", hex(e->gauge) + " is not the gauge's header " + hex(t.header));
@@ -247,7 +246,8 @@ class Checker {
       const ElementHeader* child = e->children[i];
       if (auto it = t.numbers.find(child); it != t.numbers.end())
         fail(rec, "child list",
-             fmt("entry %zu is element %zu again (a loop or a shared element)", i + 1, it->second));
+             printf_text("entry %zu is element %zu again (a loop or a shared element)", i + 1,
+                         it->second));
       element(t, child);
     }
   }
@@ -257,20 +257,20 @@ class Checker {
       const auto rows = field<uint32_t>(e, l.rows);
       if (rows < 1 || rows > kMaxRows)
         fail(rec, "calibration rows",
-             fmt("%u, expected 1 to %u", unsigned(rows), unsigned(kMaxRows)));
+             printf_text("%u, expected 1 to %u", unsigned(rows), unsigned(kMaxRows)));
       inside(rec, "calibration table", field<const void*>(e, l.table),
              rows * sizeof(NonlinearityPoint));
     }
     if (l.switch_mode != kNoField) {
       const auto mode = field<uint32_t>(e, l.switch_mode);
       if (mode != kSwitchModePictureNumber)
-        fail(rec, "switch mode", fmt("%u is an unsupported switch mode", unsigned(mode)));
+        fail(rec, "switch mode", printf_text("%u is an unsupported switch mode", unsigned(mode)));
     }
     if (l.picture_count != kNoField) {
       const uint32_t count = picture_count(e);
       if (count < 1 || count > kMaxPictures)
         fail(rec, "picture count",
-             fmt("%u, expected 1 to %u", unsigned(count), unsigned(kMaxPictures)));
+             printf_text("%u, expected 1 to %u", unsigned(count), unsigned(kMaxPictures)));
     }
     for (const SlotLayout& s : slots_of(e)) code(rec, s.info.callback, slot_callback(e, s), true);
     if (l.texture_scale != kNoField) {
@@ -279,7 +279,7 @@ class Checker {
           {"vertical texture scale", field<float>(e, l.texture_scale + sizeof(float))}};
       for (auto [name, scale] : scales)
         if (!(std::isfinite(scale) && scale > 0))
-          fail(rec, name, fmt("%g, expected a finite scale above 0", double(scale)));
+          fail(rec, name, printf_text("%g, expected a finite scale above 0", double(scale)));
     }
   }
 
@@ -289,17 +289,18 @@ class Checker {
     int open = 0;  // Parents not yet ended
     for (size_t i = 0; i < kMaxAreas; ++i) {
       const MouseArea* a = list + i;
-      std::string rec = gauge + fmt(", mouse area %zu", i + 1);
+      std::string rec = gauge + printf_text(", mouse area %zu", i + 1);
       if (!image_.contains(a, sizeof *a))
         fail(rec, "record",
              hex(a) + " is past the end of the module's section: the list has no EndOfList");
       const auto kind = static_cast<uint32_t>(a->kind);
       if (kind >= std::size(kAreaKinds))
-        fail(rec, "kind", fmt("%u is not a mouse-area kind", unsigned(kind)));
-      rec += fmt(" (%s)", kAreaKinds[kind]);
+        fail(rec, "kind", printf_text("%u is not a mouse-area kind", unsigned(kind)));
+      rec += printf_text(" (%s)", kAreaKinds[kind]);
       switch (a->kind) {
         case MouseAreaKind::EndOfList:
-          if (open) fail(rec, "kind", fmt("the list ends with %d Parent area(s) not ended", open));
+          if (open)
+            fail(rec, "kind", printf_text("the list ends with %d Parent area(s) not ended", open));
           return;
         case MouseAreaKind::Parent: ++open; break;
         case MouseAreaKind::EndParent:
@@ -311,7 +312,7 @@ class Checker {
           code(rec, "callback", a->target.callback, false);
           if (a->box.width < 0 || a->box.height < 0)
             fail(rec, "box",
-                 fmt("%d x %d, a negative size", int(a->box.width), int(a->box.height)));
+                 printf_text("%d x %d, a negative size", int(a->box.width), int(a->box.height)));
           break;
         case MouseAreaKind::Tooltip:
           if (!open) fail(rec, "kind", "a Tooltip outside any Parent area");
@@ -322,7 +323,7 @@ class Checker {
           break;
       }
     }
-    fail(gauge, "mouse-area list", fmt("no EndOfList within %zu areas", kMaxAreas));
+    fail(gauge, "mouse-area list", printf_text("no EndOfList within %zu areas", kMaxAreas));
   }
 
   const ImageMap& image_;

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "host/core/text.h"
 #include "host/core/dib.h"
 #include "host/win32/check/check.h"
 #include "host/win32/kinds.h"
@@ -19,12 +20,7 @@ namespace host::check {
 
 namespace {
 
-template <typename... Args>
-std::string fmt(const char* format, Args... args) {
-  char text[256];
-  std::snprintf(text, sizeof text, format, args...);
-  return text;
-}
+using core::printf_text;
 
 constexpr core::Rgb kBlack{0, 0, 0};       // transparent
 constexpr core::Rgb kMaskWindow{1, 1, 1};  // where a mask lets its sprite show
@@ -46,9 +42,10 @@ class PictureCheck {
   }
 
   std::string summary() const {
-    std::string s = fmt("%zu bitmap%s decode%s", decoded_.size(), decoded_.size() == 1 ? "" : "s",
-                        decoded_.size() == 1 ? "s" : "");
-    if (masks_) s += fmt("; %u sprite mask%s with a window", masks_, masks_ == 1 ? "" : "s");
+    std::string s = printf_text("%zu bitmap%s decode%s", decoded_.size(),
+                                decoded_.size() == 1 ? "" : "s", decoded_.size() == 1 ? "s" : "");
+    if (masks_)
+      s += printf_text("; %u sprite mask%s with a window", masks_, masks_ == 1 ? "" : "s");
     if (!sizes_.empty()) s += "; every element within its background (" + sizes_ + ")";
     return s;
   }
@@ -90,10 +87,11 @@ class PictureCheck {
   // panels sometimes do it on purpose, but what lies outside is not drawn.
   void placed(const std::string& where, const Rect& r) {
     if (!background_ || r.inside(*background_)) return;
-    g_.warn(where, fmt("it spans (%lld, %lld) to (%lld, %lld), past the %lld x %lld background: "
-                       "what lies outside is not drawn",
-                       (long long)r.x0, (long long)r.y0, (long long)r.x1, (long long)r.y1,
-                       (long long)background_->x1, (long long)background_->y1));
+    g_.warn(where,
+            printf_text("it spans (%lld, %lld) to (%lld, %lld), past the %lld x %lld background: "
+                        "what lies outside is not drawn",
+                        (long long)r.x0, (long long)r.y0, (long long)r.x1, (long long)r.y1,
+                        (long long)background_->x1, (long long)background_->y1));
   }
 
   static Rect at(gauge::Point p, const core::RgbImage& image) {
@@ -101,9 +99,10 @@ class PictureCheck {
   }
 
   void element(const gauge::ElementHeader* e) {
-    const std::string label = gauge_ + fmt(", element %zu (%s)", ++number_, kind_name(e->kind));
+    const std::string label =
+        gauge_ + printf_text(", element %zu (%s)", ++number_, kind_name(e->kind));
     const uint32_t id = e->bitmap_id;
-    const std::string own = label + fmt(": bitmap 0x%x", unsigned(id));
+    const std::string own = label + printf_text(": bitmap 0x%x", unsigned(id));
     constexpr const char* kMissing = "no such bitmap in the module";
     if (number_ == 1)
       if (auto* p = bitmap(own, id, kMissing)) background(own, e, *p);
@@ -111,8 +110,8 @@ class PictureCheck {
       case gauge::ElementKind::Icon: {
         const uint32_t n = picture_count(e);
         for (uint32_t k = 0; k < n; ++k) {
-          const std::string w = label + fmt(": picture %u of %u (bitmap 0x%x)", unsigned(k + 1),
-                                            unsigned(n), unsigned(id + k));
+          const std::string w = label + printf_text(": picture %u of %u (bitmap 0x%x)",
+                                                    unsigned(k + 1), unsigned(n), unsigned(id + k));
           if (auto* p = bitmap(w, id + k, kMissing)) placed(w, at(e->position, *p));
         }
         break;
@@ -122,7 +121,7 @@ class PictureCheck {
         break;
       case gauge::ElementKind::Sprite:
         if (bitmap(own, id, kMissing)) {
-          const std::string where = label + fmt(": mask (bitmap 0x%x)", unsigned(id + 1));
+          const std::string where = label + printf_text(": mask (bitmap 0x%x)", unsigned(id + 1));
           if (auto* mask = bitmap(where, id + 1,
                                   "no such bitmap in the module: a sprite is seen through its "
                                   "mask, the bitmap whose id follows its own"))
@@ -142,7 +141,7 @@ class PictureCheck {
   void background(const std::string& where, const gauge::ElementHeader* e,
                   const core::RgbImage& p) {
     background_ = Rect{0, 0, p.width, p.height};
-    sizes_ += (sizes_.empty() ? "" : ", ") + fmt("%d x %d", p.width, p.height);
+    sizes_ += (sizes_.empty() ? "" : ", ") + printf_text("%d x %d", p.width, p.height);
     const bool transparent = e->image_flags & gauge::image_flags::kTransparent;
     if (transparent &&
         std::all_of(p.pixels.begin(), p.pixels.end(), [](core::Rgb c) { return c == kBlack; }))
@@ -156,7 +155,8 @@ class PictureCheck {
     const gauge::Point pivot = e->offset;
     if (pivot.x < 0 || pivot.y < 0 || pivot.x >= p.width || pivot.y >= p.height)
       g_.fail(label + ": pivot (offset)",
-              fmt("(%d, %d) lies outside its %d x %d bitmap: the needle turns about a point off "
+              printf_text(
+                  "(%d, %d) lies outside its %d x %d bitmap: the needle turns about a point off "
                   "its picture",
                   int(pivot.x), int(pivot.y), p.width, p.height));
     // Pointing at each calibration row, the needle's painted pixels (pure black is
@@ -186,8 +186,8 @@ class PictureCheck {
       const Rect reach{int64_t(std::floor(x0 + 0.5)), int64_t(std::floor(y0 + 0.5)),
                        int64_t(std::ceil(x1 - 0.5)), int64_t(std::ceil(y1 - 0.5))};
       if (background_ && !reach.inside(*background_)) {
-        placed(label + fmt(": bitmap 0x%x pointing at (%d, %d)", unsigned(e->bitmap_id), int(row.x),
-                           int(row.y)),
+        placed(label + printf_text(": bitmap 0x%x pointing at (%d, %d)", unsigned(e->bitmap_id),
+                                   int(row.x), int(row.y)),
                reach);
         return;
       }
@@ -216,7 +216,8 @@ class PictureCheck {
     const int64_t cy = int64_t(e->offset.y) - e->position.y;
     if (cx < window.x0 || cy < window.y0 || cx >= window.x1 || cy >= window.y1)
       g_.warn(where,
-              fmt("the sprite's centre point (%d, %d) lies outside the mask's window, which "
+              printf_text(
+                  "the sprite's centre point (%d, %d) lies outside the mask's window, which "
                   "spans (%lld, %lld) to (%lld, %lld) on the gauge: at rest the sprite shows off "
                   "its window",
                   int(e->offset.x), int(e->offset.y), (long long)(window.x0 + e->position.x),

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/text.h"
 #include "host/core/pe_headers.h"
 #include "host/win32/check/check.h"
 #include "host/win32/check/module_bytes.h"
@@ -17,12 +18,7 @@ namespace host::check {
 
 namespace {
 
-template <typename... Args>
-std::string fmt(const char* format, Args... args) {
-  char text[256];
-  std::snprintf(text, sizeof text, format, args...);
-  return text;
-}
+using core::printf_text;
 
 // "error 126 (The specified module could not be found.)"
 std::string system_error(DWORD error) {
@@ -30,12 +26,12 @@ std::string system_error(DWORD error) {
   DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                            error, 0, text, sizeof text, nullptr);
   while (n && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ')) text[--n] = 0;
-  std::string out = fmt(error < 0x10000 ? "error %lu" : "error 0x%08lx", error);
+  std::string out = printf_text(error < 0x10000 ? "error %lu" : "error 0x%08lx", error);
   return n ? out + " (" + text + ")" : out;
 }
 
 std::string counted(size_t n, const char* thing) {
-  return fmt("%zu %s%s", n, thing, n == 1 ? "" : "s");
+  return printf_text("%zu %s%s", n, thing, n == 1 ? "" : "s");
 }
 
 // The counts of one gauge for the pass line.
@@ -55,20 +51,21 @@ void check_calibration(Group& g, const std::string& label, const gauge::ElementH
   counts.rows += rows;
   for (uint32_t r = 0; r < rows; ++r) {
     const gauge::NonlinearityPoint& row = table[r];
-    const std::string where = label + fmt(": calibration row %u", unsigned(r + 1));
+    const std::string where = label + printf_text(": calibration row %u", unsigned(r + 1));
     if (!std::isfinite(row.value))
-      g.fail(where,
-             fmt("its value is %g: no result of the callback can be placed by it", row.value));
+      g.fail(where, printf_text("its value is %g: no result of the callback can be placed by it",
+                                row.value));
     if (row.x == e->position.x && row.y == e->position.y)
-      g.fail(where, fmt("its point (%d, %d) is the needle's pivot on the gauge (its position), "
-                        "which gives the needle no direction",
-                        int(row.x), int(row.y)));
+      g.fail(where,
+             printf_text("its point (%d, %d) is the needle's pivot on the gauge (its position), "
+                         "which gives the needle no direction",
+                         int(row.x), int(row.y)));
   }
 }
 
 void walk(Group& g, const std::string& gauge, const gauge::ElementHeader* e, Counts& counts) {
   const std::string label =
-      gauge + fmt(", element %zu (%s)", counts.elements + 1, kind_name(e->kind));
+      gauge + printf_text(", element %zu (%s)", counts.elements + 1, kind_name(e->kind));
   ++counts.elements;
   check_calibration(g, label, e, *kind_layout(e->kind), counts);
   if (e->children)
@@ -108,7 +105,7 @@ void check_loaded(Group& g, HMODULE h) {
     each += (n ? "; " : "") + name + (linkage->gauges[1] ? ": " : "): ") + line;
   }
   if (g.verdict == Verdict::Pass)
-    g.reason = n == 1 ? "1 gauge (" + each : fmt("%zu gauges: ", n) + each;
+    g.reason = n == 1 ? "1 gauge (" + each : printf_text("%zu gauges: ", n) + each;
 }
 
 void records_checks(Group& g, const std::string& path) {

@@ -143,7 +143,8 @@ void Recorder::end_gesture() {
     text = "click " + g.module + " " + point(g.path[0]);
   } else {
     text = (moved ? "drag " : "hold ") + g.module;
-    for (size_t i = 0; i < (moved ? g.path.size() : 1); ++i) text += " " + point(g.path[i]);
+    for (size_t i = 0; i < (moved ? g.path.size() : 1); ++i)
+      text.append(" ").append(point(g.path[i]));
     // The duration's end is the release frame's time, written as the times are.
     double from = std::stod(frame_time(g.start, kRate)), to = std::stod(frame_time(frame_, kRate));
     text += " for " + decimal(to - from);
