@@ -121,7 +121,8 @@ TEST(CheckStatic, AModuleTheLoaderRefusesFailsItsRecords) {
   const Group records = check_records(path);
   ASSERT_EQ(records.verdict, Verdict::Fail) << findings(records);
   EXPECT_EQ(records.findings[0].where, "loading");
-  EXPECT_TRUE(records.findings[0].what.starts_with("the system loader refuses it: error 126"))
+  EXPECT_TRUE(
+      records.findings[0].what.starts_with("not a loadable 32-bit Windows DLL (error 126: "))
       << records.findings[0].what;
   EXPECT_EQ(check_file(path).findings.size(), 1u);
 

@@ -197,7 +197,7 @@ TEST(Loader, DamageBeyondTheHeaderCheckEndsInOneLine) {
          ASSERT_NE(at, m.bytes.end());
          std::memcpy(&*at, "NOSUCH32", 8);
        },
-       "info", "not a loadable 32-bit Windows DLL (error 126)"},
+       "info", "not a loadable 32-bit Windows DLL (error 126: "},
       {"resource_directory_in_code", [](ModuleFile& m) { m.set_directory(2, 0x1000, 0x300); },
        "render", "element 1 (StaticImage): bitmap 0x100: no such bitmap in the module"},
       {"resource_entry_out_of_the_image",

@@ -26,21 +26,7 @@ std::string missing_import(const core::ImportedModule& dll) {
   return missing;
 }
 
-namespace {
-
-// Windows refuses a module that imports a function its DLL lacks; Wine binds a stub that aborts
-// the process when called. Looking each one up first gives Windows' answer on both.
-void check_imports(const std::string& path, const std::vector<core::ImportedModule>& imports) {
-  for (const auto& dll : imports)
-    if (const std::string missing = missing_import(dll); !missing.empty())
-      throw ModuleError(path + ": not a loadable module: it imports " + missing + " from " +
-                        dll.name + ", which has no such function");
-}
-
-// The system loader trusts a module's headers and faults or spins inside LoadLibrary on a
-// directory pointing outside the image, so the file's headers are checked first. A missing file
-// or a folder is bad input rather than a faulty module.
-void check_file(const std::string& path) {
+std::vector<uint8_t> read_module_bytes(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
@@ -61,6 +47,36 @@ void check_file(const std::string& path) {
   in.seekg(0);
   if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
     throw core::InputError(path + ": cannot read the file");
+  return bytes;
+}
+
+namespace {
+
+// Windows refuses a module that imports a function its DLL lacks; Wine binds a stub that aborts
+// the process when called. Looking each one up first gives Windows' answer on both.
+void check_imports(const std::string& path, const std::vector<core::ImportedModule>& imports) {
+  for (const auto& dll : imports)
+    if (const std::string missing = missing_import(dll); !missing.empty())
+      throw ModuleError(path + ": not a loadable module: it imports " + missing + " from " +
+                        dll.name + ", which has no such function");
+}
+
+// "error 126: The specified module could not be found.": a system error number in decimal, as
+// Windows documents them, a status code in hex, and the system's words for it.
+std::string system_error(DWORD error) {
+  std::string out = core::printf_text(error < 0x10000 ? "error %lu" : "error 0x%08lx", error);
+  char text[256] = "";
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           error, 0, text, sizeof text, nullptr);
+  while (n && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ')) text[--n] = 0;
+  return n ? out + ": " + text : out;
+}
+
+// The system loader trusts a module's headers and faults or spins inside LoadLibrary on a
+// directory pointing outside the image, so the file's headers are checked first. A missing file
+// or a folder is bad input rather than a faulty module.
+void check_file(const std::string& path) {
+  const std::vector<uint8_t> bytes = read_module_bytes(path);
   std::vector<core::ImportedModule> imports;
   if (std::string why = core::check_module_headers(bytes, &imports); !why.empty())
     throw ModuleError(path + ": " + why);
@@ -83,7 +99,7 @@ std::string Module::where(const void* address) const {
   return text;
 }
 
-Module open_module(const std::string& path) {
+Module load_module(const std::string& path) {
   check_file(path);
   Module m;
   m.path = path;
@@ -93,20 +109,21 @@ Module open_module(const std::string& path) {
   if (!GetFullPathNameA(path.c_str(), sizeof full, full, nullptr))
     throw ModuleError(path + ": cannot resolve the path");
   m.handle = LoadLibraryA(full);
-  if (!m.handle) {
-    // A system error number in decimal, as Windows documents them; a status code in hex.
-    const DWORD error = GetLastError();
-    char text[32];
-    std::snprintf(text, sizeof text, error < 0x10000 ? "%lu" : "0x%08lx", error);
-    throw ModuleError(path + ": not a loadable 32-bit Windows DLL (error " + text + ")");
-  }
-  auto fail = [&](const std::string& why) {
-    FreeLibrary(m.handle);
-    throw ModuleError(path + ": " + why);
-  };
+  if (!m.handle)
+    throw ModuleError(path + ": not a loadable 32-bit Windows DLL (" +
+                      system_error(GetLastError()) + ")");
   m.image = map_image(m.handle);
   m.linkage = reinterpret_cast<gauge::ModuleLinkage*>(GetProcAddress(m.handle, "Linkage"));
   m.imports = reinterpret_cast<gauge::ModuleImports*>(GetProcAddress(m.handle, "ImportTable"));
+  return m;
+}
+
+Module open_module(const std::string& path) {
+  Module m = load_module(path);
+  auto fail = [&](const std::string& why) {
+    close_module(m);
+    throw ModuleError(path + ": " + why);
+  };
   if (!m.linkage) fail("not a gauge module: it exports no Linkage");
   if (!m.imports) fail("not a gauge module: it exports no ImportTable");
   if (std::string error = validate_module(m.image, m.linkage, m.imports); !error.empty())

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,6 +31,15 @@ struct Module {
   gauge::GaugeHeader* gauge(const std::string& gauge_name) const;  // null when absent
   std::string where(const void* address) const;  // "ZB_Quen_Throt+0x1234", for reports
 };
+
+// The whole module file, read before the system loader sees it. Throws core::InputError for a
+// missing file, a folder or a failed read, ModuleError for a file too large to be a module.
+std::vector<uint8_t> read_module_bytes(const std::string& path);
+
+// Loads the DLL, its file's headers and imports checked first, and finds its two exports (null
+// when missing). Its records are not checked and nothing is written into it: what open_module
+// and the check of the records build on. Throws core::InputError or ModuleError.
+Module load_module(const std::string& path);
 
 // Loads the DLL and checks it: exports, module id and version, every record. On success the
 // services table is written into its ImportTable. Nothing of the module is called yet.

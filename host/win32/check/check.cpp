@@ -4,6 +4,11 @@
 
 namespace host::check {
 
+std::string without_path(const std::string& path, const std::string& message) {
+  const std::string prefix = path + ": ";
+  return message.starts_with(prefix) ? message.substr(prefix.size()) : message;
+}
+
 ModuleReport check_module(const std::string& path, const Settings& settings,
                           const std::function<void(const Group&)>& done) {
   ModuleReport report{path, {}};

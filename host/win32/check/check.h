@@ -16,6 +16,9 @@ using core::Group;
 using core::ModuleReport;
 using core::Verdict;
 
+// What a workbench error says without the module's path in front, which the report has given.
+std::string without_path(const std::string& path, const std::string& message);
+
 struct Settings {
   bool quick = false;  // 100 lifecycles instead of 1000
   // The folder holding the GaugeSound.dll that the lifecycle makes present and absent; empty for

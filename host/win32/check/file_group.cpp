@@ -12,7 +12,8 @@
 #include "framework/records.h"
 #include "host/core/pe_headers.h"
 #include "host/win32/check/check.h"
-#include "host/win32/check/module_bytes.h"
+#include "host/core/text.h"
+#include "host/win32/module.h"
 
 namespace host::check {
 
@@ -36,10 +37,7 @@ constexpr const char* kRuntimePrefixes[] = {
     "msvcp",    "vcruntime", "concrt",        "vcomp",  "ucrtbased",
 };
 
-std::string lower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+using core::lower;
 
 bool is_system_dll(const std::string& name) {
   const std::string n = lower(name);
@@ -139,8 +137,10 @@ void check_imports(Group& g, const core::ModuleFile& m) {
 
 void file_checks(Group& g, const std::string& path) {
   std::vector<uint8_t> bytes;
-  if (std::string why = read_module_bytes(path, bytes); !why.empty()) {
-    g.fail("file", why);
+  try {
+    bytes = read_module_bytes(path);
+  } catch (const std::exception& e) {
+    g.fail("file", without_path(path, e.what()));
     return;
   }
   core::ModuleFile m;

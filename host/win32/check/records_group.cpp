@@ -10,7 +10,7 @@
 #include "host/core/text.h"
 #include "host/core/pe_headers.h"
 #include "host/win32/check/check.h"
-#include "host/win32/check/module_bytes.h"
+#include "host/win32/module.h"
 #include "host/win32/kinds.h"
 #include "host/win32/validate.h"
 
@@ -19,16 +19,6 @@ namespace host::check {
 namespace {
 
 using core::printf_text;
-
-// "error 126 (The specified module could not be found.)"
-std::string system_error(DWORD error) {
-  char text[256] = "";
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                           error, 0, text, sizeof text, nullptr);
-  while (n && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ')) text[--n] = 0;
-  std::string out = printf_text(error < 0x10000 ? "error %lu" : "error 0x%08lx", error);
-  return n ? out + " (" + text + ")" : out;
-}
 
 std::string counted(size_t n, const char* thing) {
   return printf_text("%zu %s%s", n, thing, n == 1 ? "" : "s");
@@ -79,15 +69,14 @@ size_t mouse_areas(const gauge::MouseArea* a) {
   return n;
 }
 
-void check_loaded(Group& g, HMODULE h) {
-  auto* linkage = reinterpret_cast<gauge::ModuleLinkage*>(GetProcAddress(h, "Linkage"));
-  auto* imports = reinterpret_cast<gauge::ModuleImports*>(GetProcAddress(h, "ImportTable"));
-  if (!linkage || !imports) {
-    g.fail("exports", std::string("it exports no ") + (linkage ? "ImportTable" : "Linkage") +
+void check_loaded(Group& g, const Module& m) {
+  gauge::ModuleLinkage* linkage = m.linkage;
+  if (!m.linkage || !m.imports) {
+    g.fail("exports", std::string("it exports no ") + (m.linkage ? "ImportTable" : "Linkage") +
                           ": its records cannot be reached");
     return;
   }
-  if (auto fault = find_record_fault(map_image(h), linkage, imports)) {
+  if (auto fault = find_record_fault(m.image, m.linkage, m.imports)) {
     g.fail(fault->record + ": " + fault->field, fault->problem);
     return;
   }
@@ -109,31 +98,16 @@ void check_loaded(Group& g, HMODULE h) {
 }
 
 void records_checks(Group& g, const std::string& path) {
-  // The loader trusts the headers and faults or spins inside LoadLibrary on bad ones.
-  std::vector<uint8_t> bytes;
-  std::string why = read_module_bytes(path, bytes);
-  if (why.empty()) why = core::check_module_headers(bytes);
-  if (!why.empty()) {
-    g.fail("file", why + ": not loaded");
+  // Loaded only: neither init nor anything else of the module is called.
+  Module m;
+  try {
+    m = load_module(path);
+  } catch (const std::exception& e) {
+    g.fail("loading", without_path(path, e.what()));
     return;
   }
-  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  char full[MAX_PATH];
-  if (!GetFullPathNameA(path.c_str(), sizeof full, full, nullptr)) {
-    g.fail("file", "cannot resolve the path");
-    return;
-  }
-  struct Loaded {
-    HMODULE h;
-    ~Loaded() {
-      if (h) FreeLibrary(h);
-    }
-  } loaded{LoadLibraryA(full)};
-  if (!loaded.h) {
-    g.fail("loading", "the system loader refuses it: " + system_error(GetLastError()));
-    return;
-  }
-  check_loaded(g, loaded.h);
+  check_loaded(g, m);
+  close_module(m);
 }
 
 }  // namespace
