@@ -66,15 +66,10 @@ void element(const Module& m, ElementHeader* e, int& index, std::ostream& out) {
 // proportions only when its width and height follow this.
 std::string size_line(const Module& m, const GaugeHeader& g) {
   uint32_t id = g.root[0]->bitmap_id;
-  HRSRC resource = FindResourceA(m.handle, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2) /* bitmap */);
-  HGLOBAL loaded = resource ? LoadResource(m.handle, resource) : nullptr;
-  const auto* data = static_cast<const uint8_t*>(loaded ? LockResource(loaded) : nullptr);
-  DWORD bytes = resource ? SizeofResource(m.handle, resource) : 0;
-  if (!data || !m.image.contains(data, bytes))
-    return printf_text("size unknown: no bitmap 0x%x", unsigned(id));
-  core::DibResult dib = core::decode_dib({data, bytes});
-  if (!dib) return printf_text("size unknown: bitmap 0x%x: %s", unsigned(id), dib.error.c_str());
-  return printf_text("size %d x %d pixels (its background)", dib.image.width, dib.image.height);
+  const std::optional<core::DibResult> dib = module_bitmap(m, id);
+  if (!dib) return printf_text("size unknown: no bitmap 0x%x", unsigned(id));
+  if (!*dib) return printf_text("size unknown: bitmap 0x%x: %s", unsigned(id), dib->error.c_str());
+  return printf_text("size %d x %d pixels (its background)", dib->image.width, dib->image.height);
 }
 
 }  // namespace

@@ -26,6 +26,17 @@ std::string missing_import(const core::ImportedModule& dll) {
   return missing;
 }
 
+std::optional<core::DibResult> module_bitmap(const Module& m, uint32_t id) {
+  HRSRC resource =
+      FindResourceA(m.handle, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2) /* RT_BITMAP */);
+  if (!resource) return std::nullopt;
+  const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(m.handle, resource)));
+  const DWORD size = SizeofResource(m.handle, resource);
+  if (!data || !m.image.contains(data, size))
+    return core::DibResult{{}, "its resource cannot be read"};
+  return core::decode_dib({data, size});
+}
+
 std::vector<uint8_t> read_module_bytes(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {

@@ -4,11 +4,13 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "framework/records.h"
+#include "host/core/dib.h"
 #include "host/core/pe_headers.h"
 #include "host/win32/validate.h"
 
@@ -31,6 +33,11 @@ struct Module {
   gauge::GaugeHeader* gauge(const std::string& gauge_name) const;  // null when absent
   std::string where(const void* address) const;  // "ZB_Quen_Throt+0x1234", for reports
 };
+
+// Bitmap `id` of the loaded module, decoded, or the error of why not: "its resource cannot be
+// read" (it does not lie in the module's image), or what the decoder found. Nothing when the
+// module has no such bitmap.
+std::optional<core::DibResult> module_bitmap(const Module& module, uint32_t id);
 
 // The whole module file, read before the system loader sees it. Throws core::InputError for a
 // missing file, a folder or a failed read, ModuleError for a file too large to be a module.

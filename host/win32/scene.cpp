@@ -14,17 +14,10 @@ std::shared_ptr<const core::Picture> PictureCache::get(const Module& m, uint32_t
   if (auto it = pictures_.find(key); it != pictures_.end()) return it->second;
   char where[96];
   std::snprintf(where, sizeof where, ": %s: bitmap 0x%x: ", element.c_str(), unsigned(id));
-  HRSRC resource =
-      FindResourceA(m.handle, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2) /* RT_BITMAP */);
-  if (!resource) throw ModuleError(m.path + where + "no such bitmap in the module");
-  HGLOBAL loaded = LoadResource(m.handle, resource);
-  auto* data = static_cast<const uint8_t*>(LockResource(loaded));
-  DWORD size = SizeofResource(m.handle, resource);
-  if (!data || !m.image.contains(data, size))
-    throw ModuleError(m.path + where + "unreadable resource");
-  core::DibResult dib = core::decode_dib({data, size});
-  if (!dib) throw ModuleError(m.path + where + dib.error);
-  auto picture = std::make_shared<const core::Picture>(std::move(dib.image), transparent);
+  std::optional<core::DibResult> dib = module_bitmap(m, id);
+  if (!dib) throw ModuleError(m.path + where + "no such bitmap in the module");
+  if (!*dib) throw ModuleError(m.path + where + dib->error);
+  auto picture = std::make_shared<const core::Picture>(std::move(dib->image), transparent);
   pictures_.emplace(key, picture);
   return picture;
 }

@@ -55,25 +55,9 @@ class PictureCheck {
   const core::RgbImage* bitmap(const std::string& where, uint32_t id, const char* missing) {
     auto it = decoded_.find(id);
     if (it == decoded_.end()) {
-      std::string error;
-      core::RgbImage image;
-      HRSRC resource =
-          FindResourceA(m_.handle, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2) /* RT_BITMAP */);
-      const uint8_t* data = nullptr;
-      DWORD size = 0;
-      if (resource) {
-        data = static_cast<const uint8_t*>(LockResource(LoadResource(m_.handle, resource)));
-        size = SizeofResource(m_.handle, resource);
-      }
-      if (!resource) {
-        error = missing;
-      } else if (!data || !m_.image.contains(data, size)) {
-        error = "its resource cannot be read";
-      } else if (core::DibResult dib = core::decode_dib({data, size}); !dib) {
-        error = "it does not decode: " + dib.error;
-      } else {
-        image = std::move(dib.image);
-      }
+      std::optional<core::DibResult> dib = module_bitmap(m_, id);
+      std::string error = !dib ? missing : dib->error;
+      core::RgbImage image = dib ? std::move(dib->image) : core::RgbImage{};
       it = decoded_.emplace(id, Decoded{std::move(image), std::move(error)}).first;
     }
     if (!it->second.error.empty()) {
