@@ -376,7 +376,8 @@ PanelConfig parse_panel_config(std::string_view bytes, const std::string& name) 
   window = nullptr;
 
   // The simulator reads a window's gauge lines gauge00, gauge01, ... up to the first number
-  // that is not there: the lines numbered after it are left out.
+  // that is not there and leaves out the lines numbered after it; they are drawn here, so that
+  // they can be seen and numbered again.
   for (size_t i = 0; i < config.windows.size(); ++i) {
     PanelWindow& w = config.windows[i];
     std::set<int> present;
@@ -391,19 +392,15 @@ PanelConfig parse_panel_config(std::string_view bytes, const std::string& name) 
         std::min_element(keys[i].begin(), keys[i].end(), [&](const Key& a, const Key& b) {
           return (a.number > gap ? a.number : INT_MAX) < (b.number > gap ? b.number : INT_MAX);
         });
-    std::erase_if(w.gauges, [&](const PanelGauge& g) { return gauge_number(g.key) > gap; });
-    std::erase_if(w.problems, [&](const PanelProblem& p) {
-      return !p.warning && std::count(dropped.begin(), dropped.end(), p.line);
-    });
     std::string more = dropped.size() == 1
-                           ? "this line is"
-                           : "this line and " + std::to_string(dropped.size() - 1) + " more are";
+                           ? "this line"
+                           : "this line and " + std::to_string(dropped.size() - 1) + " more";
     w.problems.push_back(
         {first_after->line,
          printf_text("gauge%02d is missing: the simulator stops reading the gauge lines of a "
-                     "window at the first missing number; ",
+                     "window at the first missing number and leaves out ",
                      gap) +
-             more + " left out",
+             more + " (drawn here)",
          true});
     std::stable_sort(w.problems.begin(), w.problems.end(),
                      [](const auto& a, const auto& b) { return a.line < b.line; });

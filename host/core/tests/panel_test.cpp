@@ -209,7 +209,7 @@ TEST(PanelConfig, TheWindowsAreThoseOfTheTitlesUpToTheFirstGap) {
        {"p.cfg:3: gauge01: malformed number \"x\" for x",
         "p.cfg:5: gauge04: expected MODULE!GAUGE, x, y[, width[, height[, parameters]]]",
         "p.cfg:7: warning: gauge05 is missing: the simulator stops reading the gauge lines of a "
-        "window at the first missing number; this line is left out"}},
+        "window at the first missing number and leaves out this line (drawn here)"}},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -223,11 +223,11 @@ TEST(PanelConfig, TheWindowsAreThoseOfTheTitlesUpToTheFirstGap) {
     EXPECT_EQ(found, c.warnings) << c.text;
     EXPECT_EQ(core::find_window(config, "", "p.cfg").section, c.order[0]) << c.text;
   }
-  // The gap case keeps the lines up to it, the bad one left out.
+  // The gap case keeps the good lines, after the gap too, to be seen and numbered again.
   auto gap = core::parse_panel_config(cases[6].text, "p.cfg");
   std::vector<std::string> keys;
   for (const auto& g : gap.windows[0].gauges) keys.push_back(g.key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"gauge00", "gauge03", "gauge02"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"gauge00", "gauge03", "gauge02", "gauge06"}));
 }
 
 TEST(PanelConfig, WindowKeysAreReadAndBadOnesReportedByLine) {
