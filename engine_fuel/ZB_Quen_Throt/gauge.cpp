@@ -24,30 +24,14 @@ constexpr MouseCallback throttle_lever4_drag_cb = lever_drag<3>;
 constexpr double kLeverScale = -double(throttle::kLeverTravel) / kFullTravel;
 static_assert(kLeverScale == -0.008544921875);
 
-constinit FailureList housing_failures{}, lever1_failures{}, lever2_failures{}, lever3_failures{},
-    lever4_failures{};
-
 // A lever never moves sideways; it rises with its engine's throttle.
-constinit Slider lever4 =
-    slider(kLevers[3].bitmap_id, {kLevers[3].x, kLeverRestY}, {0, 0, standard_slider_x_cb},
-           {kLevers[3].token, kLeverScale, standard_slider_y_cb}, lever4_failures, nullptr);
-constinit ElementHeader* lever3_children[] = {&lever4.header, nullptr};
-constinit Slider lever3 =
-    slider(kLevers[2].bitmap_id, {kLevers[2].x, kLeverRestY}, {0, 0, standard_slider_x_cb},
-           {kLevers[2].token, kLeverScale, standard_slider_y_cb}, lever3_failures, lever3_children);
-constinit ElementHeader* lever2_children[] = {&lever3.header, nullptr};
-constinit Slider lever2 =
-    slider(kLevers[1].bitmap_id, {kLevers[1].x, kLeverRestY}, {0, 0, standard_slider_x_cb},
-           {kLevers[1].token, kLeverScale, standard_slider_y_cb}, lever2_failures, lever2_children);
-constinit ElementHeader* lever1_children[] = {&lever2.header, nullptr};
-constinit Slider lever1 =
-    slider(kLevers[0].bitmap_id, {kLevers[0].x, kLeverRestY}, {0, 0, standard_slider_x_cb},
-           {kLevers[0].token, kLeverScale, standard_slider_y_cb}, lever1_failures, lever1_children);
-constinit ElementHeader* housing_children[] = {&lever1.header, nullptr};
+constexpr Slider lever(const throttle::Lever& l) {
+  return slider(l.bitmap_id, {l.x, kLeverRestY}, {0, 0, standard_slider_x_cb},
+                {l.token, kLeverScale, standard_slider_y_cb});
+}
 
-constinit StaticImage housing =
-    background(throttle::kHousingId, housing_children, housing_failures);
-constinit ElementHeader* root[] = {&housing.header};
+constinit Chain chain{background(throttle::kHousingId), each(kLevers, lever)};
+constinit ElementHeader* root[] = {chain.first()};
 
 constinit MouseArea mouse_areas[] = {
     parent_area(),

@@ -14,14 +14,9 @@ static double GAUGE_CALL gear_lights_cb(Icon* e) {
   return v;
 }
 
-constinit FailureList face_failures{}, lamps_failures{};
-
-constinit Icon lamps =
-    icon(gear::kLampsId, {0, 0}, gear::kExtensionToken, 3, gear_lights_cb, lamps_failures, nullptr);
-constinit ElementHeader* face_children[] = {&lamps.header, nullptr};
-
-constinit StaticImage face = background(gear::kFaceId, face_children, face_failures);
-constinit ElementHeader* root[] = {&face.header};
+constinit Chain chain{background(gear::kFaceId),
+                      icon(gear::kLampsId, {0, 0}, gear::kExtensionToken, 3, gear_lights_cb)};
+constinit ElementHeader* root[] = {chain.first()};
 
 constinit MouseArea mouse_areas[] = {
     parent_area(),

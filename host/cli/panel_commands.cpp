@@ -58,6 +58,9 @@ void list_gauges(const host::Panel& panel, std::ostream& out) {
           << std::lround(100.0 * std::min(double(r.width) / i.natural_width,
                                           double(r.height) / i.natural_height))
           << " % of " << i.natural_width << " x " << i.natural_height;
+    else if (!i.instance)
+      out << (i.line.width ? "" : "  (a default size: its own is not known)")
+          << "  missing: drawn as a placeholder";
     else
       out << "  not drawn";
     if (!i.line.parameters.empty()) out << "  parameters " << core::quote(i.line.parameters);

@@ -8,14 +8,9 @@ using namespace radiocompass;
 
 constinit auto needle_table = calibration(kTable);
 
-constinit FailureList face_failures{}, bearing_needle_failures{};
-
-constinit Needle bearing_needle = needle(kNeedleId, kCentre, kPivot, kBearingToken, needle_table,
-                                         standard_needle_cb, bearing_needle_failures, nullptr);
-constinit ElementHeader* face_children[] = {&bearing_needle.header, nullptr};
-
-constinit StaticImage face = background(kFaceId, face_children, face_failures);
-constinit ElementHeader* root[] = {&face.header};
+constinit Chain chain{background(kFaceId), needle(kNeedleId, kCentre, kPivot, kBearingToken,
+                                                  needle_table, standard_needle_cb)};
+constinit ElementHeader* root[] = {chain.first()};
 
 constinit MouseArea mouse_areas[] = {
     parent_area(),

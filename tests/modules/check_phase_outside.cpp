@@ -10,9 +10,8 @@ asm(R"(
 )");
 extern "C" char outside_the_image[] asm("_outside_the_image");
 
-constinit FailureList f1{};
-constinit StaticImage face = background(0x100, nullptr, f1);
-constinit ElementHeader* root[] = {&face.header};
+constinit Chain chain{background(0x100)};
+constinit ElementHeader* root[] = {chain.first()};
 
 constinit MouseArea mouse_areas[] = {
     parent_area(),

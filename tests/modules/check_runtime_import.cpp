@@ -11,9 +11,8 @@ static uint32_t GAUGE_CALL click_cb(const MousePoint*, uint32_t) {
   return 0;
 }
 
-constinit FailureList f1{};
-constinit StaticImage face = background(0x100, nullptr, f1);
-constinit ElementHeader* root[] = {&face.header};
+constinit Chain chain{background(0x100)};
+constinit ElementHeader* root[] = {chain.first()};
 
 constinit MouseArea mouse_areas[] = {
     parent_area(),

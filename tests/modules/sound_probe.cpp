@@ -12,9 +12,8 @@ static uint32_t GAUGE_CALL sound_loaded_cb(const MousePoint*, uint32_t) {
   return 0;
 }
 
-constinit FailureList face_failures{};
-constinit StaticImage face = background(0x100, nullptr, face_failures);
-constinit ElementHeader* root[] = {&face.header};
+constinit Chain chain{background(0x100)};
+constinit ElementHeader* root[] = {chain.first()};
 
 constinit MouseArea mouse_areas[] = {
     parent_area(),

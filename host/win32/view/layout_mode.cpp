@@ -220,16 +220,9 @@ void LayoutMode::add(const std::string& module, const std::string& gauge, int x,
   g.x = x;
   g.y = y;
   // The next free key: a line's key names it in messages before the file is written.
-  int next = 0;
-  for (const auto& e : doc_.gauges()) {
-    int n = -1;
-    if (std::sscanf(e.key.c_str(), "gauge%d", &n) == 1 ||
-        std::sscanf(e.key.c_str(), "GAUGE%d", &n) == 1)
-      next = std::max(next, n + 1);
-  }
-  char key[32];
-  std::snprintf(key, sizeof key, "gauge%02d", next);
-  g.key = key;
+  std::vector<std::string> keys;
+  for (const auto& e : doc_.gauges()) keys.push_back(e.key);
+  g.key = core::next_gauge_key(keys);
   doc_.insert(doc_.size(), g);
   edited();
   selected_ = item_ids_.back();
