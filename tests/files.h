@@ -36,8 +36,8 @@ inline std::string unix_path(const std::string& path) {
 // neither waits nor tells its exit status: the shell writes the status to a file, waited for.
 inline bool shell(const std::string& command) {
   static int count = 0;
-  std::string done = build_dir() + "\\tests\\shell-" + std::to_string(GetCurrentProcessId()) +
-                     "-" + std::to_string(++count) + ".status";
+  std::string done = build_dir() + "\\tests\\shell-" + std::to_string(GetCurrentProcessId()) + "-" +
+                     std::to_string(++count) + ".status";
   DeleteFileA(done.c_str());
   std::string script = "{ " + command + "; } >/dev/null 2>&1; echo $? >'" + unix_path(done) +
                        ".part' && mv '" + unix_path(done) + ".part' '" + unix_path(done) + "'";
@@ -50,8 +50,7 @@ inline bool shell(const std::string& command) {
   STARTUPINFOA si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                      &pi))
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
     return false;
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);

@@ -11,8 +11,8 @@
 
 namespace {
 
-using view::PanelFile;
 using test::shell;
+using view::PanelFile;
 
 constexpr char kOld[] = "[Window00]\r\nsize_mm=640,480\r\ngauge00=A!A, 1, 2, 30, 40\r\n";
 constexpr char kNew[] = "[Window00]\r\nsize_mm=640,480\r\ngauge00=A!A, 5, 6, 30, 40\r\n";
@@ -42,7 +42,8 @@ TEST(Save, LeavesWhatLiesBesideTheFileAsItIs) {
     const char* setup;  // run in the folder, with panel.cfg and victim.txt in it
     const char* still;  // true afterwards
   } cases[] = {
-      {"a backup the user made", "printf mine > panel.cfg.bak", "[ \"$(cat panel.cfg.bak)\" = mine ]"},
+      {"a backup the user made", "printf mine > panel.cfg.bak",
+       "[ \"$(cat panel.cfg.bak)\" = mine ]"},
       {"a backup linked to another file", "ln -s victim.txt panel.cfg.bak", "[ -L panel.cfg.bak ]"},
       {"a backup linked to nowhere", "ln -s nowhere panel.cfg.bak",
        "[ -L panel.cfg.bak ] && [ ! -e nowhere ]"},

@@ -62,7 +62,8 @@ bool cut_at(HANDLE f, size_t size) {
 // old end, is written first: when that fails the file is cut back to its old end and holds
 // what it held; the rest overwrites room the file has already.
 bool replace_in_place(HANDLE f, const std::string& old, const std::string& text) {
-  if (text.size() > old.size() && !write_at(f, old.size(), std::string_view(text).substr(old.size()))) {
+  if (text.size() > old.size() &&
+      !write_at(f, old.size(), std::string_view(text).substr(old.size()))) {
     DWORD error = GetLastError();
     cut_at(f, old.size());
     SetLastError(error);

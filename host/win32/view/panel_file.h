@@ -51,7 +51,7 @@ class PanelFile {
   std::optional<std::string> write_backup(const std::string& text, std::string& error);
 
   std::string path_, text_;
-  std::string backup_;             // the backup this window made, to replace at the next save
+  std::string backup_;  // the backup this window made, to replace at the next save
   std::optional<host::FileId> backup_id_;
   std::optional<std::string> recovery_;  // what the recovery file holds now
 };

@@ -418,8 +418,8 @@ bool Window::unsaved() const { return layout_ && layout_->modified(); }
 
 bool Window::may_close() {
   if (!unsaved()) return true;
-  int answer = ask("Save the layout changes to " + layout_->path() + "?",
-                   MB_YESNOCANCEL | MB_ICONQUESTION);
+  int answer =
+      ask("Save the layout changes to " + layout_->path() + "?", MB_YESNOCANCEL | MB_ICONQUESTION);
   if (answer == IDCANCEL) return false;
   if (answer == IDNO) return true;
   if (save_now()) return true;
