@@ -1,13 +1,17 @@
 // The gauge template: what every module is built from.
 //
 // A gauge's folder defines `gauge::gauge_header` and the records it names; this header gives it
-// the exports, the host services, the standard callbacks, the service callback template and
-// small constructors that keep the records readable as tables.
+// the exports, the host services, the standard callbacks, the service callback template, small
+// constructors that keep the records readable as tables, and the element chain that links
+// them.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 #include "framework/records.h"
 #include "framework/sound_binding.h"
@@ -94,6 +98,43 @@ void GAUGE_CALL service(GaugeHeader*, int32_t service_id, uint32_t) {
 // releases it at PreKill; every other service returns at once.
 void GAUGE_CALL reduced_service(GaugeHeader*, int32_t service_id, uint32_t);
 
+// ---- Rows over a geometry table --------------------------------------------------------------
+
+namespace rows_detail {
+template <std::size_t K>
+using At = std::integral_constant<std::size_t, K>;
+
+template <typename Row>
+constexpr std::tuple<Row> as_tuple(const Row& r) {
+  return {r};
+}
+template <typename Row, std::size_t N>
+constexpr const std::array<Row, N>& as_tuple(const std::array<Row, N>& rows) {
+  return rows;
+}
+// The rows of a list, one row over a table standing for its N records.
+template <typename... Rows>
+using Flat = decltype(std::tuple_cat(as_tuple(std::declval<Rows>())...));
+template <typename... Rows>
+constexpr Flat<Rows...> flat(const Rows&... rows) {
+  return std::tuple_cat(as_tuple(rows)...);
+}
+}  // namespace rows_detail
+
+// The records of one row over a table, in the table's order: `make(entry)` gives an entry's
+// record, or `make(entry, i)` where the record needs the entry's index as a constant (a mouse
+// callback made for it, `send_on_click<kButtons[i].event>`).
+template <typename Entry, std::size_t N, typename Make>
+constexpr auto each(const Entry (&table)[N], Make make) {
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    if constexpr (std::is_invocable_v<Make, const Entry&>)
+      return std::array{make(table[I])...};
+    else
+      return std::array{make(table[I], rows_detail::At<I>{})...};
+  }
+  (std::make_index_sequence<N>{});
+}
+
 // Constructors for the mouse-area list, in the order the list takes them.
 inline constexpr TooltipArgs kNoTooltipArgs{0};
 
@@ -111,18 +152,23 @@ constexpr MouseArea child_area(Box box, int32_t cursor, uint32_t flags, MouseCal
 constexpr MouseArea end_parent_area() { return {.kind = MouseAreaKind::EndParent}; }
 constexpr MouseArea end_of_list_area() { return {.kind = MouseAreaKind::EndOfList}; }
 
-// Constructors for the elements, one per kind. Each takes what a gauge says about its element
-// and leaves every other field as the format starts it; the chain (the element's failure list
-// and its children) comes last.
+// A gauge's mouse-area list: its areas (a tooltip, children, rows over a table) framed by
+// Parent ... EndParent and ended by EndOfList.
+template <typename... Rows>
+constexpr auto mouse_list(const Rows&... rows) {
+  return std::apply(
+      [](const auto&... areas) { return std::array<MouseArea, sizeof...(areas)>{areas...}; },
+      rows_detail::flat(parent_area(), rows..., end_parent_area(), end_of_list_area()));
+}
 
-// The root of every gauge: its background, a StaticImage at (0, 0).
-constexpr StaticImage background(uint32_t bitmap_id, ElementHeader** children,
-                                 FailureRecord* failures) {
-  return {.header = {.kind = ElementKind::StaticImage,
-                     .bitmap_id = bitmap_id,
-                     .gauge = &gauge_header,
-                     .children = children,
-                     .failures = failures}};
+// Constructors for the elements, one per kind. Each takes what a gauge says about its element
+// and leaves every other field as the format starts it; the chain (below) gives each element
+// its children and its failure list.
+
+// The first element of every gauge: its background, a StaticImage at (0, 0).
+constexpr StaticImage background(uint32_t bitmap_id) {
+  return {
+      .header = {.kind = ElementKind::StaticImage, .bitmap_id = bitmap_id, .gauge = &gauge_header}};
 }
 
 // A needle's calibration table as the host reads it and works in: the marks of a geometry
@@ -142,15 +188,12 @@ constexpr Calibration<Rows> calibration(const Mark (&marks)[Rows]) {
 // so that it points at the calibration row of the callback's result.
 template <std::size_t Rows>
 constexpr Needle needle(uint32_t bitmap_id, Point position, Point pivot, uint32_t token,
-                        Calibration<Rows>& table, NeedleCallback callback, FailureRecord* failures,
-                        ElementHeader** children) {
+                        Calibration<Rows>& table, NeedleCallback callback) {
   return {.header = {.kind = ElementKind::Needle,
                      .bitmap_id = bitmap_id,
                      .position = position,
                      .offset = pivot,
-                     .gauge = &gauge_header,
-                     .children = children,
-                     .failures = failures},
+                     .gauge = &gauge_header},
           .var = {.token = token},
           .table = table.data(),
           .rows = Rows,
@@ -168,14 +211,11 @@ struct Axis {
 
 // A bitmap at `position` moved right and down by its two axes.
 constexpr Slider slider(uint32_t bitmap_id, Point position, Axis<SliderCallback> horizontal,
-                        Axis<SliderCallback> vertical, FailureRecord* failures,
-                        ElementHeader** children) {
+                        Axis<SliderCallback> vertical) {
   return {.header = {.kind = ElementKind::Slider,
                      .bitmap_id = bitmap_id,
                      .position = position,
-                     .gauge = &gauge_header,
-                     .children = children,
-                     .failures = failures},
+                     .gauge = &gauge_header},
           .horizontal = {.var = {.token = horizontal.token}, .scale = horizontal.scale},
           .vertical = {.var = {.token = vertical.token}, .scale = vertical.scale},
           .horizontal_callback = horizontal.callback,
@@ -185,13 +225,11 @@ constexpr Slider slider(uint32_t bitmap_id, Point position, Axis<SliderCallback>
 // One of `pictures` bitmaps (bitmap_id, bitmap_id + 1, ...) at `position`: the picture the
 // callback's result numbers.
 constexpr Icon icon(uint32_t bitmap_id, Point position, uint32_t token, uint32_t pictures,
-                    IconCallback callback, FailureRecord* failures, ElementHeader** children) {
+                    IconCallback callback) {
   return {.header = {.kind = ElementKind::Icon,
                      .bitmap_id = bitmap_id,
                      .position = position,
-                     .gauge = &gauge_header,
-                     .children = children,
-                     .failures = failures},
+                     .gauge = &gauge_header},
           .var = {.token = token},
           .picture_count = pictures,
           .callback = callback};
@@ -201,15 +239,12 @@ constexpr Icon icon(uint32_t bitmap_id, Point position, uint32_t token, uint32_t
 // that centre by the third, seen through its mask (the next bitmap id) placed at `position`.
 constexpr Sprite sprite(uint32_t bitmap_id, Point position, Point centre,
                         Axis<SpriteCallback> horizontal, Axis<SpriteCallback> vertical,
-                        Axis<SpriteCallback> rotation, FailureRecord* failures,
-                        ElementHeader** children) {
+                        Axis<SpriteCallback> rotation) {
   return {.header = {.kind = ElementKind::Sprite,
                      .bitmap_id = bitmap_id,
                      .position = position,
                      .offset = centre,
-                     .gauge = &gauge_header,
-                     .children = children,
-                     .failures = failures},
+                     .gauge = &gauge_header},
           .horizontal = {.var = {.token = horizontal.token}, .scale = horizontal.scale},
           .vertical = {.var = {.token = vertical.token}, .scale = vertical.scale},
           .rotation = {.var = {.token = rotation.token}, .scale = rotation.scale},
@@ -218,11 +253,96 @@ constexpr Sprite sprite(uint32_t bitmap_id, Point position, Point centre,
           .rotation_callback = rotation.callback};
 }
 
+// ---- The element chain ----------------------------------------------------------------------
+//
+// A gauge's elements are drawn in a chain: the background first, each element over the ones
+// before it. In the records each element's children list holds the next element, and each has
+// a failure list of its own (an empty one: no element of this system reacts to a failure). A
+// gauge declares its elements as rows in drawing order, one element to a row or one row over a
+// geometry table (`each`), and the chain fills in the children and the failure lists:
+//
+//   constinit Chain chain{background(kHousingId), each(kLevers, lever)};
+//   constinit ElementHeader* root[] = {chain.first()};
+
+namespace chain_detail {
+
+// The failure lists of a chain of N elements, zeros that the host may write: one set for the
+// module's one chain, packed 4-aligned among the module's zeroed records (internal linkage
+// keeps it out of a shared section).
+template <std::size_t N>
+struct FailureLists {
+  FailureList lists[N];
+};
+template <std::size_t N>
+alignas(4) static constinit FailureLists<N> failure_lists{};
+
+using rows_detail::At;
+
+// The elements from the K-th on, each on a 32-byte boundary (where the compiler puts a record
+// that stands alone), each but the last followed by its children list. An element's failure
+// list is the one as far from the start of the lists as the element is from the chain's end.
+template <typename... Elements>
+struct Links;
+
+template <typename Element>
+struct Links<Element> {
+  alignas(32) Element element;
+
+  template <std::size_t K, typename Tuple, std::size_t N>
+  constexpr Links(At<K>, const Tuple& rows, FailureLists<N>& failures)
+      : element(std::get<K>(rows)) {
+    element.header.failures = failures.lists[0];
+  }
+};
+
+template <typename Element, typename Next, typename... Rest>
+struct Links<Element, Next, Rest...> {
+  alignas(32) Element element;
+  ElementHeader* children[2];
+  Links<Next, Rest...> rest;
+
+  template <std::size_t K, typename Tuple, std::size_t N>
+  constexpr Links(At<K>, const Tuple& rows, FailureLists<N>& failures)
+      : element(std::get<K>(rows)),
+        children{&rest.element.header, nullptr},
+        rest(At<K + 1>{}, rows, failures) {
+    element.header.children = children;
+    element.header.failures = failures.lists[1 + sizeof...(Rest)];
+  }
+};
+
+}  // namespace chain_detail
+
+template <typename Flat>
+struct Chain;
+
+template <typename... Elements>
+struct Chain<std::tuple<Elements...>> {
+  chain_detail::Links<Elements...> links;
+
+  template <typename... Rows>
+  constexpr Chain(const Rows&... rows)
+      : links(rows_detail::At<0>{}, rows_detail::flat(rows...),
+              chain_detail::failure_lists<sizeof...(Elements)>) {}
+
+  // The first element, the one the gauge header's root names.
+  constexpr ElementHeader* first() { return &links.element.header; }
+};
+
+template <typename... Rows>
+Chain(const Rows&...) -> Chain<rows_detail::Flat<Rows...>>;
+
 // The gauge header: everything but the name, the root, the mouse areas and the service callback
 // is the same in every gauge.
 constexpr GaugeHeader header(const char* name, ElementHeader** root, MouseArea* mouse_areas,
                              GaugeServiceCallback service_callback) {
   return {.name = name, .root = root, .mouse_areas = mouse_areas, .service = service_callback};
+}
+template <std::size_t Areas>
+constexpr GaugeHeader header(const char* name, ElementHeader** root,
+                             std::array<MouseArea, Areas>& mouse_areas,
+                             GaugeServiceCallback service_callback) {
+  return header(name, root, mouse_areas.data(), service_callback);
 }
 
 }  // namespace gauge

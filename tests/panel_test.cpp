@@ -78,8 +78,9 @@ TEST(Panel, PlacesAndScalesGaugesAndReportsMissingOnesByLine) {
 }
 
 // Drawn again after its gauges moved, after a change of light, with nothing changed, after a
-// gauge was moved on the panel and after one was taken off it, the panel is what drawing it from scratch gives: every gauge's
-// picture fresh, scaled and laid over the panel's colour in line order.
+// gauge was moved on the panel and after one was taken off it, the panel is what drawing it from
+// scratch gives: every gauge's picture fresh, scaled and laid over the panel's colour in line
+// order.
 TEST(Panel, ARenderThatReusesTheLastOneEqualsAFreshOne) {
   PanelRun run;
   const core::Image first = run.panel->render(core::Lighting::Day);
@@ -88,8 +89,9 @@ TEST(Panel, ARenderThatReusesTheLastOneEqualsAFreshOne) {
     core::Image want(run.panel->width(), run.panel->height(), colour);
     host::PictureCache pictures;
     for (const auto& i : run.panel->items()) {
-      if (!i.instance) continue;
-      core::Image gauge = core::render(host::make_scene(*i.instance, pictures, lighting));
+      core::Image gauge = i.instance
+                              ? core::render(host::make_scene(*i.instance, pictures, lighting))
+                              : host::placeholder(i);
       core::draw_over(want, gauge, i.rect.x, i.rect.y, i.rect.width, i.rect.height);
     }
     return want;
@@ -173,10 +175,10 @@ TEST(Panel, BadLinesAreReportedInLineOrderAndTheRestOfThePanelIsDrawn) {
       "size_mm=400, 300\n"
       "gauge00=ZB_Quen_Throt!ZB_Quen_Throt, 0, -2147483648, 10, 10\n"
       "guage01=ZB_Quen_Throt, 0, 0\n"
-      "gauge02=ZB_Quen_Throt!ZB_Quen_Throt, 0, 0, 151, 218, text, for, another, host\n"
-      "gauge03=NoSuch, 1, 2, 3, 4, a parameter\n"
-      "gauge04=ZB_Quen_Throt, two, 0\n"
-      "gauge05=ZB_Quen_Throt, -16384, 16384, 16384, 1\n"
+      "gauge01=ZB_Quen_Throt!ZB_Quen_Throt, 0, 0, 151, 218, text, for, another, host\n"
+      "gauge02=NoSuch, 1, 2, 3, 4, a parameter\n"
+      "gauge03=ZB_Quen_Throt, two, 0\n"
+      "gauge04=ZB_Quen_Throt, -16384, 16384, 16384, 1\n"
       "file=nosuch.bmp\n",
       "panel.cfg");
   host::Panel panel(bench, config.windows[0], "panel.cfg", dir, dir);
@@ -185,13 +187,12 @@ TEST(Panel, BadLinesAreReportedInLineOrderAndTheRestOfThePanelIsDrawn) {
   ASSERT_EQ(problems.size(), 4u);
   EXPECT_EQ(problems[0], "panel.cfg:3: gauge00: y must be -16384 to 16384, not \"-2147483648\"");
   EXPECT_NE(
-      problems[1].find("panel.cfg:6: gauge03 (parameters \"a parameter\"): no module NoSuch.gau"),
+      problems[1].find("panel.cfg:6: gauge02 (parameters \"a parameter\"): no module NoSuch.gau"),
       std::string::npos)
       << problems[1];
-  EXPECT_EQ(problems[2], "panel.cfg:7: gauge04: malformed number \"two\" for x");
+  EXPECT_EQ(problems[2], "panel.cfg:7: gauge03: malformed number \"two\" for x");
   EXPECT_NE(problems[3].find("panel.cfg:9: background: "), std::string::npos) << problems[3];
-  EXPECT_NE(problems[3].find("nosuch.bmp: not a readable bitmap file"), std::string::npos)
-      << problems[3];
+  EXPECT_NE(problems[3].find("nosuch.bmp: no such file"), std::string::npos) << problems[3];
   EXPECT_EQ(panel.warnings(),
             std::vector<std::string>{
                 "panel.cfg:4: warning: unknown key \"guage01\" in [Window00], ignored"});
@@ -208,7 +209,99 @@ TEST(Panel, BadLinesAreReportedInLineOrderAndTheRestOfThePanelIsDrawn) {
       core::render(host::make_scene(*items[0].instance, pictures, core::Lighting::Day));
   core::Image alone(400, 300, image.at(399, 299));
   core::draw_over(alone, throttle, 0, 0, 151, 218);
+  ASSERT_EQ(items[1].instance, nullptr);  // the missing module's place
+  core::draw_over(alone, host::placeholder(items[1]), 1, 2, 3, 4);
   EXPECT_EQ(image.pixels, alone.pixels);
+}
+
+// A 24-bit bitmap file: the top half red, the bottom half green, its top-left eighth pure black.
+void write_bitmap(const std::string& path, int w, int h) {
+  const int row = (w * 3 + 3) / 4 * 4;
+  std::string b(54 + size_t(row) * h, '\0');
+  auto put = [&](size_t at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b[at + i] = char(v >> (8 * i));
+  };
+  b[0] = 'B', b[1] = 'M';
+  put(2, uint32_t(b.size()), 4), put(10, 54, 4), put(14, 40, 4), put(18, w, 4), put(22, h, 4);
+  put(26, 1, 2), put(28, 24, 2);
+  for (int y = 0; y < h; ++y)  // bottom-up rows of blue, green, red
+    for (int x = 0; x < w; ++x) {
+      const int top = h - 1 - y;
+      const bool black = x < w / 8 && top < h / 8;
+      size_t at = 54 + size_t(y) * row + size_t(x) * 3;
+      b[at + 1] = char(black || top < h / 2 ? 0 : 200);
+      b[at + 2] = char(black || top >= h / 2 ? 0 : 200);
+    }
+  std::ofstream(path, std::ios::binary) << b;
+}
+
+TEST(Panel, TheCanvasIsSizeMmWithTheBitmapStretchedOverIt) {
+  test::make_sound_present(false);
+  std::string dir = test::build_dir() + "\\tests\\panel-geometry";
+  CreateDirectoryA(dir.c_str(), nullptr);
+  write_bitmap(dir + "\\wide.bmp", 160, 100);
+  write_bitmap(dir + "\\small.bmp", 40, 30);
+  DeleteFileA((dir + "\\gone.bmp").c_str());
+  const core::Pixel red = core::pack(200, 0, 0), green = core::pack(0, 200, 0);
+  // clang-format off
+  const struct {
+    const char* lines;
+    int width, height;
+    core::Pixel top, bottom;  // at the middle of the top row and of the bottom row
+    std::vector<std::string> notes;
+  } cases[] = {
+      // Only the width: the height in the bitmap's proportions, the bitmap scaled down whole.
+      {"file=wide.bmp\nsize_mm=96\n", 96, 60, red, green, {}},
+      {"file=wide.bmp\nsize_mm=320, 100\n", 320, 100, red, green, {}},
+      {"file=small.bmp\n", 40, 30, red, green, {}},
+      {"background_color=10, 20, 30\nsize_mm=50, 20\n", 50, 20, core::pack(10, 20, 30), core::pack(10, 20, 30), {}},
+      // A missing file is said to be missing; file= stands in for a missing file_1024=.
+      {"file=small.bmp\nfile_1024=gone.bmp\nsize_mm=80\n", 80, 60, red, green,
+       {"p.cfg:3: warning: background: " + dir + "\\gone.bmp: no such file; file= \"small.bmp\" is taken instead"}},
+      {"file=gone.bmp\nsize_mm=80,20\nbackground_color=1,2,3\n", 80, 20, core::pack(1, 2, 3), core::pack(1, 2, 3),
+       {"p.cfg:2: background: " + dir + "\\gone.bmp: no such file"}},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    host::Workbench bench;
+    auto config = core::parse_panel_config(std::string("[Window00]\n") + c.lines, "p.cfg");
+    host::Panel panel(bench, config.windows[0], "p.cfg", dir, dir);
+    const core::Image& image = panel.render(core::Lighting::Day);
+    ASSERT_EQ((std::tuple(image.width, image.height)), std::tuple(c.width, c.height)) << c.lines;
+    EXPECT_EQ(image.at(c.width / 2, 0), c.top) << c.lines;
+    EXPECT_EQ(image.at(c.width / 2, c.height - 1), c.bottom) << c.lines;
+    auto notes = panel.problems();
+    for (const auto& w : panel.warnings()) notes.push_back(w);
+    EXPECT_EQ(notes, c.notes) << c.lines;
+    // The bitmap's pure black is see-through: the checker, not black paint.
+    if (c.top == red) {
+      EXPECT_NE(image.at(0, 0), core::pack(0, 0, 0)) << c.lines;
+      EXPECT_EQ(core::green(image.at(0, 0)), core::red(image.at(0, 0))) << c.lines;
+    }
+  }
+}
+
+TEST(Panel, MissingGaugesAreDrawnAsPlaceholdersAndANameWrongOnlyInCaseIsNamed) {
+  {
+    PanelRun run;
+    auto& items = run.panel->items();
+    // A missing gauge's line without a size gets the default one.
+    EXPECT_EQ((std::tuple(items[3].rect.width, items[3].rect.height)),
+              std::tuple(host::kMissingSize, host::kMissingSize));
+    const core::Image& image = run.panel->render(core::Lighting::Day);
+    core::Image mark = host::placeholder(items[2]);
+    EXPECT_EQ(image.at(10 + 1, 10 + 1), mark.at(1, 1));  // its frame
+    EXPECT_NE(mark.at(1, 1), mark.at(5, 3));
+  }
+  host::Workbench bench;
+  auto config =
+      core::parse_panel_config("[Window00]\ngauge00=ZB_Quen_Throt!zb_quen_THROT, 0, 0\n", "p.cfg");
+  std::string dir = test::build_dir() + "\\gauges";
+  host::Panel panel(bench, config.windows[0], "p.cfg", dir, dir);
+  ASSERT_EQ(panel.problems().size(), 1u);
+  EXPECT_EQ(panel.problems()[0],
+            "p.cfg:2: gauge00: no gauge named \"zb_quen_THROT\" in ZB_Quen_Throt.gau; did you mean "
+            "\"ZB_Quen_Throt\"? (gauge names are matched exactly)");
 }
 
 using test::gaugebench;
@@ -248,7 +341,7 @@ TEST(PanelCommand, DrawsWhatItCanListsTheGaugesAndReportsEveryBadLine) {
             "\\tests\\panel-files\\gauges (use --gauges DIR for another folder)",
         "hand.cfg:7: warning: unknown key \"guage03\" in [Window00], ignored",
         "gauge01  ZB_Quen_Throt!ZB_Quen_Throt  at 0, 0  size 151 x 218  50 % of 303 x 436  parameters \"a, b\"",
-        "gauge02  ZB_X!ZB_X  at 200, 0  size 50 x 50  not drawn"}},
+        "gauge02  ZB_X!ZB_X  at 200, 0  size 50 x 50  missing: drawn as a placeholder"}},
       {" --window \"main panel\"", 1, {"hand.cfg:4: gauge00: y must be"}},
       {" --window overhead", 2, {"hand.cfg: no window \"overhead\"; the file has Window00 (Main Panel)"}},
   };

@@ -14,7 +14,7 @@ static double GAUGE_CALL fuel_qty_cb(Needle* e) {
 
 // The cell behind "oilleft". It belongs to the module; other gauges read and write it through
 // the host, the gauge itself never touches it.
-constinit double oilleft = 0;
+static constinit double oilleft = 0;
 
 struct OilLeft {
   static void pre_install() {
@@ -28,22 +28,12 @@ struct OilLeft {
 constinit auto needle_table = calibration(fuel_qty::kMarks);
 static_assert(fuel_qty::kMarks[0].value == 0 && fuel_qty::kMarks[1].value == 53486);
 
-constinit FailureList face_failures{}, quantity_needle_failures{};
+constinit Chain chain{background(fuel_qty::kFaceId),
+                      needle(fuel_qty::kNeedleId, fuel_qty::kPivot, fuel_qty::kNeedlePivot,
+                             fuel_qty::kToken, needle_table, fuel_qty_cb)};
+constinit ElementHeader* root[] = {chain.first()};
 
-constinit Needle quantity_needle =
-    needle(fuel_qty::kNeedleId, fuel_qty::kPivot, fuel_qty::kNeedlePivot, fuel_qty::kToken,
-           needle_table, fuel_qty_cb, quantity_needle_failures, nullptr);
-constinit ElementHeader* face_children[] = {&quantity_needle.header, nullptr};
-
-constinit StaticImage face = background(fuel_qty::kFaceId, face_children, face_failures);
-constinit ElementHeader* root[] = {&face.header};
-
-constinit MouseArea mouse_areas[] = {
-    parent_area(),
-    tooltip_area("Fuel Qty Center"),
-    end_parent_area(),
-    end_of_list_area(),
-};
+constinit auto mouse_areas = mouse_list(tooltip_area("Fuel Qty Center"));
 
 constinit GaugeHeader gauge::gauge_header =
     header("ZB_Quen_FuelQty", root, mouse_areas, service<OilLeft>);

@@ -15,49 +15,25 @@ static uint32_t GAUGE_CALL lever_drag(const MousePoint* position, uint32_t) {
   return 0;
 }
 
-constexpr MouseCallback throttle_lever1_drag_cb = lever_drag<0>;
-constexpr MouseCallback throttle_lever2_drag_cb = lever_drag<1>;
-constexpr MouseCallback throttle_lever3_drag_cb = lever_drag<2>;
-constexpr MouseCallback throttle_lever4_drag_cb = lever_drag<3>;
-
 // A lever climbs 140 pixels over the throttle's full travel.
 constexpr double kLeverScale = -double(throttle::kLeverTravel) / kFullTravel;
 static_assert(kLeverScale == -0.008544921875);
 
-constinit FailureList housing_failures{}, lever1_failures{}, lever2_failures{}, lever3_failures{},
-    lever4_failures{};
-
 // A lever never moves sideways; it rises with its engine's throttle.
-constinit Slider lever4 =
-    slider(kLevers[3].bitmap_id, {kLevers[3].x, kLeverRestY}, {0, 0, standard_slider_x_cb},
-           {kLevers[3].token, kLeverScale, standard_slider_y_cb}, lever4_failures, nullptr);
-constinit ElementHeader* lever3_children[] = {&lever4.header, nullptr};
-constinit Slider lever3 =
-    slider(kLevers[2].bitmap_id, {kLevers[2].x, kLeverRestY}, {0, 0, standard_slider_x_cb},
-           {kLevers[2].token, kLeverScale, standard_slider_y_cb}, lever3_failures, lever3_children);
-constinit ElementHeader* lever2_children[] = {&lever3.header, nullptr};
-constinit Slider lever2 =
-    slider(kLevers[1].bitmap_id, {kLevers[1].x, kLeverRestY}, {0, 0, standard_slider_x_cb},
-           {kLevers[1].token, kLeverScale, standard_slider_y_cb}, lever2_failures, lever2_children);
-constinit ElementHeader* lever1_children[] = {&lever2.header, nullptr};
-constinit Slider lever1 =
-    slider(kLevers[0].bitmap_id, {kLevers[0].x, kLeverRestY}, {0, 0, standard_slider_x_cb},
-           {kLevers[0].token, kLeverScale, standard_slider_y_cb}, lever1_failures, lever1_children);
-constinit ElementHeader* housing_children[] = {&lever1.header, nullptr};
+constexpr Slider lever(const throttle::Lever& l) {
+  return slider(l.bitmap_id, {l.x, kLeverRestY}, {0, 0, standard_slider_x_cb},
+                {l.token, kLeverScale, standard_slider_y_cb});
+}
 
-constinit StaticImage housing =
-    background(throttle::kHousingId, housing_children, housing_failures);
-constinit ElementHeader* root[] = {&housing.header};
+constinit Chain chain{background(throttle::kHousingId), each(kLevers, lever)};
+constinit ElementHeader* root[] = {chain.first()};
 
-constinit MouseArea mouse_areas[] = {
-    parent_area(),
-    tooltip_area("Throttle quadrant"),
-    child_area(kLevers[0].area, cursor::kHand, mouse_flags::kLeftDrag, throttle_lever1_drag_cb),
-    child_area(kLevers[1].area, cursor::kHand, mouse_flags::kLeftDrag, throttle_lever2_drag_cb),
-    child_area(kLevers[2].area, cursor::kHand, mouse_flags::kLeftDrag, throttle_lever3_drag_cb),
-    child_area(kLevers[3].area, cursor::kHand, mouse_flags::kLeftDrag, throttle_lever4_drag_cb),
-    end_parent_area(),
-    end_of_list_area(),
+// A lever's drag area commands its engine.
+constexpr auto lever_area = [](const throttle::Lever& l, auto i) {
+  return child_area(l.area, cursor::kHand, mouse_flags::kLeftDrag, lever_drag<i>);
 };
+
+constinit auto mouse_areas =
+    mouse_list(tooltip_area("Throttle quadrant"), each(kLevers, lever_area));
 
 constinit GaugeHeader gauge::gauge_header = header("ZB_Quen_Throt", root, mouse_areas, service<>);

@@ -14,20 +14,11 @@ static double GAUGE_CALL egt_needle_cb(Needle* e) {
 constinit auto needle_table = calibration(egt::kMarks);
 static_assert(egt::kMarks[0].value == 0 && egt::kMarks[1].value == 10);
 
-constinit FailureList face_failures{}, temperature_needle_failures{};
+constinit Chain chain{background(egt::kFaceId),
+                      needle(egt::kNeedleId, egt::kPivot, egt::kNeedlePivot, egt::kToken,
+                             needle_table, egt_needle_cb)};
+constinit ElementHeader* root[] = {chain.first()};
 
-constinit Needle temperature_needle =
-    needle(egt::kNeedleId, egt::kPivot, egt::kNeedlePivot, egt::kToken, needle_table, egt_needle_cb,
-           temperature_needle_failures, nullptr);
-constinit ElementHeader* face_children[] = {&temperature_needle.header, nullptr};
-
-constinit StaticImage face = background(egt::kFaceId, face_children, face_failures);
-constinit ElementHeader* root[] = {&face.header};
-
-constinit MouseArea mouse_areas[] = {
-    parent_area(),
-    end_parent_area(),
-    end_of_list_area(),
-};
+constinit auto mouse_areas = mouse_list();
 
 constinit GaugeHeader gauge::gauge_header = header("r52_egt", root, mouse_areas, reduced_service);

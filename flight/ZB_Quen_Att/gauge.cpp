@@ -16,21 +16,14 @@ static double GAUGE_CALL horizon_bank_cb(Sprite* e) {
   return clamp(e->rotation.var.value, -kLimit, kLimit);
 }
 
-constinit FailureList face_failures{}, card_failures{};
-
-constinit Sprite card =
+constinit Chain chain{
+    background(attitude::kFaceId),
     sprite(attitude::kCardId, {0, 0}, attitude::kCentre, {0, 0, standard_sprite_x_cb},
            {attitude::kPitchToken, attitude::kPixelsPerDegree, horizon_pitch_cb},
-           {attitude::kBankToken, -1.0, horizon_bank_cb}, card_failures, nullptr);
-constinit ElementHeader* face_children[] = {&card.header, nullptr};
-
-constinit StaticImage face = background(attitude::kFaceId, face_children, face_failures);
-constinit ElementHeader* root[] = {&face.header};
-
-constinit MouseArea mouse_areas[] = {
-    parent_area(),
-    end_parent_area(),
-    end_of_list_area(),
+           {attitude::kBankToken, -1.0, horizon_bank_cb}),
 };
+constinit ElementHeader* root[] = {chain.first()};
+
+constinit auto mouse_areas = mouse_list();
 
 constinit GaugeHeader gauge::gauge_header = header("ZB_Quen_Att", root, mouse_areas, service<>);

@@ -21,26 +21,16 @@ static_assert(kMarkerScale == 0.00555419921875);
 
 constinit auto needle_table = calibration(flaps::kNeedleMarks);
 
-constinit FailureList face_failures{}, marker_failures{}, lower_needle_failures{};
-
-constinit Needle lower_needle =
-    needle(flaps::kNeedleId, flaps::kPivot, flaps::kNeedlePivot, flaps::kNeedleToken, needle_table,
-           flaps_needle_cb, lower_needle_failures, nullptr);
-constinit ElementHeader* marker_children[] = {&lower_needle.header, nullptr};
-constinit Slider marker =
+constinit Chain chain{
+    background(flaps::kFaceId),
     slider(flaps::kMarkerId, flaps::kMarker, {0, 0, standard_slider_x_cb},
-           {flaps::kFlapsToken, kMarkerScale, flaps_slider_cb}, marker_failures, marker_children);
-constinit ElementHeader* face_children[] = {&marker.header, nullptr};
-
-constinit StaticImage face = background(flaps::kFaceId, face_children, face_failures);
-constinit ElementHeader* root[] = {&face.header};
-
-constinit MouseArea mouse_areas[] = {
-    parent_area(),
-    tooltip_area("Flaps position indicator"),
-    end_parent_area(),
-    end_of_list_area(),
+           {flaps::kFlapsToken, kMarkerScale, flaps_slider_cb}),
+    needle(flaps::kNeedleId, flaps::kPivot, flaps::kNeedlePivot, flaps::kNeedleToken, needle_table,
+           flaps_needle_cb),
 };
+constinit ElementHeader* root[] = {chain.first()};
+
+constinit auto mouse_areas = mouse_list(tooltip_area("Flaps position indicator"));
 
 constinit GaugeHeader gauge::gauge_header =
     header("ZB_Quen_FlapsInd", root, mouse_areas, service<>);

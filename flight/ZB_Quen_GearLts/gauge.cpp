@@ -14,19 +14,10 @@ static double GAUGE_CALL gear_lights_cb(Icon* e) {
   return v;
 }
 
-constinit FailureList face_failures{}, lamps_failures{};
+constinit Chain chain{background(gear::kFaceId),
+                      icon(gear::kLampsId, {0, 0}, gear::kExtensionToken, 3, gear_lights_cb)};
+constinit ElementHeader* root[] = {chain.first()};
 
-constinit Icon lamps =
-    icon(gear::kLampsId, {0, 0}, gear::kExtensionToken, 3, gear_lights_cb, lamps_failures, nullptr);
-constinit ElementHeader* face_children[] = {&lamps.header, nullptr};
-
-constinit StaticImage face = background(gear::kFaceId, face_children, face_failures);
-constinit ElementHeader* root[] = {&face.header};
-
-constinit MouseArea mouse_areas[] = {
-    parent_area(),
-    end_parent_area(),
-    end_of_list_area(),
-};
+constinit auto mouse_areas = mouse_list();
 
 constinit GaugeHeader gauge::gauge_header = header("ZB_Quen_GearLts", root, mouse_areas, service<>);

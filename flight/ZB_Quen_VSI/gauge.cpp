@@ -28,30 +28,18 @@ static double GAUGE_CALL vsi_marker_cb(Needle* e) {
 constinit auto needle_table = calibration(vsi::kNeedleMarks);
 constinit auto marker_table = calibration(vsi::kMarkerMarks);
 
-constinit FailureList face_failures{}, overlay_failures{}, main_needle_failures{},
-    marker_failures{};
-
-constinit Needle marker = needle(vsi::kMarkerId, vsi::kPivot, vsi::kMarkerPivot, vsi::kMarkerToken,
-                                 marker_table, vsi_marker_cb, marker_failures, nullptr);
-constinit ElementHeader* main_needle_children[] = {&marker.header, nullptr};
-constinit Needle main_needle =
+constinit Chain chain{
+    background(vsi::kFaceId),
+    // Bound to token 0, so it always shows its first picture, which is the face again.
+    icon(vsi::kOverlayId, {0, 0}, 0, 2, standard_icon_cb),
     needle(vsi::kNeedleId, vsi::kPivot, vsi::kNeedlePivot, vsi::kVerticalSpeedToken, needle_table,
-           vsi_needle_cb, main_needle_failures, main_needle_children);
-constinit ElementHeader* overlay_children[] = {&main_needle.header, nullptr};
-// Bound to token 0, so it always shows its first picture, which is the face again.
-constinit Icon overlay =
-    icon(vsi::kOverlayId, {0, 0}, 0, 2, standard_icon_cb, overlay_failures, overlay_children);
-constinit ElementHeader* face_children[] = {&overlay.header, nullptr};
-
-constinit StaticImage face = background(vsi::kFaceId, face_children, face_failures);
-constinit ElementHeader* root[] = {&face.header};
-
-constinit MouseArea mouse_areas[] = {
-    parent_area(),
-    tooltip_area("Vertical Speed Indicator"),
-    end_parent_area(),
-    end_of_list_area(),
+           vsi_needle_cb),
+    needle(vsi::kMarkerId, vsi::kPivot, vsi::kMarkerPivot, vsi::kMarkerToken, marker_table,
+           vsi_marker_cb),
 };
+constinit ElementHeader* root[] = {chain.first()};
+
+constinit auto mouse_areas = mouse_list(tooltip_area("Vertical Speed Indicator"));
 
 constinit GaugeHeader gauge::gauge_header =
     header("ZB_Quen_VSI", root, mouse_areas, service<RefreshVerticalSpeed>);

@@ -58,6 +58,9 @@ void list_gauges(const host::Panel& panel, std::ostream& out) {
           << std::lround(100.0 * std::min(double(r.width) / i.natural_width,
                                           double(r.height) / i.natural_height))
           << " % of " << i.natural_width << " x " << i.natural_height;
+    else if (!i.instance)
+      out << (i.line.width ? "" : "  (a default size: its own is not known)")
+          << "  missing: drawn as a placeholder";
     else
       out << "  not drawn";
     if (!i.line.parameters.empty()) out << "  parameters " << core::quote(i.line.parameters);
@@ -132,6 +135,10 @@ int panel(const Options& o) {
 int play(const Options& o) {
   expect(o, 1, "play");
   const std::string& path = o.positional[0];
+  // The pair it writes, which -o names without or with ".png".
+  if (!o.output.empty())
+    for (const char* extension : {".png", ".txt"})
+      refuse_overwriting(output_base(o.output) + extension, o, "-o");
   core::Scenario sc = core::load_scenario(path);
   host::Workbench bench;
   set_variables(o, bench);

@@ -11,10 +11,17 @@
 //   gauge00=ZB_Quen_Throt!ZB_Quen_Throt, 600, 400, 151, 218, some parameter text
 //
 // Keys and section names are matched without regard to case; "//" and ";" start comments;
-// unknown sections are ignored, unknown keys of a window section are warned about.
+// unknown sections are ignored, unknown keys of a window section are warned about. The text is
+// UTF-8 when it starts with a byte order mark or is valid UTF-8, else the Windows Western code
+// page (1252); it is read as UTF-8 either way.
+//
+// The windows the simulator builds are those [Window Titles] names, Window00 up to Window63,
+// up to the first number it does not name; Window00 is the main window. [VcockpitNN] sections
+// are textures of the virtual cockpit: a pixel_size canvas with gauges on it.
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +42,10 @@ struct PanelGauge {
   std::string parameters;            // everything after the fourth comma; kept, passed nowhere
 };
 
+struct Rgb8 {
+  int r = 0, g = 0, b = 0;
+};
+
 // Something wrong in a panel file, with its line ("NAME:LINE: ..." once formatted).
 struct PanelProblem {
   int line = 0;
@@ -43,20 +54,44 @@ struct PanelProblem {
 };
 
 struct PanelWindow {
-  std::string section;                 // Window00
-  std::string title;                   // from [Window Titles]
-  std::optional<int> width, height;    // size_mm
-  std::string background;              // file_1024= or else file=, a bitmap beside the panel file
-  int background_line = 0;             // the line naming it
+  std::string section;               // Window00
+  int line = 0;                      // of its section's header
+  bool vcockpit = false;             // a [VcockpitNN] texture, not a window
+  std::string title;                 // from [Window Titles]
+  bool titled = false;               // [Window Titles] names it
+  std::optional<int> width, height;  // size_mm (pixel_size for a texture)
+  // file_1024= or else file=, a bitmap beside the panel file, and the line naming it; with
+  // file_1024=, `fallback` is the file= one, taken when the other is missing.
+  std::string background, fallback;
+  int background_line = 0, fallback_line = 0;
+  std::optional<Rgb8> background_color;  // fills a window that has no bitmap
+  std::string ident;
+  std::optional<bool> visible;  // absent: visible
+  std::optional<int> position;  // 0 top left ... 8 bottom right, 3 columns a row
+  std::optional<std::pair<double, double>> window_pos, window_size;  // parts of the screen
+  int window_pos_line = 0;
+  std::optional<double> window_size_ratio;  // of the main window's scale
   std::vector<PanelGauge> gauges;      // in file order, which is drawing order; good lines only
   std::vector<PanelProblem> problems;  // of the lines of this section, in file order
 };
 
 struct PanelConfig {
-  std::string name;                    // the file as named, for messages
-  std::vector<PanelWindow> windows;    // in file order
+  std::string name;                  // the file as named, for messages
+  std::vector<PanelWindow> windows;  // window and texture sections, in file order
+  // Indices in `windows` of the windows the simulator builds, in their title order (the first
+  // is the main window); then those that no title names, then the textures, in file order.
+  std::vector<size_t> order;
+  size_t built = 0;                    // how many of `order` the simulator builds
   std::vector<PanelProblem> problems;  // of lines outside any window section
 };
+
+// The text as UTF-8: without its byte order mark, as it is when it is valid UTF-8, else read
+// as the Windows Western code page.
+std::string decode_panel_text(std::string_view bytes);
+
+// The number of a "gaugeNN" key (any case), or -1; and the next free one after `keys`.
+int gauge_number(std::string_view key);
+std::string next_gauge_key(std::span<const std::string> keys);
 
 // Collects every problem of the text with its line instead of stopping at the first: a line in
 // error is left out and the rest is read.
@@ -67,12 +102,15 @@ PanelConfig load_panel_config(const std::string& path);
 // "NAME:LINE: text", "NAME:LINE: warning: text".
 std::string format_problem(const std::string& name, const PanelProblem& problem);
 
-// The window whose section name or title is `name`, regardless of case; the first window when
-// `name` is empty. Throws InputError "NAME: no window ..." listing the windows the file has.
+// The window whose section name or title is `name`, regardless of case (a name that is not UTF-8
+// is read as the Western code page); the main window when `name` is empty. Throws InputError "NAME:
+// no window ..." listing the windows the file has.
 const PanelWindow& find_window(const PanelConfig& config, std::string_view name,
                                const std::string& file);
 // "Window00 (Main Panel), Window01": the windows of a file, for messages.
 std::string window_list(const PanelConfig& config);
+// "[Window00]", a long name cut as quote() cuts it.
+std::string section_label(std::string_view section);
 
 // Where a gauge of the given natural size lands: an absent width is the natural width, an
 // absent height keeps the natural proportions (within 1..kMaxSize).

@@ -90,18 +90,6 @@ std::string rewritten(std::string_view line, const PanelGauge& now) {
   return out + std::string(line.substr(cut));
 }
 
-// The number of a "gaugeNN" key, or -1.
-int key_number(std::string_view key) {
-  std::string k = lower(key);
-  if (k.size() <= 5 || k.compare(0, 5, "gauge") != 0) return -1;
-  int n = 0;
-  for (char c : k.substr(5)) {
-    if (!std::isdigit(static_cast<unsigned char>(c)) || n > 100000) return -1;
-    n = n * 10 + (c - '0');
-  }
-  return n;
-}
-
 const PanelWindow* window_named(const PanelConfig& config, std::string_view section) {
   for (const auto& w : config.windows)
     if (lower(w.section) == lower(section)) return &w;
@@ -155,8 +143,6 @@ std::string rewrite_panel_text(std::string_view text, std::string_view section,
   // gauge line kept, else after the section's last gauge line.
   int first_kept = kept.empty() ? 0 : kept.begin()->first;
   std::multimap<int, std::string> added;  // after line: the new line, in order
-  int next_key = 0;
-  for (const auto& k : keys) next_key = std::max(next_key, key_number(k) + 1);
   int anchor = first_kept ? first_kept - 1 : last_gauge;
   for (const auto& g : gauges) {
     if (g.line > 0 && kept.count(g.line)) {
@@ -164,13 +150,9 @@ std::string rewrite_panel_text(std::string_view text, std::string_view section,
       continue;
     }
     std::string key = g.key;
-    if (key.empty() || keys.count(lower(key))) {
-      char name[32];
-      std::snprintf(name, sizeof name, "gauge%02d", next_key);
-      key = name;
-    }
+    if (key.empty() || keys.count(lower(key)))
+      key = next_gauge_key(std::vector<std::string>(keys.begin(), keys.end()));
     keys.insert(lower(key));
-    next_key = std::max(next_key, key_number(key) + 1);
     added.emplace(anchor, key + "=" + gauge_value(g));
   }
 
@@ -268,6 +250,25 @@ void PanelDocument::insert(size_t index, PanelGauge gauge) {
   std::vector<Entry> next = now_;
   gauge.line = 0;
   next.insert(next.begin() + long(std::min(index, next.size())), {next_id_++, std::move(gauge)});
+  step(std::move(next));
+}
+
+void PanelDocument::adopt(std::string_view text) {
+  PanelConfig config = parse_panel_config(text, name_);
+  const PanelWindow* window = window_named(config, section_);
+  if (!window) throw InputError(name_ + ": no window [" + section_ + "]");
+  std::vector<Entry> next;
+  std::set<int> taken;
+  for (PanelGauge g : window->gauges) {
+    auto same_key = [&](const Entry& e) {
+      return !taken.count(e.id) && lower(e.gauge.key) == lower(g.key);
+    };
+    auto it = std::find_if(now_.begin(), now_.end(), same_key);
+    int id = it == now_.end() ? next_id_++ : it->id;
+    taken.insert(id);
+    g.line = 0;
+    next.push_back({id, std::move(g)});
+  }
   step(std::move(next));
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/core/area_overlay.h"
 #include "host/core/compose.h"
 #include "host/core/dib.h"
 #include "host/core/paths.h"
@@ -15,8 +16,13 @@ namespace {
 
 constexpr core::Pixel kPanelColour = core::pack(38, 40, 43);  // where no background is given
 
-// A bitmap file: the file header, then the bitmap as a resource holds it.
+// A bitmap file: the file header, then the bitmap as a resource holds it. Its pure black is
+// see-through, as in every bitmap of the simulator.
 core::Image read_background(const std::string& path, std::string& problem) {
+  if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    problem = path + ": no such file";
+    return {};
+  }
   const std::string bytes = core::read_file(path).value_or("");
   if (bytes.size() < 14 || bytes[0] != 'B' || bytes[1] != 'M') {
     problem = path + ": not a readable bitmap file";
@@ -31,12 +37,32 @@ core::Image read_background(const std::string& path, std::string& problem) {
   core::Image image(dib.image.width, dib.image.height);
   for (size_t i = 0; i < dib.image.pixels.size(); ++i) {
     core::Rgb p = dib.image.pixels[i];
-    image.pixels[i] = core::pack(p.r, p.g, p.b);
+    image.pixels[i] = p == core::Rgb{0, 0, 0} ? 0 : core::pack(p.r, p.g, p.b);
   }
   return image;
 }
 
+// What shows through a window's see-through pixels: a grey checker of 8-pixel squares.
+core::Pixel see_through(int x, int y) {
+  return (x / 8 + y / 8) % 2 ? core::pack(150, 150, 150) : core::pack(110, 110, 110);
+}
+
 }  // namespace
+
+core::Image placeholder(const PanelItem& item) {
+  const int w = item.rect.width, h = item.rect.height;
+  core::Image image(w, h, core::pack(70, 20, 20, 200));
+  const core::Pixel red = core::pack(220, 60, 50);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((x + y) % 12 < 2 || x < 2 || y < 2 || x >= w - 2 || y >= h - 2) image.at(x, y) = red;
+  const std::string lines[] = {item.line.key, item.line.module + "!" + item.line.gauge};
+  for (int i = 0; i < 2; ++i)
+    core::draw_text(image, 4, 4 + i * (core::kTextHeight + 3), lines[i], core::pack(255, 255, 255));
+  return image;
+}
+
+namespace {}  // namespace
 
 Panel::Panel(Workbench& bench, const core::PanelWindow& window, const std::string& config_name,
              const std::string& panel_dir, const std::string& gauges_dir)
@@ -44,21 +70,41 @@ Panel::Panel(Workbench& bench, const core::PanelWindow& window, const std::strin
   if (!window.background.empty()) {
     std::string problem;
     background_ = read_background(core::join_path(panel_dir, window.background), problem);
-    if (!problem.empty()) notes_.push_back({window.background_line, "background: " + problem});
+    if (!problem.empty() && !window.fallback.empty()) {
+      // The plain bitmap stands in for a missing one made for the screen size.
+      std::string again;
+      background_ = read_background(core::join_path(panel_dir, window.fallback), again);
+      notes_.push_back({window.background_line,
+                        "background: " + problem + "; file= " + core::quote(window.fallback) +
+                            " is taken instead",
+                        again.empty()});
+      problem = again;
+      if (!again.empty()) notes_.push_back({window.fallback_line, "background: " + again});
+    } else if (!problem.empty()) {
+      notes_.push_back({window.background_line, "background: " + problem});
+    }
   }
+  const auto& c = window.background_color;
+  colour_ = c ? core::pack(c->r, c->g, c->b) : kPanelColour;
   for (const auto& line : window.gauges) {
     PanelItem item;
     item.line = line;
     start(item, module_path(line.module));
     items_.push_back(std::move(item));
   }
+  // The canvas: size_mm, its height in the bitmap's proportions when only the width is given, or
+  // else the bitmap's size; the bitmap is stretched over it.
   width_ = window.width.value_or(background_.width);
-  height_ = window.height.value_or(background_.height);
+  height_ = window.height.value_or(
+      window.width && background_.width > 0
+          ? int(std::clamp(
+                std::lround(double(*window.width) * background_.height / background_.width), 1L,
+                long(core::kMaxSize)))
+          : background_.height);
   if (width_ == 0 || height_ == 0) {
     // Positions and sizes are range checked, so these sums stay small; a panel is cut at the
     // largest size a line may give.
     for (const auto& i : items_) {
-      if (!i.instance) continue;
       width_ = std::min(core::kMaxSize, std::max(width_, i.rect.x + i.rect.width));
       height_ = std::min(core::kMaxSize, std::max(height_, i.rect.y + i.rect.height));
     }
@@ -88,8 +134,14 @@ void Panel::start(PanelItem& item, const std::string& path) {
     if (!line.gauge.empty() && !m->gauge(line.gauge)) {
       std::string names;
       for (const auto* h : m->gauges) names += std::string(names.empty() ? "" : ", ") + h->name;
-      throw ModuleError("no gauge named " + core::quote(line.gauge) + " in " + m->name +
-                        ".gau; it holds " + names);
+      // The simulator matches the names exactly; one that differs only in case is a near miss.
+      std::string close;
+      for (const auto* h : m->gauges)
+        if (core::same_ignoring_case(h->name, line.gauge)) close = h->name;
+      throw ModuleError("no gauge named " + core::quote(line.gauge) + " in " + m->name + ".gau" +
+                        (close.empty() ? "; it holds " + names
+                                       : "; did you mean " + core::quote(close) +
+                                             "? (gauge names are matched exactly)"));
     }
     GaugeInstance& g = bench_.create(*m, line.gauge);
     auto root = pictures_.get(*m, g.header->root[0]->bitmap_id,
@@ -100,7 +152,7 @@ void Panel::start(PanelItem& item, const std::string& path) {
     item.instance = &g;
     bench_.start(g);
   } catch (const std::exception& e) { item.problem = e.what(); }
-  item.rect = core::place(line, item.natural_width, item.natural_height);
+  place(item);
 }
 
 void Panel::reload(const std::string& module, const std::string& path) {
@@ -122,7 +174,10 @@ void Panel::reload(const std::string& module, const std::string& path) {
 }
 
 void Panel::place(PanelItem& item) {
-  item.rect = core::place(item.line, item.natural_width, item.natural_height);
+  // A gauge that is not there has no size of its own: a line without one gets the default.
+  const int w = item.instance ? item.natural_width : kMissingSize;
+  const int h = item.instance ? item.natural_height : kMissingSize;
+  item.rect = core::place(item.line, w, h);
 }
 
 void Panel::erase(size_t index) {
@@ -154,7 +209,10 @@ void Panel::frame() {
 const core::Image& Panel::render(core::Lighting lighting) {
   if (base_.width != width_ || base_.height != height_ || base_.pixels.empty()) {
     try {
-      base_ = core::Image(width_, height_, kPanelColour);
+      base_ = core::Image(width_, height_, colour_);
+      if (background_.width > 0)
+        for (int y = 0; y < height_; ++y)
+          for (int x = 0; x < width_; ++x) base_.at(x, y) = see_through(x, y);
       canvas_ = base_;
     } catch (const std::bad_alloc&) {
       base_ = canvas_ = core::Image();
@@ -184,7 +242,14 @@ const core::Image& Panel::render(core::Lighting lighting) {
     d.rect = r;
     const bool was_shown = d.shown;
     bool shown = i.instance && !i.instance->faulted();
-    if (shown) {
+    if (!i.instance) {
+      // A missing gauge's placeholder, made again only when its place changed.
+      if (!d.shown || d.picture.width != r.width || d.picture.height != r.height) {
+        d.picture = placeholder(i);
+        d.shown = false;
+      }
+      shown = true;
+    } else if (shown) {
       try {
         if (!i.scene) i.scene = std::make_shared<GaugeScene>(*i.instance, pictures_);
         const core::Scene& scene = i.scene->update(*i.instance, lighting);

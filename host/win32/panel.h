@@ -36,6 +36,13 @@ struct PanelItem {
   std::shared_ptr<Drawn> drawn = std::make_shared<Drawn>();
 };
 
+// The size a missing gauge is drawn at when its line gives none (its own size is unknown).
+inline constexpr int kMissingSize = 100;
+
+// A gauge that is not there, at its place and size: hatched red with its line's key and its
+// module!gauge, so that it can be found and moved.
+core::Image placeholder(const PanelItem& item);
+
 class Panel {
  public:
   // Loads every module the window names from `gauges_dir` (once each: lines of one module share
@@ -93,9 +100,10 @@ class Panel {
   std::vector<PanelItem> items_;
   std::map<std::string, Module*> modules_;
   PictureCache pictures_;
-  core::Image background_;
-  core::Image base_;    // the panel's colour and its background, at the panel's size
-  core::Image canvas_;  // the last render
+  core::Image background_;  // see-through where it is pure black
+  core::Pixel colour_ = 0;  // background_color=, or the workbench's
+  core::Image base_;        // the panel's colour and its background, at the panel's size
+  core::Image canvas_;      // the last render
   core::Lighting canvas_lighting_{};
   bool redraw_all_ = true;                 // the last render is no base for the next
   std::vector<core::PanelProblem> notes_;  // of the window's lines and its background

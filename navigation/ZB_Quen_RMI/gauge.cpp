@@ -63,41 +63,24 @@ constinit auto table_s = calibration(kTableS);
 constinit auto table_d = calibration(kTableD);
 constinit auto table_m = calibration(kTableM);
 
-constinit FailureList face_failures{}, card_failures{}, single_bar_failures{},
-    double_bar_failures{}, marker_failures{};
-
-constinit Needle marker = needle(kMarkerId, kCentre, kMarker.pivot, kSetDirectionToken, table_m,
-                                 rmi_marker_cb, marker_failures, nullptr);
-constinit ElementHeader* double_bar_children[] = {&marker.header, nullptr};
-constinit Needle double_bar =
-    needle(kDoubleBarId, kCentre, kDoubleBar.pivot, kBearing2Token, table_d, standard_needle_cb,
-           double_bar_failures, double_bar_children);
-constinit ElementHeader* single_bar_children[] = {&double_bar.header, nullptr};
-constinit Needle single_bar =
-    needle(kSingleBarId, kCentre, kSingleBar.pivot, kBearing1Token, table_s, standard_needle_cb,
-           single_bar_failures, single_bar_children);
-constinit ElementHeader* card_children[] = {&single_bar.header, nullptr};
-
-// The card turns by the heading, in degrees; it never shifts.
-constinit Sprite card =
+constinit Chain chain{
+    background(kFaceId),
+    // The card turns by the heading, in degrees; it never shifts.
     sprite(kCardId, {0, 0}, kCentre, {0, 0, standard_sprite_x_cb}, {0, 0, standard_sprite_y_cb},
-           {kHeadingToken, 1.0, standard_sprite_rot_cb}, card_failures, card_children);
-constinit ElementHeader* face_children[] = {&card.header, nullptr};
-
-constinit StaticImage face = background(kFaceId, face_children, face_failures);
-constinit ElementHeader* root[] = {&face.header};
+           {kHeadingToken, 1.0, standard_sprite_rot_cb}),
+    needle(kSingleBarId, kCentre, kSingleBar.pivot, kBearing1Token, table_s, standard_needle_cb),
+    needle(kDoubleBarId, kCentre, kDoubleBar.pivot, kBearing2Token, table_d, standard_needle_cb),
+    needle(kMarkerId, kCentre, kMarker.pivot, kSetDirectionToken, table_m, rmi_marker_cb),
+};
+constinit ElementHeader* root[] = {chain.first()};
 
 constexpr uint32_t kClickAndRepeat = mouse_flags::kLeftClick | mouse_flags::kRepeat;
 static_assert(kClickAndRepeat == 0x20200000);
 
-constinit MouseArea mouse_areas[] = {
-    parent_area(),
-    tooltip_area("Radio Magnetic Indicator"),
-    child_area(kKnobUpArea, cursor::kUpArrow, kClickAndRepeat, rmi_knob_up_cb),
-    child_area(kKnobDownArea, cursor::kDownArrow, kClickAndRepeat, rmi_knob_down_cb),
-    end_parent_area(),
-    end_of_list_area(),
-};
+constinit auto mouse_areas =
+    mouse_list(tooltip_area("Radio Magnetic Indicator"),
+               child_area(kKnobUpArea, cursor::kUpArrow, kClickAndRepeat, rmi_knob_up_cb),
+               child_area(kKnobDownArea, cursor::kDownArrow, kClickAndRepeat, rmi_knob_down_cb));
 
 constinit GaugeHeader gauge::gauge_header =
     header("ZB_Quen_RMI", root, mouse_areas, service<RefreshMarkerInputs>);

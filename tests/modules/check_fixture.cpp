@@ -29,12 +29,8 @@ static double GAUGE_CALL needle_cb(Needle* e) {
   return standard_needle_cb(e);
 }
 
-constinit FailureList face_failures{}, needle_failures{};
-constinit Needle hand =
-    needle(0x1200, {50, 50}, {5, 3}, 1001, table, needle_cb, needle_failures, nullptr);
-constinit ElementHeader* face_children[] = {&hand.header, nullptr};
-constinit StaticImage face = background(0x100, face_children, face_failures);
-constinit ElementHeader* root[] = {&face.header};
+constinit Chain chain{background(0x100), needle(0x1200, {50, 50}, {5, 3}, 1001, table, needle_cb)};
+constinit ElementHeader* root[] = {chain.first()};
 
 #if defined(CHECK_MOUSE_EDGES)
 static uint32_t GAUGE_CALL drag_nothing_cb(const MousePoint*, uint32_t) { return 0; }

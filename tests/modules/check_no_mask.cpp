@@ -4,18 +4,13 @@
 
 using namespace gauge;
 
-constinit FailureList f1{}, f2{};
-constinit Sprite card =
+constinit Chain chain{
+    background(0x100),
     sprite(0x1402, {0, 0}, {50, 50}, {0, 0, standard_sprite_x_cb}, {0, 0, standard_sprite_y_cb},
-           {0, 0, standard_sprite_rot_cb}, f2, nullptr);
-constinit ElementHeader* face_children[] = {&card.header, nullptr};
-constinit StaticImage face = background(0x100, face_children, f1);
-constinit ElementHeader* root[] = {&face.header};
-
-constinit MouseArea mouse_areas[] = {
-    parent_area(),
-    end_parent_area(),
-    end_of_list_area(),
+           {0, 0, standard_sprite_rot_cb}),
 };
+constinit ElementHeader* root[] = {chain.first()};
+
+constinit auto mouse_areas = mouse_list();
 
 constinit GaugeHeader gauge::gauge_header = header("check_no_mask", root, mouse_areas, service<>);

@@ -66,7 +66,7 @@ TEST(PanelConfig, EveryBadLineIsReportedWithItsNumberAndTheGoodLinesKept) {
     size_t gauges;  // the good lines kept in the first window
   } cases[] = {
       {"[Window00]\ngauge00=A!B, 1\n", "p.cfg:2: gauge00: expected MODULE!GAUGE, x, y", 0},
-      {"[Window00]\n\ngauge07=A!B, 1, two\ngauge08=A, 1, 2\n", "p.cfg:3: gauge07: malformed number \"two\" for y", 1},
+      {"[Window00]\n\ngauge00=A!B, 1, two\ngauge01=A, 1, 2\n", "p.cfg:3: gauge00: malformed number \"two\" for y", 1},
       {"[Window00]\ngauge00=!B, 1, 2\n", "p.cfg:2: gauge00: no module named", 0},
       {"[Window00]\ngauge00=A, 1, 2, 0, 5\n", "p.cfg:2: gauge00: width must be 1 to 16384, not \"0\"", 0},
       {"[Window00]\ngauge00=A, 1, 2, 3, 16385\n", "p.cfg:2: gauge00: height must be 1 to 16384", 0},
@@ -76,7 +76,7 @@ TEST(PanelConfig, EveryBadLineIsReportedWithItsNumberAndTheGoodLinesKept) {
       {"[Window00\ngauge00=A, 1, 2\n", "p.cfg:1: section name without its closing ]", 0},
       {"[Window00]\nsize_mm=wide\n", "p.cfg:2: size_mm: expected WIDTH", 0},
       {"[Window00]\nsize_mm=1024, 768, 5\n", "p.cfg:2: size_mm: expected WIDTH", 0},
-      {"[Window00]\nguage06=A, 1, 2\ngauge07=A, 1, 2\n", "p.cfg:2: warning: unknown key \"guage06\" in [Window00], ignored", 1},
+      {"[Window00]\nguage06=A, 1, 2\ngauge00=A, 1, 2\n", "p.cfg:2: warning: unknown key \"guage06\" in [Window00], ignored", 1},
       {"[Window00]\ngauge00 A, 1, 2\n", "p.cfg:2: warning: not a KEY=VALUE line", 0},
   };
   // clang-format on
@@ -90,13 +90,13 @@ TEST(PanelConfig, EveryBadLineIsReportedWithItsNumberAndTheGoodLinesKept) {
   // All of them, not only the first; keys the simulator knows are not warned about.
   auto all = problems(core::parse_panel_config(
       "[Window00]\nposition=7\nvisible=1\nident=MAIN\nwindow_size_ratio=1.0\nFile_1024=a.bmp\n"
-      "gauge00=A, x, 1\ngauge01=A, 1, 2\nguage02=A, 1, 2\ngauge03=A\n",
+      "gauge00=A, x, 1\ngauge01=A, 1, 2\nguage02=A, 1, 2\ngauge02=A\n",
       "p.cfg"));
   EXPECT_EQ(
       all, (std::vector<std::string>{
                "p.cfg:7: gauge00: malformed number \"x\" for x",
                "p.cfg:9: warning: unknown key \"guage02\" in [Window00], ignored",
-               "p.cfg:10: gauge03: expected MODULE!GAUGE, x, y[, width[, height[, parameters]]]"}));
+               "p.cfg:10: gauge02: expected MODULE!GAUGE, x, y[, width[, height[, parameters]]]"}));
   // Gauge lines outside a window section are someone else's business.
   auto other = core::parse_panel_config("[Other]\ngauge00=whatever\nguage=x\n", "p.cfg");
   EXPECT_TRUE(other.windows.empty());
@@ -164,6 +164,163 @@ TEST(PanelConfig, WindowsAreFoundBySectionOrTitleRegardlessOfCase) {
   }
   EXPECT_THROW(core::find_window(core::parse_panel_config("[Other]\n", "p.cfg"), "", "p.cfg"),
                core::InputError);
+}
+
+// Which windows the simulator builds, in which order, and what is warned about on which line.
+TEST(PanelConfig, TheWindowsAreThoseOfTheTitlesUpToTheFirstGap) {
+  // clang-format off
+  const struct {
+    const char* text;
+    std::vector<std::string> order;  // every window section: built, then the others
+    size_t built;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      // The main window is Window00 of the titles, wherever its section is.
+      {"[Window Titles]\nWindow00=Main\nWindow01=Radios\n[Window01]\n[Window00]\n",
+       {"Window00", "Window01"}, 2, {}},
+      // A fragment without titles: its sections in file order, none warned about.
+      {"[Window01]\n[Window00]\n", {"Window01", "Window00"}, 2, {}},
+      // A gap in the titles: what comes after it is not built.
+      {"[Window Titles]\nWindow00=Main\nWindow02=GPS\n[Window00]\n[Window02]\n",
+       {"Window00", "Window02"}, 1,
+       {"p.cfg:3: warning: no Window01 title before it: the simulator builds the windows up to "
+        "the first missing number; this window is not built",
+        "p.cfg:5: warning: [Window02] is not among the windows built: the simulator does not build "
+        "it (--window draws it)"}},
+      // A section that no title names; a title without a section; a texture last.
+      {"[Window Titles]\nWindow00=Main\nWindow01=Overhead\n[VCockpit01]\n[Window00]\n[Window05]\n",
+       {"Window00", "Window05", "VCockpit01"}, 1,
+       {"p.cfg:3: warning: Window01 has a title but no section: the simulator builds an empty window",
+        "p.cfg:6: warning: [Window05] has no title in [Window Titles]: the simulator does not build "
+        "it (--window draws it)"}},
+      {"[Window Titles]\nWindow64=Far\n[Window64]\n", {"Window64"}, 0,
+       {"p.cfg:2: warning: the simulator builds Window00 to Window63 only; this window is not built",
+        "p.cfg:3: warning: [Window64] is not among the windows built: the simulator does not build "
+        "it (--window draws it)"}},
+      // A second section of a name is not read; nor is a second line of a gauge key.
+      {"[Window00]\ngauge00=A, 1, 2\nGauge00=B, 1, 2\n[window00]\ngauge01=C, 1, 2\n", {"Window00"}, 1,
+       {"p.cfg:3: warning: Gauge00 again (first on line 2): the simulator reads the first, this "
+        "line is ignored",
+        "p.cfg:4: warning: a second [window00] (the first is on line 1): the simulator reads only "
+        "the first, this one is ignored"}},
+      // The gauge lines stop at the first missing number, a bad line counting as there.
+      {"[Window00]\ngauge00=A, 1, 2\ngauge01=A, x, 2\ngauge03=A, 1, 2\ngauge04=A, 1\ngauge02=A, 1, 2\ngauge06=A, 1, 2\n",
+       {"Window00"}, 1,
+       {"p.cfg:3: gauge01: malformed number \"x\" for x",
+        "p.cfg:5: gauge04: expected MODULE!GAUGE, x, y[, width[, height[, parameters]]]",
+        "p.cfg:7: warning: gauge05 is missing: the simulator stops reading the gauge lines of a "
+        "window at the first missing number and leaves out this line (drawn here)"}},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    core::PanelConfig config = core::parse_panel_config(c.text, "p.cfg");
+    std::vector<std::string> order;
+    for (size_t i : config.order) order.push_back(config.windows[i].section);
+    EXPECT_EQ(order, c.order) << c.text;
+    EXPECT_EQ(config.built, c.built) << c.text;
+    auto found = problems(config);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, c.warnings) << c.text;
+    EXPECT_EQ(core::find_window(config, "", "p.cfg").section, c.order[0]) << c.text;
+  }
+  // The gap case keeps the good lines, after the gap too, to be seen and numbered again.
+  auto gap = core::parse_panel_config(cases[6].text, "p.cfg");
+  std::vector<std::string> keys;
+  for (const auto& g : gap.windows[0].gauges) keys.push_back(g.key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"gauge00", "gauge03", "gauge02", "gauge06"}));
+}
+
+TEST(PanelConfig, WindowKeysAreReadAndBadOnesReportedByLine) {
+  auto c = core::parse_panel_config(
+      "[Window00]\nbackground_color=10, 20,30\nvisible=0\nposition=7\nwindow_pos=0.25,0.5\n"
+      "window_size=0.5, 0.4\nwindow_size_ratio=1.5\nident=RADIO\n"
+      "[Vcockpit01]\npixel_size=512,256\nsize_mm=10\ntexture=$vc\ngauge00=A, 1, 2\n"
+      "[Window01]\nbackground_color=1,2\nvisible=yes\nposition=9\nwindow_pos=0.1\n"
+      "window_size_ratio=0\n",
+      "p.cfg");
+  const auto& w = c.windows[0];
+  EXPECT_EQ((std::tuple(w.background_color->r, w.background_color->g, w.background_color->b)),
+            std::tuple(10, 20, 30));
+  EXPECT_EQ(w.visible, false);
+  EXPECT_EQ(w.position, 7);
+  EXPECT_EQ(w.window_pos, std::pair(0.25, 0.5));
+  EXPECT_EQ(w.window_pos_line, 5);
+  EXPECT_EQ(w.window_size, std::pair(0.5, 0.4));
+  EXPECT_EQ(w.window_size_ratio, 1.5);
+  EXPECT_EQ(w.ident, "RADIO");
+  const auto& vc = c.windows[1];
+  EXPECT_TRUE(vc.vcockpit);
+  EXPECT_EQ((std::tuple(*vc.width, *vc.height)), std::tuple(512, 256));  // size_mm is not its size
+  EXPECT_EQ(vc.gauges.size(), 1u);
+  EXPECT_TRUE(vc.problems.empty());
+  std::vector<std::string> bad;
+  for (const auto& p : c.windows[2].problems) bad.push_back(core::format_problem("p.cfg", p));
+  EXPECT_EQ(bad, (std::vector<std::string>{
+                     "p.cfg:15: background_color: expected R, G, B of 0 to 255, not \"1,2\"",
+                     "p.cfg:16: visible: expected 0 or 1, not \"yes\"",
+                     "p.cfg:17: position must be 0 to 8, not \"9\"",
+                     "p.cfg:18: window_pos: expected two numbers X, Y, not \"0.1\"",
+                     "p.cfg:19: window_size_ratio: expected a number above 0 to 16, not \"0\""}));
+}
+
+TEST(PanelConfig, TitlesAreReadAsUtf8OrTheWesternCodePageAndFoundEitherWay) {
+  // "Überkopf" and the euro sign, written three ways.
+  const std::string utf8 =
+      "\xC3\x9C"
+      "berkopf \xE2\x82\xAC";
+  // clang-format off
+  const struct { std::string text; } cases[] = {
+      {"[Window Titles]\nWindow00=\xC3\x9C" "berkopf \xE2\x82\xAC\n[Window00]\n"},
+      {"\xEF\xBB\xBF[Window Titles]\nWindow00=\xC3\x9C" "berkopf \xE2\x82\xAC\n[Window00]\n"},
+      {"[Window Titles]\r\nWindow00=\xDC" "berkopf \x80\r\n[Window00]\r\n"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    auto config = core::parse_panel_config(c.text, "p.cfg");
+    ASSERT_EQ(config.windows.size(), 1u);
+    EXPECT_EQ(config.windows[0].title, utf8);
+    EXPECT_TRUE(config.problems.empty());
+    // --window in either form finds it.
+    EXPECT_EQ(core::find_window(config, utf8, "p.cfg").section, "Window00");
+    EXPECT_EQ(core::find_window(config,
+                                "\xDC"
+                                "berkopf \x80",
+                                "p.cfg")
+                  .section,
+              "Window00");
+  }
+  // Bytes that are not UTF-8 (a lone continuation byte, an overlong form, a cut sequence).
+  EXPECT_EQ(core::decode_panel_text("a\x80"
+                                    "b"),
+            "a\xE2\x82\xAC"
+            "b");
+  EXPECT_EQ(core::decode_panel_text("\xC0\xAF"), "\xC3\x80\xC2\xAF");
+  EXPECT_EQ(core::decode_panel_text("\xE2\x82"), "\xC3\xA2\xE2\x80\x9A");
+}
+
+TEST(PanelConfig, ALongSectionNameIsCutInMessages) {
+  std::string name = "Window" + std::string(100000, '1');
+  auto config = core::parse_panel_config("[" + name + "]\nbogus=1\n", "p.cfg");
+  ASSERT_EQ(config.windows.size(), 1u);
+  ASSERT_EQ(config.windows[0].problems.size(), 1u);
+  EXPECT_LT(config.windows[0].problems[0].text.size(), 200u);
+  try {
+    core::find_window(config, "other", "p.cfg");
+    ADD_FAILURE() << "no error";
+  } catch (const core::InputError& e) { EXPECT_LT(std::string(e.what()).size(), 200u); }
+}
+
+TEST(PanelConfig, TheNextFreeGaugeKeyFollowsTheHighestInAnyCase) {
+  const struct {
+    std::vector<std::string> keys;
+    const char* next;
+  } cases[] = {
+      {{}, "gauge00"},
+      {{"gauge00", "Gauge07", "GAUGE03"}, "gauge08"},
+      {{"gauge9"}, "gauge10"},
+      {{"gaugex", "gauge"}, "gauge00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(core::next_gauge_key(c.keys), c.next);
 }
 
 TEST(PanelConfig, PlacementKeepsProportionsWhenTheHeightIsLeftOut) {
