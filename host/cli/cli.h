@@ -69,6 +69,9 @@ struct Options {
 Options parse(int argc, char** argv);
 int integer(const std::string& text, const char* what);
 void expect(const Options& o, size_t count, const char* command);
+// Throws UsageError for an output file that names one of the command's input files (its
+// arguments, state files or scenario), however spelt, or an existing module.
+void refuse_overwriting(const std::string& output, const Options& o, const char* option);
 // Throws core::InputError naming a module file that does not exist or is a folder.
 void check_module_file(const std::string& path);
 // The default flight state, then the state files and assignments in order.

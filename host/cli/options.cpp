@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <optional>
+#include <tuple>
 
 #include "host/cli/cli.h"
+#include "host/core/text.h"
 #include "host/win32/sound_library.h"
 
 namespace cli {
@@ -20,6 +24,7 @@ struct OptionSpec {
   const char* value;  // what its value is, for the help; empty for a switch
   const char* help;
   int low = 0, high = 0;  // a number's range; a text when both are 0
+  bool output = false;    // its value names a file the command writes
 };
 
 constexpr OptionSpec kOptions[] = {
@@ -33,15 +38,18 @@ constexpr OptionSpec kOptions[] = {
     {"--night", "", "night lighting (panel lights on)"},
     {"--scale", "N", "every pixel as an N x N block, 1 to 16", 1, 16},
     {"--width", "N", "pictures resized to N pixels wide, 1 to 8192", 1, 8192},
-    {"-o", "FILE", "the PNG to write; play writes FILE.png (animated) and FILE.txt (key events)"},
+    {"-o", "FILE", "the PNG to write; play writes FILE.png (animated) and FILE.txt (key events)",
+     0, 0, true},
     {"--play", "SCENARIO", "play a scenario in the window"},
-    {"--screenshot", "FILE", "write the window to FILE (PNG) after --frames frames, and close it"},
+    {"--screenshot", "FILE", "write the window to FILE (PNG) after --frames frames, and close it",
+     0, 0, true},
     {"--frames", "N", "frames before the screenshot, 1 to 100000 (default 18)", 1, 100000},
     {"--areas", "", "outline every mouse area with the key event it sends and its cursor"},
-    {"--record", "FILE", "record the presses, drags, holds and variable changes as a scenario"},
+    {"--record", "FILE", "record the presses, drags, holds and variable changes as a scenario",
+     0, 0, true},
     {"--layout", "KEY", "start in the layout mode with the gauge line KEY selected (- for none)"},
     {"--no-sound-library", "", "no silent sound library loaded: the gauges seek one every frame"},
-    {"--json", "FILE", "also write the report as JSON to FILE, for a CI system"},
+    {"--json", "FILE", "also write the report as JSON to FILE, for a CI system", 0, 0, true},
     {"--quick", "", "100 lifecycles instead of 1000: a check in seconds"},
 };
 
@@ -128,6 +136,27 @@ bool is_option(const std::string& a) {
   return a.size() > 1 && a[0] == '-' && !std::isdigit(static_cast<unsigned char>(a[1]));
 }
 
+// The file's identity (volume and index), which two spellings of one path share; nothing when
+// it cannot be opened.
+std::optional<std::tuple<DWORD, DWORD, DWORD>> file_identity(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool ok = GetFileInformationByHandle(h, &info);
+  CloseHandle(h);
+  if (!ok) return std::nullopt;
+  return std::tuple{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+// A gauge module, or any other Windows program or DLL: a file named .gau or starting "MZ".
+bool is_module_file(const std::string& path) {
+  if (path.size() >= 4 && core::lower(path.substr(path.size() - 4)) == ".gau") return true;
+  char magic[2] = {};
+  std::ifstream in(path, std::ios::binary);
+  return in.read(magic, 2) && magic[0] == 'M' && magic[1] == 'Z';
+}
+
 }  // namespace
 
 const CommandSpec* find_command(std::string_view name) {
@@ -176,13 +205,19 @@ Options parse(int argc, char** argv) {
   const CommandSpec* command = find_command(o.command);
   if (!command) throw UsageError("unknown command " + core::quote(o.command));
   o.arguments.assign(argv + 1, argv + argc);
+  std::vector<std::pair<const char*, std::string>> outputs;  // option and file
+  bool options_ended = false;  // by "--": every word after it is an argument
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
+    if (a == "--" && !options_ended) {
+      options_ended = true;
+      continue;
+    }
+    if (!options_ended && (a == "--help" || a == "-h")) {
       o.help = true;
       continue;
     }
-    if (!is_option(a)) {
+    if (options_ended || !is_option(a)) {
       o.positional.push_back(a);
       continue;
     }
@@ -196,6 +231,7 @@ Options parse(int argc, char** argv) {
       value = argv[++i];
     }
     int number = option->high ? bounded(value, *option) : 0;
+    if (option->output) outputs.emplace_back(option->name, value);
     if (a == "--set")
       o.sets.push_back(value);
     else if (a == "--state")
@@ -238,7 +274,25 @@ Options parse(int argc, char** argv) {
       o.quick = true;
   }
   if (!o.help) expect(o, command->count, command->name);
+  for (const auto& [option, file] : outputs) refuse_overwriting(file, o, option);
   return o;
+}
+
+void refuse_overwriting(const std::string& output, const Options& o, const char* option) {
+  const auto id = file_identity(output);
+  if (!id) return;  // not there yet, or a folder only the writing can tell of
+  std::vector<std::string> inputs = o.positional;
+  inputs.insert(inputs.end(), o.states.begin(), o.states.end());
+  if (!o.play.empty()) inputs.push_back(o.play);
+  std::string why;
+  for (const auto& input : inputs)
+    if (why.empty() && file_identity(input) == id)
+      why = "it names " + core::quote(input) + ", one of the command's own files";
+  if (why.empty() && is_module_file(output)) why = "it names an existing module";
+  if (!why.empty())
+    throw UsageError(std::string(option) + " " + core::quote(output) + ": refused: " + why +
+                     ", which the output would overwrite (give " + option +
+                     " a file of its own)");
 }
 
 void expect(const Options& o, size_t count, const char* command) {

@@ -135,6 +135,10 @@ int panel(const Options& o) {
 int play(const Options& o) {
   expect(o, 1, "play");
   const std::string& path = o.positional[0];
+  // The pair it writes, which -o names without or with ".png".
+  if (!o.output.empty())
+    for (const char* extension : {".png", ".txt"})
+      refuse_overwriting(output_base(o.output) + extension, o, "-o");
   core::Scenario sc = core::load_scenario(path);
   host::Workbench bench;
   set_variables(o, bench);
