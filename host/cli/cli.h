@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/core/panel_config.h"
@@ -41,12 +42,13 @@ struct Options {
   std::string command;
   std::vector<std::string> arguments;  // everything after the program's name, as given
   std::vector<std::string> positional;
-  std::vector<std::string> sets;    // --set NAME=VALUE
-  std::vector<std::string> states;  // --state FILE
-  std::string gauge;                // --gauge NAME
-  std::string gauges_dir;           // --gauges DIR
-  std::string window;               // --window NAME
-  std::string output;               // -o FILE
+  std::vector<std::string> sets;     // --set NAME=VALUE
+  std::vector<std::string> states;   // --state FILE
+  std::string gauge;                 // --gauge NAME
+  std::string gauges_dir;            // --gauges DIR
+  std::string window;                // --window NAME, or "all"
+  std::pair<int, int> screen{0, 0};  // --screen WxH
+  std::string output;                // -o FILE
   int steps = 10;
   int scale = 1;
   int width = 0;  // --width N: pictures resized to this width; 0 keeps them
@@ -77,7 +79,7 @@ void check_module_file(const std::string& path);
 // The default flight state, then the state files and assignments in order.
 void set_variables(const Options& o, host::Workbench& bench);
 using core::folder_of;
-// The window that --window names, or the file's first.
+// The window that --window names, or the file's main one.
 const core::PanelWindow& choose_window(const core::PanelConfig& config, const Options& o,
                                        const std::string& path);
 
@@ -95,6 +97,7 @@ int click(const Options& o);
 int drag(const Options& o);
 int hold(const Options& o);
 int panel(const Options& o);
+int windows(const Options& o);
 int play(const Options& o);
 // The live window: gaugebench.exe starts gaugebench-view.exe for it, which opens the window.
 int view(const Options& o);

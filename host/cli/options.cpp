@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -33,7 +34,10 @@ constexpr OptionSpec kOptions[] = {
     {"--no-response", "", "do not let key events move the variables"},
     {"--gauge", "NAME", "the gauge inside the module (default: its first)"},
     {"--gauges", "DIR", "where the modules are (default: the gauges folder beside the file)"},
-    {"--window", "NAME", "the panel's window section or title (default: its first window)"},
+    {"--window", "NAME",
+     "the panel's window section or title (default: its main window); all: every window"},
+    {"--screen", "WxH",
+     "the windows that start visible, where they start on a screen of W x H pixels"},
     {"--steps", "N", "moves of the drag, 1 to 10000 (default 10)", 1, 10000},
     {"--night", "", "night lighting (panel lights on)"},
     {"--scale", "N", "every pixel as an N x N block, 1 to 16", 1, 16},
@@ -68,8 +72,12 @@ constexpr CommandSpec kCommands[] = {
     {"render", render, "MODULE.gau -o OUT.png", 1, "draw the gauge at the default flight state",
      "--set --state --no-response --gauge --night --scale --areas -o --no-sound-library"},
     {"panel", panel, "PANEL.cfg -o OUT.png", 1, "draw a panel window as the simulator lays it out",
-     "--set --state --no-response --gauges --window --night --scale --width --areas -o"
+     "--set --state --no-response --gauges --window --screen --night --scale --width --areas -o"
      " --no-sound-library"},
+    {"windows", windows, "PANEL.cfg", 1,
+     "list the panel's windows: title, ident, visible, canvas,\n"
+     "bitmap, gauge lines and problems",
+     "--gauges --no-sound-library"},
     {"play", play, "SCENARIO [-o OUT]", 1,
      "run a timeline; print the key events sent, and with -o\n"
      "write OUT.png (animated) and OUT.txt (the key events)",
@@ -129,6 +137,16 @@ int bounded(const std::string& text, const OptionSpec& o) {
     throw UsageError(std::string(o.name) + " takes a whole number from " + std::to_string(o.low) +
                      " to " + std::to_string(o.high) + ", not " + core::quote(text));
   return int(v);
+}
+
+// "1920x1080": 100 to 16384 each way.
+std::pair<int, int> screen_size(const std::string& text) {
+  int w = 0, h = 0;
+  char x = 0, rest = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
+      w < 100 || h < 100 || w > core::kMaxSize || h > core::kMaxSize)
+    throw UsageError("--screen takes WIDTHxHEIGHT of 100 to 16384 each, not " + core::quote(text));
+  return {w, h};
 }
 
 bool is_option(const std::string& a) {
@@ -244,6 +262,8 @@ Options parse(int argc, char** argv) {
       o.gauges_dir = value;
     else if (a == "--window")
       o.window = value;
+    else if (a == "--screen")
+      o.screen = screen_size(value);
     else if (a == "--steps")
       o.steps = number;
     else if (a == "--night")
