@@ -482,6 +482,57 @@ TEST(View, AVariablePickedInTheListIsTypedOverAndEnterHandsTheKeysBackToThePanel
   EXPECT_EQ(GetFocus(), live.window->canvas());
 }
 
+// A menu bar's item by its text: its command id and whether it is ticked.
+struct MenuItem {
+  UINT id = 0;
+  bool checked = false;
+};
+MenuItem menu_item(HWND frame, const std::string& text) {
+  HMENU bar = GetMenu(frame);
+  for (int m = 0; m < GetMenuItemCount(bar); ++m) {
+    HMENU popup = GetSubMenu(bar, m);
+    for (int i = 0; i < GetMenuItemCount(popup); ++i) {
+      char item[128] = "";
+      GetMenuStringA(popup, i, item, sizeof item, MF_BYPOSITION);
+      if (std::string(item).rfind(text, 0) == 0)
+        return {GetMenuItemID(popup, i), (GetMenuState(popup, i, MF_BYPOSITION) & MF_CHECKED) != 0};
+    }
+  }
+  ADD_FAILURE() << "no menu item " << text;
+  return {};
+}
+
+TEST(View, EachSwitchRunsFromItsKeyAndItsMenuItemAndIsTickedWhileItIsOn) {
+  NEED_DISPLAY();
+  Live live;
+  live.shot();
+  HWND frame = live.window->handle();
+  struct Case {
+    const char* item;
+    UINT key;
+    bool (*on)(view::Window&);
+  };
+  const Case cases[] = {
+      {"&Night lighting", 'L',
+       [](view::Window& w) { return w.lighting() == core::Lighting::Night; }},
+      {"&Calibration overlay", 'C', [](view::Window& w) { return w.calibration(); }},
+      {"&Mouse areas", 'M', [](view::Window& w) { return w.areas_shown(); }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(c.on(*live.window)) << c.item;
+    press_key(live, c.key);
+    EXPECT_TRUE(c.on(*live.window)) << c.item;
+    EXPECT_TRUE(menu_item(frame, c.item).checked) << c.item;
+  }
+  // Chosen from the menu, each turns off again.
+  for (const Case& c : cases) {
+    SendMessageA(frame, WM_COMMAND, MAKEWPARAM(menu_item(frame, c.item).id, 0), 0);
+    live.window->pump();
+    EXPECT_FALSE(c.on(*live.window)) << c.item;
+    EXPECT_FALSE(menu_item(frame, c.item).checked) << c.item;
+  }
+}
+
 std::vector<std::string> log_lines(view::Window& window) {
   HWND log = GetDlgItem(window.handle(), view::kEventLog);
   std::vector<std::string> lines;

@@ -22,9 +22,12 @@ struct UsageError : std::runtime_error {
 
 inline constexpr size_t kOneOrMore = size_t(-1);
 
-// A command as the help shows it and the parser checks it.
+struct Options;
+
+// A command as the help shows it, the parser checks it and the program runs it.
 struct CommandSpec {
   const char* name;
+  int (*run)(const Options&);
   const char* arguments;  // for the help: "MODULE.gau X Y"
   size_t count;           // positional arguments it takes, or kOneOrMore
   const char* summary;    // one or two lines ("\n" between them)
@@ -80,15 +83,10 @@ using core::folder_of;
 const core::PanelWindow& choose_window(const core::PanelConfig& config, const Options& o,
                                        const std::string& path);
 
-struct Command {
-  std::string_view name;
-  int (*run)(const Options&);
-};
-
 // A whole program: the standard streams with plain "\n" line ends, help and version, the
-// command of `commands` that argv names, and every error as one line on standard error with
-// its exit status: 0 success, 1 a faulty module, 2 a usage error or bad input.
-int run(int argc, char** argv, std::span<const Command> commands);
+// command that argv names, and every error as one line on standard error with its exit
+// status: 0 success, 1 a faulty module, 2 a usage error or bad input.
+int run(int argc, char** argv);
 
 int info(const Options& o);
 int check(const Options& o);
@@ -101,6 +99,7 @@ int hold(const Options& o);
 int panel(const Options& o);
 int windows(const Options& o);
 int play(const Options& o);
+// The live window: gaugebench.exe starts gaugebench-view.exe for it, which opens the window.
 int view(const Options& o);
 
 }  // namespace cli

@@ -61,36 +61,38 @@ constexpr OptionSpec kOptions[] = {
 constexpr char kState[] = "--set --state --no-response";
 
 constexpr CommandSpec kCommands[] = {
-    {"info", "MODULE.gau", 1, "print the module's records, its gauges' sizes, and check them", ""},
-    {"check", "MODULE.gau...", kOneOrMore,
+    {"info", info, "MODULE.gau", 1, "print the module's records, its gauges' sizes, and check them",
+     ""},
+    {"check", check, "MODULE.gau...", kOneOrMore,
      "examine modules before they ship: file, records, pictures,\n"
      "lifecycle, bad values and mouse, each PASS, WARN or FAIL",
      "--json --quick"},
-    {"vars", "", 0, "list the variables the gauges read, with the default flight state", ""},
-    {"events", "", 0, "list the key events the gauges send, and the response model's answers", ""},
-    {"render", "MODULE.gau -o OUT.png", 1, "draw the gauge at the default flight state",
+    {"vars", vars, "", 0, "list the variables the gauges read, with the default flight state", ""},
+    {"events", events, "", 0,
+     "list the key events the gauges send, and the response model's answers", ""},
+    {"render", render, "MODULE.gau -o OUT.png", 1, "draw the gauge at the default flight state",
      "--set --state --no-response --gauge --night --scale --areas -o --no-sound-library"},
-    {"panel", "PANEL.cfg -o OUT.png", 1, "draw a panel window as the simulator lays it out",
+    {"panel", panel, "PANEL.cfg -o OUT.png", 1, "draw a panel window as the simulator lays it out",
      "--set --state --no-response --gauges --window --screen --night --scale --width --areas -o"
      " --no-sound-library"},
-    {"windows", "PANEL.cfg", 1,
+    {"windows", windows, "PANEL.cfg", 1,
      "list the panel's windows: title, ident, visible, canvas,\n"
      "bitmap, gauge lines and problems",
      "--gauges --no-sound-library"},
-    {"play", "SCENARIO [-o OUT]", 1,
+    {"play", play, "SCENARIO [-o OUT]", 1,
      "run a timeline; print the key events sent, and with -o\n"
      "write OUT.png (animated) and OUT.txt (the key events)",
      "--set --state --no-response --gauges --night --scale --width -o --no-sound-library"},
-    {"view", "MODULE.gau | PANEL.cfg", 1,
+    {"view", view, "MODULE.gau | PANEL.cfg", 1,
      "a live window: fly the gauges with the mouse, edit the\n"
      "variables, watch the key events (keys: see its menu)",
      "--set --state --no-response --gauge --gauges --window --night --play --screenshot --frames "
      "--record --areas --layout --no-sound-library"},
-    {"click", "MODULE.gau X Y", 3, "left-button click at gauge pixel (X, Y)",
+    {"click", click, "MODULE.gau X Y", 3, "left-button click at gauge pixel (X, Y)",
      "--set --state --no-response --gauge"},
-    {"drag", "MODULE.gau X1 Y1 X2 Y2", 5, "press at (X1, Y1), move to (X2, Y2), release",
+    {"drag", drag, "MODULE.gau X1 Y1 X2 Y2", 5, "press at (X1, Y1), move to (X2, Y2), release",
      "--set --state --no-response --gauge --steps"},
-    {"hold", "MODULE.gau X Y SECONDS", 4, "press at (X, Y) and hold the button",
+    {"hold", hold, "MODULE.gau X Y SECONDS", 4, "press at (X, Y) and hold the button",
      "--set --state --no-response --gauge"},
 };
 
@@ -345,7 +347,7 @@ void set_variables(const Options& o, host::Workbench& bench) {
   bench.response_model = o.response;
 }
 
-int run(int argc, char** argv, std::span<const Command> commands) {
+int run(int argc, char** argv) {
   // The C library would write "\r\n" for "\n", which scripts reading the output do not expect.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
@@ -369,21 +371,17 @@ int run(int argc, char** argv, std::span<const Command> commands) {
       std::cout << usage(*command);
       return 0;
     }
-    for (const auto& c : commands) {
-      if (c.name != name) continue;
-      // Every module call of the command, its modules' DllMain included, under a time limit;
-      // started before anything is loaded.
-      host::CallTimeLimit limit(host::kCallLimitMs);
-      // Before any module is loaded, so that their lookups of the sound library find it.
-      if (takes(*command, "--no-sound-library")) {
-        if (o.sound_library)
-          host::load_silent_sound_library();
-        else
-          host::hide_silent_sound_library();
-      }
-      return c.run(o);
+    // Every module call of the command, its modules' DllMain included, under a time limit;
+    // started before anything is loaded.
+    host::CallTimeLimit limit(host::kCallLimitMs);
+    // Before any module is loaded, so that their lookups of the sound library find it.
+    if (takes(*command, "--no-sound-library")) {
+      if (o.sound_library)
+        host::load_silent_sound_library();
+      else
+        host::hide_silent_sound_library();
     }
-    throw UsageError(name + " is a command of gaugebench.exe, not of this program");
+    return command->run(o);
   } catch (const UsageError& e) {
     std::cerr << "gaugebench: " << e.what() << " (see gaugebench "
               << (command ? name + " --help" : std::string("help")) << ")\n";
