@@ -43,15 +43,15 @@ constexpr OptionSpec kOptions[] = {
     {"--night", "", "night lighting (panel lights on)"},
     {"--scale", "N", "every pixel as an N x N block, 1 to 16", 1, 16},
     {"--width", "N", "pictures resized to N pixels wide, 1 to 8192", 1, 8192},
-    {"-o", "FILE", "the PNG to write; play writes FILE.png (animated) and FILE.txt (key events)",
-     0, 0, true},
+    {"-o", "FILE", "the PNG to write; play writes FILE.png (animated) and FILE.txt (key events)", 0,
+     0, true},
     {"--play", "SCENARIO", "play a scenario in the window"},
     {"--screenshot", "FILE", "write the window to FILE (PNG) after --frames frames, and close it",
      0, 0, true},
     {"--frames", "N", "frames before the screenshot, 1 to 100000 (default 18)", 1, 100000},
     {"--areas", "", "outline every mouse area with the key event it sends and its cursor"},
-    {"--record", "FILE", "record the presses, drags, holds and variable changes as a scenario",
-     0, 0, true},
+    {"--record", "FILE", "record the presses, drags, holds and variable changes as a scenario", 0,
+     0, true},
     {"--layout", "KEY", "start in the layout mode with the gauge line KEY selected (- for none)"},
     {"--no-sound-library", "", "no silent sound library loaded: the gauges seek one every frame"},
     {"--json", "FILE", "also write the report as JSON to FILE, for a CI system", 0, 0, true},
@@ -312,8 +312,7 @@ void refuse_overwriting(const std::string& output, const Options& o, const char*
   if (why.empty() && is_module_file(output)) why = "it names an existing module";
   if (!why.empty())
     throw UsageError(std::string(option) + " " + core::quote(output) + ": refused: " + why +
-                     ", which the output would overwrite (give " + option +
-                     " a file of its own)");
+                     ", which the output would overwrite (give " + option + " a file of its own)");
 }
 
 void expect(const Options& o, size_t count, const char* command) {
