@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/win32/validate.h"
+
 // int32_t host_call_stdcall(const void* fn, const uint32_t* args, uint32_t count,
 //                           uint32_t* eax, double* st0)
 // Pushes the arguments right to left, calls, stores EAX and (when st0 is not null) pops ST0,
@@ -154,15 +156,12 @@ HMODULE module_at(const void* address) {
 void make_unreachable(CallTimeLimit::Watch& w) {
   HMODULE m = module_at(w.function);
   if (!m || m == module_at(reinterpret_cast<const void*>(&make_unreachable))) return;
-  auto* base = reinterpret_cast<uint8_t*>(m);
-  auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(
-      base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
-  const IMAGE_SECTION_HEADER* s = IMAGE_FIRST_SECTION(nt);
-  for (unsigned i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++s) {
-    if (!(s->Characteristics & IMAGE_SCN_MEM_EXECUTE)) continue;
+  for (const ImageMap::Section& s : map_image(m).sections) {
+    if (!s.code) continue;
+    auto* begin = reinterpret_cast<uint8_t*>(s.begin);
     DWORD before = 0;
-    if (VirtualProtect(base + s->VirtualAddress, s->Misc.VirtualSize, PAGE_NOACCESS, &before))
-      w.sections.push_back({base + s->VirtualAddress, s->Misc.VirtualSize, before});
+    if (VirtualProtect(begin, s.end - s.begin, PAGE_NOACCESS, &before))
+      w.sections.push_back({begin, s.end - s.begin, before});
   }
 }
 
