@@ -215,6 +215,24 @@ TEST(Cli, AnOutputThatNamesAnInputOrAModuleIsRefused) {
   EXPECT_EQ(read_file(state), "throttle1_position = 1\n");
 }
 
+// Every command stops a module call that does not return, its DllMain's as it loads too, and
+// reports it as the gauge's fault.
+TEST(Cli, AModuleCallThatDoesNotReturnIsStoppedInEveryCommand) {
+  const std::string loading = "\"" + test::test_gauge_path("check_dllmain_hang") + "\"";
+  const std::string value = "\"" + test::test_gauge_path("check_hang") + "\"";
+  const std::string png = " -o \"" + test::build_dir() + "\\tests\\hang.png\"";
+  // clang-format off
+  const Case cases[] = {
+      {"info " + loading, 1, "check_dllmain_hang.gau: its DllMain did not return within 2 s"},
+      {"render " + loading + png, 1, "its DllMain did not return within 2 s"},
+      {"render " + value + " --set 1001=inf" + png, 1,
+       "check_hang: value callback of element 2 (Needle) (check_hang+0x"},
+      {"click " + value + " --set 1001=inf 15 15", 1, "did not return within 2 s: stopped at"},
+  };
+  // clang-format on
+  for (const auto& c : cases) expect_outcome(c, false);
+}
+
 // gaugebench view runs the live window's own program with the same arguments; these cases
 // fail before a window opens, so they need no display.
 TEST(Cli, ViewRunsTheWindowProgramWithTheSameArguments) {

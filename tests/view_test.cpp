@@ -821,4 +821,29 @@ TEST(View, TheCommandWritesAScreenshotOfTheWindow) {
   EXPECT_GE(word(20), 436);
 }
 
+// A gauge whose value callback never returns is stopped after the time limit and marked, and
+// the rest of the panel runs on to the screenshot.
+TEST(View, AGaugeThatHangsIsStoppedAndTheRestRunsOn) {
+  NEED_DISPLAY();
+  const std::string dir = folder("hang"), gauges = dir + "\\gauges";
+  CreateDirectoryA(gauges.c_str(), nullptr);
+  CopyFileA(test::gauge_path("ZB_Quen_Throt").c_str(), (gauges + "\\ZB_Quen_Throt.gau").c_str(),
+            FALSE);
+  CopyFileA(test::test_gauge_path("check_hang").c_str(), (gauges + "\\check_hang.gau").c_str(),
+            FALSE);
+  std::ofstream(dir + "\\panel.cfg") << "[Window00]\ngauge00=ZB_Quen_Throt!ZB_Quen_Throt, 0, 0\n"
+                                        "gauge01=check_hang!check_hang, 320, 0\n";
+  const std::string png = dir + "\\hang.png";
+  DeleteFileA(png.c_str());
+  const test::Outcome r =
+      test::gaugebench("view \"" + dir + "\\panel.cfg\" --set 1001=inf --screenshot \"" + png +
+                       "\" --frames 3");
+  EXPECT_EQ(r.status, 1u) << r.output;
+  EXPECT_NE(r.output.find("gauge01: check_hang: value callback of element 2 (Needle)"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("did not return within 2 s"), std::string::npos) << r.output;
+  EXPECT_EQ(GetFileAttributesA(png.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "host/cli/cli.h"
 #include "host/core/text.h"
+#include "host/win32/module_call.h"
 #include "host/win32/sound_library.h"
 
 namespace cli {
@@ -370,6 +371,9 @@ int run(int argc, char** argv) {
       std::cout << usage(*command);
       return 0;
     }
+    // Every module call of the command, its modules' DllMain included, under a time limit;
+    // started before anything is loaded.
+    host::CallTimeLimit limit(host::kCallLimitMs);
     // Before any module is loaded, so that their lookups of the sound library find it.
     if (takes(*command, "--no-sound-library")) {
       if (o.sound_library)
