@@ -135,7 +135,15 @@ int panel(const Options& o) {
 int play(const Options& o) {
   expect(o, 1, "play");
   const std::string& path = o.positional[0];
-  core::Scenario sc = core::load_scenario(path);
+  // The target's variables files, before the lines that set variables are read.
+  core::Scenario sc = core::load_scenario(path, [&](const core::Scenario& s) {
+    const std::string target = core::scenario_file(path, s.target);
+    if (!s.panel)
+      declare_beside(target);
+    else
+      declare_panel(target, !o.gauges_dir.empty() ? o.gauges_dir
+                                                  : core::join_path(folder_of(target), "gauges"));
+  });
   host::Workbench bench;
   set_variables(o, bench);
   for (const auto& f : sc.states)
