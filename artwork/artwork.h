@@ -112,9 +112,12 @@ enum class Font { Sans, SansBold, Condensed, CondensedBold };
 enum class Align { Left, Centre, Right };
 
 // Text of `size` pixels whose capitals are centred vertically on y; x is the left end, the
-// centre or the right end of the ink. DejaVu fonts, grey anti-aliasing, no hinting.
+// centre or the right end of the ink. DejaVu fonts, grey anti-aliasing, no hinting. `embolden`
+// widens every stroke by that many pixels, which keeps small text whole where it is drawn on a
+// transparent bitmap (whose edge pixels are either solid or left out).
 void text(cairo_t* cr, double x, double y, std::string_view s, double size,
-          Font font = Font::CondensedBold, Align align = Align::Centre, Colour c = colour::marking);
+          Font font = Font::CondensedBold, Align align = Align::Centre, Colour c = colour::marking,
+          double embolden = 0);
 
 // Fixes the font options that make text the same on every machine (called by the renderer).
 void prepare(cairo_t* cr);

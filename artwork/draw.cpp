@@ -236,7 +236,7 @@ void prepare(cairo_t* cr) {
 }
 
 void text(cairo_t* cr, double x, double y, std::string_view s, double size, Font font, Align align,
-          Colour c) {
+          Colour c, double embolden) {
   const std::string str(s);
   cairo_set_font_face(cr, face(font));
   cairo_set_font_size(cr, size);
@@ -248,7 +248,15 @@ void text(cairo_t* cr, double x, double y, std::string_view s, double size, Font
                                               : x - ink.width / 2;
   cairo_move_to(cr, left - ink.x_bearing, y - cap.y_bearing / 2);
   set(cr, c);
-  cairo_show_text(cr, str.c_str());
+  if (embolden > 0) {
+    cairo_text_path(cr, str.c_str());
+    cairo_set_line_width(cr, embolden);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_fill_preserve(cr);
+    cairo_stroke(cr);
+  } else {
+    cairo_show_text(cr, str.c_str());
+  }
   cairo_new_path(cr);
 }
 

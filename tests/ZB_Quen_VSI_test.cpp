@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "flight/ZB_Quen_VSI/vsi.h"
 #include "host/core/image.h"
 #include "tests/support.h"
 
@@ -64,11 +65,14 @@ TEST_F(Vsi, MarkerClampsAtTheDialsEnds) {
   EXPECT_TRUE(std::isnan(result_for(3, 120, kNaN)));
 }
 
+// The overlay's binding reads the token its record names, which no variable of the store
+// holds: whatever is set there, it shows its first picture.
 TEST_F(Vsi, OverlayAlwaysShowsItsFirstPicture) {
   bench.variables.load_cruise();
-  for (double v : {0.0, 1.0, 2.0}) {
-    bench.variables.set(0, v);
-    EXPECT_EQ(result_for(1, 556, 10), 0.0);
+  const uint32_t token = element<Icon>(1).var.token;
+  for (double v : {1.0, 2.0, -1.0, 0.0}) {
+    bench.variables.set(token, v);
+    EXPECT_EQ(result_for(1, vsi::kVerticalSpeedToken, 10), 0.0) << v;
   }
 }
 
@@ -135,10 +139,10 @@ TEST_F(Vsi, PictureFollowsTheVerticalSpeed) {
     EXPECT_GT(whiteness(climb, p.x, p.y), 200) << "needle at radius " << r;
     EXPECT_LT(whiteness(level, p.x, p.y), 80) << "dial at radius " << r;
   }
-  const Towards mark = towards(plus2400, 56);
+  const Towards mark = towards(plus2400, 50);
   EXPECT_GT(whiteness(level, mark.x, mark.y), 150) << "the +2400 mark";
 
-  const Towards rim = towards(marker_rows()[9], 59);  // -1000
+  const Towards rim = towards(marker_rows()[9], 53.5);  // -1000
   const core::Pixel amber = climb.at(int(rim.x), int(rim.y));
   EXPECT_GT(core::red(amber), 200);
   EXPECT_LT(core::blue(amber), 100);
@@ -179,15 +183,15 @@ TEST_F(Vsi, MarkerReadsTrueOnItsRimScale) {
   };
   const std::vector<Mark> table = marker_rows();
   auto calibrated = [&](double fpm) { return gauge::needle_degrees(table, {74, 70}, fpm); };
-  constexpr double kTip = 61.7, kMark = 62.8;  // radii of the index's tip and the marks' middle
+  constexpr double kTip = 55.7, kMark = 57.2;  // radii of the index's tip and the marks' middle
   for (double fpm : {0.0, 500.0, 1000.0, 2000.0, 3000.0, 4000.0, 5000.0, 6000.0, -500.0, -1000.0,
                      -2000.0, -3000.0, -4000.0, -5000.0, -6000.0}) {
     SCOPED_TRACE(testing::Message() << fpm << " ft/min");
     const double expected = calibrated(std::min(fpm, 5000.0));
     // The face with the marker on the far side of the dial, then the marker at the reading.
     const core::Image face = draw(fpm > 0 ? -2000 : 2000), shown = draw(fpm);
-    const double mark = amber_direction(face, expected, 6, 61.5, 64);
-    const double index = amber_direction(shown, expected, 10, 55, 61.2);
+    const double mark = amber_direction(face, expected, 6, 55.6, 59);
+    const double index = amber_direction(shown, expected, 10, 49, 55.2);
     EXPECT_NEAR((mark - expected) * std::numbers::pi / 180 * kMark, 0, 0.1) << "mark";
     EXPECT_NEAR((index - mark) * std::numbers::pi / 180 * kTip, 0, 0.5) << "index";
   }

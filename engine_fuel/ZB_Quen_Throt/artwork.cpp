@@ -1,6 +1,7 @@
 // Artwork of the throttle quadrant: the housing with its four slots and the four lever handles.
 // Slots, scales and handles are placed from the geometry in throttle.h, so that every handle's
-// shaft runs in its slot and its index collar reads the throttle setting off the scale.
+// shaft runs in its slot and its knob, whose middle is the index, reads the throttle setting off
+// the scale.
 #include "artwork/artwork.h"
 
 #include <string>
@@ -14,11 +15,13 @@ namespace {
 
 constexpr double kThrottleMax = gauge::kFullTravel;
 
-// Handle bitmap: a grip bar across the top, a shaft down its centre column.
+// Handle bitmap: the knob, centred on the index row that reads the scale, and below it the shaft
+// down the centre column; transparent above the knob.
 constexpr double kShaftCentre = kLeverWidth / 2 + 0.5;  // middle of pixel column 21
 constexpr double kShaftHalf = 3.5;
-constexpr int kGripTop = 2, kGripHeight = 24;
-constexpr int kIndexRow = 100;  // handle row of the index collar that points at the scale
+constexpr int kIndexRow = 100;  // handle row of the index that points at the scale
+constexpr double kKnobHalf = 15, kKnobTop = kIndexRow - 17, kKnobBottom = kIndexRow + 18;
+static_assert(kKnobBottom < kLeverHeight - 4);
 
 // Housing: the slots run under the handles' centre columns.
 constexpr double slot_centre(int lever) { return kLevers[lever].x + kShaftCentre; }
@@ -29,9 +32,9 @@ constexpr double scale_row(double value) {
   return kLeverRestY + kIndexRow - value * kLeverTravel / kThrottleMax;
 }
 
-// The shaft's lower end and the collar stay inside the slot over the whole travel, and each drag
-// area lies over its slot.
-static_assert(kSlotTop < kLeverRestY - kLeverTravel + kIndexRow - 10);
+// The knob stays on the deck and the shaft's lower end inside the slot over the whole travel,
+// and each drag area lies over its slot.
+static_assert(kSlotTop - 15 < kLeverRestY - kLeverTravel + kKnobTop);
 static_assert(kSlotTop < kLeverRestY - kLeverTravel + kLeverHeight);
 static_assert(kSlotBottom > kLeverRestY + kLeverHeight + 10);
 static_assert(kSlotTop > kHousingTop);
@@ -83,7 +86,7 @@ void draw_housing(cairo_t* cr) {
   for (int i = 0; i < 4; ++i) slot(cr, i);
   scale(cr);
   for (int i = 0; i < 4; ++i)
-    art::text(cr, slot_centre(i), kSlotBottom + 13, std::to_string(i + 1), 13);
+    art::text(cr, slot_centre(i), kSlotBottom + 19, std::to_string(i + 1), 13);
   for (double x : {30.0, kHousingWidth - 30.0})
     for (double y : {y0 + 24, 378.0}) art::screw(cr, x, y, 4.5, x < 100 ? 30 : 120);
 
@@ -102,57 +105,36 @@ void draw_housing(cairo_t* cr) {
 
 template <int Engine>
 void draw_lever(cairo_t* cr) {
-  // Shaft: a polished rod, lit from the left, that sinks into the dark of the slot at its end.
+  // Shaft: a polished rod, lit from the left, that leaves the knob downwards and sinks into the
+  // dark of the slot at the bitmap's lower end.
   const double sx = kShaftCentre - kShaftHalf, sw = 2 * kShaftHalf;
   cairo_pattern_t* rod = cairo_pattern_create_linear(sx, 0, sx + sw, 0);
   cairo_pattern_add_color_stop_rgb(rod, 0.0, 0.33, 0.34, 0.35);
   cairo_pattern_add_color_stop_rgb(rod, 0.3, 0.86, 0.86, 0.87);
   cairo_pattern_add_color_stop_rgb(rod, 0.6, 0.64, 0.65, 0.66);
   cairo_pattern_add_color_stop_rgb(rod, 1.0, 0.25, 0.26, 0.27);
-  cairo_rectangle(cr, sx, kGripTop + kGripHeight, sw, kLeverHeight - kGripTop - kGripHeight);
+  cairo_rectangle(cr, sx, kKnobBottom - 4, sw, kLeverHeight - (kKnobBottom - 4));
   cairo_set_source(cr, rod);
   cairo_fill(cr);
   cairo_pattern_destroy(rod);
   const art::Colour dark = art::colour::slot;
-  cairo_pattern_t* sink = cairo_pattern_create_linear(0, kLeverHeight - 20, 0, kLeverHeight);
+  cairo_pattern_t* sink = cairo_pattern_create_linear(0, kKnobBottom, 0, kLeverHeight);
   cairo_pattern_add_color_stop_rgba(sink, 0, dark.r, dark.g, dark.b, 0);
   cairo_pattern_add_color_stop_rgba(sink, 1, dark.r, dark.g, dark.b, 1);
-  cairo_rectangle(cr, sx, kLeverHeight - 20, sw, 20);
+  cairo_rectangle(cr, sx, kKnobBottom, sw, kLeverHeight - kKnobBottom);
   cairo_set_source(cr, sink);
   cairo_fill(cr);
   cairo_pattern_destroy(sink);
 
-  // Index collar: a white band on a dark backing, read against the scale beside the slot.
-  cairo_rectangle(cr, kShaftCentre - 9.5, kIndexRow - 2, 19, 5);
-  art::set(cr, art::colour::panel_dark);
-  cairo_fill(cr);
-  cairo_rectangle(cr, kShaftCentre - 8.5, kIndexRow - 1, 17, 3);
-  art::set(cr, art::colour::marking);
-  cairo_fill(cr);
-
-  // Neck between grip and shaft.
-  const double neck_top = kGripTop + kGripHeight - 2, neck_bottom = neck_top + 10;
-  cairo_move_to(cr, kShaftCentre - 7, neck_top);
-  cairo_line_to(cr, kShaftCentre + 7, neck_top);
-  cairo_line_to(cr, kShaftCentre + kShaftHalf, neck_bottom);
-  cairo_line_to(cr, kShaftCentre - kShaftHalf, neck_bottom);
-  cairo_close_path(cr);
-  cairo_pattern_t* neck = cairo_pattern_create_linear(kShaftCentre - 7, 0, kShaftCentre + 7, 0);
-  cairo_pattern_add_color_stop_rgb(neck, 0, 0.30, 0.31, 0.32);
-  cairo_pattern_add_color_stop_rgb(neck, 0.35, 0.75, 0.76, 0.77);
-  cairo_pattern_add_color_stop_rgb(neck, 1, 0.22, 0.23, 0.24);
-  cairo_set_source(cr, neck);
-  cairo_fill(cr);
-  cairo_pattern_destroy(neck);
-
-  // Grip: a white bar, round in section (lit from above), with darker rounded ends.
-  constexpr double gx = 1, gw = kLeverWidth - 2, gy = kGripTop, gh = kGripHeight;
+  // Knob: a white block, round in section (lit from above), with darker rounded ends.
+  constexpr double gx = kShaftCentre - kKnobHalf, gw = 2 * kKnobHalf, gy = kKnobTop,
+                   gh = kKnobBottom - kKnobTop;
   cairo_pattern_t* bar = cairo_pattern_create_linear(0, gy, 0, gy + gh);
   cairo_pattern_add_color_stop_rgb(bar, 0.0, 0.80, 0.80, 0.78);
   cairo_pattern_add_color_stop_rgb(bar, 0.22, 0.99, 0.99, 0.97);
   cairo_pattern_add_color_stop_rgb(bar, 0.6, 0.88, 0.88, 0.86);
   cairo_pattern_add_color_stop_rgb(bar, 1.0, 0.52, 0.52, 0.51);
-  art::rounded_rect(cr, gx, gy, gw, gh, 7);
+  art::rounded_rect(cr, gx, gy, gw, gh, 6);
   cairo_set_source(cr, bar);
   cairo_fill_preserve(cr);
   cairo_pattern_destroy(bar);
@@ -164,12 +146,28 @@ void draw_lever(cairo_t* cr) {
   cairo_set_source(cr, ends);
   cairo_fill(cr);
   cairo_pattern_destroy(ends);
-  art::rounded_rect(cr, gx + 0.5, gy + 0.5, gw - 1, gh - 1, 6.5);
+  art::rounded_rect(cr, gx + 0.5, gy + 0.5, gw - 1, gh - 1, 5.5);
   art::set(cr, art::rgb8(70, 70, 72));
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
-  art::text(cr, kShaftCentre, gy + gh / 2 + 1, std::to_string(Engine), 14, art::Font::CondensedBold,
-            art::Align::Centre, art::rgb8(60, 62, 66));
+
+  // The index: a dark line across the knob's middle on the index row, and a white pointer on
+  // either side of the knob, at the scale's marks; the knob is where the lever reads.
+  cairo_rectangle(cr, gx + 1, kIndexRow - 1, gw - 2, 3);
+  art::set(cr, art::rgb8(40, 41, 44));
+  cairo_fill(cr);
+  for (int side : {-1, 1}) {
+    const double base = kShaftCentre + side * (kKnobHalf - 0.5),
+                 tip = kShaftCentre + side * (kShaftCentre - 0.5);
+    cairo_move_to(cr, base, kIndexRow + 0.5 - 3);
+    cairo_line_to(cr, tip, kIndexRow + 0.5);
+    cairo_line_to(cr, base, kIndexRow + 0.5 + 3);
+    cairo_close_path(cr);
+    art::set(cr, art::colour::marking);
+    cairo_fill(cr);
+  }
+  art::text(cr, kShaftCentre, (gy + kIndexRow - 1) / 2, std::to_string(Engine), 11,
+            art::Font::CondensedBold, art::Align::Centre, art::rgb8(60, 62, 66));
 }
 
 constexpr art::Bitmap kBitmaps[] = {

@@ -1,6 +1,8 @@
 // Artwork of the attitude indicator: the face (plate, bezel with the bank scale, caging knob and
-// the grey sphere that shows as the sky), the horizon card with its pitch ladder, and the card's
-// mask (the same bezel, the window in near-black and the fixed aircraft symbol). Face, window and
+// the blue sphere that shows as the sky), the horizon card with its white pitch ladder, and the
+// card's mask (the window in near-black, the bank scale and the fixed aircraft symbol; the ring
+// itself is left to the face, so that at night it is dimmed as every case is while the card and
+// its markings are lit). Face, window and
 // card share the centre point of the records, and the ladder's marks lie kTenDegrees apart, the
 // distance the card moves for 10 degrees of pitch.
 #include "artwork/artwork.h"
@@ -30,7 +32,9 @@ constexpr double kKnobX = kCx + 106, kKnobY = kCy + 106, kKnobRadius = 14;
 static_assert(kKnobX + kKnobRadius < kMaskWidth && kKnobY + kKnobRadius < kMaskHeight);
 static_assert(kCy + kBezelOuter < kMaskHeight && kCx + kBezelOuter < kMaskWidth);
 
-constexpr art::Colour kSkyInk = art::rgb8(22, 22, 24);  // ladder marks on the light sky
+// Ladder marks on the sky: white, which reads on the mid-blue sky by day and, lit with the card,
+// on the dimmed sky at night.
+constexpr art::Colour kSkyInk = art::colour::marking;
 constexpr art::Colour kGround = art::rgb8(16, 16, 16);  // the card's ground half
 
 // Where the face turns from sky to ground, below the window's centre. The card's sky half is
@@ -60,10 +64,9 @@ void knob(cairo_t* cr) {
   art::line(cr, kKnobX - 6, kKnobY, kKnobX + 6, kKnobY, 1.6, art::colour::marking);
 }
 
-// The bezel ring with the bank scale: marks at 10, 20, 30, 45 and 60 degrees either side of
-// the zero index at the top, read against the card's pointer.
-void bezel(cairo_t* cr) {
-  art::bezel(cr, kCx, kCy, kBezelOuter, kWindow);
+// The bank scale on the bezel: marks at 10, 20, 30, 45 and 60 degrees either side of the zero
+// index at the top, read against the card's pointer.
+void bank_scale(cairo_t* cr) {
   for (int side : {1, -1}) {
     for (int bank : {10, 20, 30, 45, 60}) {
       const bool major = bank == 30 || bank == 60;
@@ -78,6 +81,11 @@ void bezel(cairo_t* cr) {
   cairo_close_path(cr);
   art::set(cr, art::colour::marking);
   cairo_fill(cr);
+}
+
+void bezel(cairo_t* cr) {
+  art::bezel(cr, kCx, kCy, kBezelOuter, kWindow);
+  bank_scale(cr);
   knob(cr);
 }
 
@@ -87,18 +95,18 @@ void draw_face(cairo_t* cr) {
     for (double dy : {-140.5, 140.5}) art::screw(cr, kCx + dx, kCy + dy, 5, 75 + dx / 3 + dy / 5);
   art::text(cr, kKnobX - 22, kCy + kBezelOuter + 5, "PULL TO CAGE", 8, art::Font::CondensedBold);
 
-  // The grey sphere, lit from above: light at the top, darkening towards the bottom of the
+  // The blue sphere, lit from above: light at the top, darkening towards the bottom of the
   // window, and below kGroundEdge the card's own ground, where a dive shows the face beyond the
   // card's lower edge (see kGroundEdge).
   cairo_pattern_t* sphere = cairo_pattern_create_linear(0, kCy - kWindow, 0, kCy + kWindow);
   auto stop = [&](double v, art::Colour c) {
     cairo_pattern_add_color_stop_rgb(sphere, (v + kWindow) / (2 * kWindow), c.r, c.g, c.b);
   };
-  stop(-kWindow, {0.74, 0.75, 0.77});
-  stop(0, {0.46, 0.47, 0.49});
+  stop(-kWindow, art::rgb8(124, 152, 186));
+  stop(0, art::rgb8(98, 124, 156));
   // The lowest part of the sky fades into the ground: a sky seen there in a steep bank or
   // climb, or a strip of it below the card's edge in a steep dive, then shows no hard edge.
-  stop(kGroundEdge - 33.5, {0.344, 0.348, 0.364});
+  stop(kGroundEdge - 33.5, art::rgb8(66, 82, 102));
   stop(kGroundEdge, kGround);
   cairo_arc(cr, kCx, kCy, kWindow + 2, 0, kFull);
   cairo_set_source(cr, sphere);
@@ -106,7 +114,7 @@ void draw_face(cairo_t* cr) {
   cairo_pattern_destroy(sphere);
   cairo_pattern_t* light =
       cairo_pattern_create_radial(kCx - 30, kCy - 62, 4, kCx - 30, kCy - 62, 110);
-  cairo_pattern_add_color_stop_rgba(light, 0, 1, 1, 1, 0.22);
+  cairo_pattern_add_color_stop_rgba(light, 0, 1, 1, 1, 0.16);
   cairo_pattern_add_color_stop_rgba(light, 1, 1, 1, 1, 0);
   cairo_arc(cr, kCx, kCy, kWindow + 2, 0, kFull);
   cairo_set_source(cr, light);
@@ -162,20 +170,17 @@ void draw_card(cairo_t* cr) {
       art::line(cr, cx - half, y, cx + half, y, long_mark ? 2 : 1.5);
     }
     if (long_mark) {
-      const art::Colour ink = k > 0 ? kSkyInk : art::colour::marking;
       const std::string figure = std::to_string(std::abs(k) * 5);
-      art::text(cr, cx - half - 4, y, figure, 9, art::Font::CondensedBold, art::Align::Right, ink);
-      art::text(cr, cx + half + 4, y, figure, 9, art::Font::CondensedBold, art::Align::Left, ink);
+      art::text(cr, cx - half - 4, y, figure, 9, art::Font::CondensedBold, art::Align::Right);
+      art::text(cr, cx + half + 4, y, figure, 9, art::Font::CondensedBold, art::Align::Left);
     }
   }
-  // The ladder's spine down the middle column, in each half's ink; the dark one stops a pixel
-  // short of the white horizon, so that no dark end sits on the light line.
-  art::line(cr, cx, pitch_y(kLimit), cx, kHorizonRow - 1, 1.5, kSkyInk);
+  // The ladder's spine down the middle column, through the horizon.
+  art::line(cr, cx, pitch_y(kLimit), cx, kHorizonRow, 1.5, kSkyInk);
   art::line(cr, cx, kHorizonRow + 1, cx, pitch_y(-kLimit), 1.5, art::colour::marking);
 
-  // Bank pointer at the top end, read against the bezel's bank scale: in the sky half's ink, like
-  // the ladder above the horizon, so that it stands out on the light sky without an outline
-  // (a white pointer would need a dark rim, which shows as a dark fringe when it turns).
+  // Bank pointer at the top end, read against the bezel's bank scale: white like the ladder, on
+  // the blue sky it needs no outline (which would show as a dark fringe when it turns).
   constexpr double tip = kCardMid - (kWindow - 2);
   cairo_move_to(cr, cx, tip);
   cairo_line_to(cr, cx - 5, tip + 7);
@@ -214,7 +219,17 @@ void draw_mask(cairo_t* cr) {
   art::set(cr, art::colour::key_show);
   cairo_fill(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
-  bezel(cr);
+  // The window's rim: the bezel's inner lip, kept dark so that it stays so when lit at night. It
+  // covers the card's smooth edge, which a dive brings to the rim, and the face's own lip.
+  cairo_pattern_t* lip = cairo_pattern_create_linear(0, kCy - kWindow, 0, kCy + kWindow);
+  cairo_pattern_add_color_stop_rgb(lip, 0, 0.03, 0.03, 0.035);
+  cairo_pattern_add_color_stop_rgb(lip, 1, 0.2, 0.2, 0.21);
+  cairo_arc(cr, kCx, kCy, kWindow + 0.5, 0, kFull);
+  cairo_set_source(cr, lip);
+  cairo_set_line_width(cr, 2);
+  cairo_stroke(cr);
+  cairo_pattern_destroy(lip);
+  bank_scale(cr);
   aircraft_symbol(cr);
 }
 

@@ -38,14 +38,17 @@ double marker_angle(double feet_per_minute) {
   return art::needle_direction(kMarkerMarks, kPivot, feet_per_minute);
 }
 
-constexpr double kBezelOuter = 70, kDialEdge = 62;
-constexpr double kTickOuter = 58, kLongInner = 47, kShortInner = 52.5;
-constexpr double kFigureRadius = 38.5;
-// The rim scale on the bezel: amber marks from the dial's edge outwards and small figures beyond
-// them; the marker's index stands in the gap between the two scales and points out at it.
-constexpr double kRimInner = kDialEdge - 0.5, kRimLong = 63.9, kRimShort = 63.1, kRimFigure = 67.1;
-constexpr double kRimRing = 69.3;  // a flat ring over the bezel's inner slope carries the scale
+constexpr double kBezelOuter = 70, kDialEdge = 56;
+constexpr double kTickOuter = 53, kLongInner = 43, kShortInner = 48;
+constexpr double kFigureRadius = 34;
+// The rim scale on a flat ring around the dial: amber marks from the dial's edge outwards and
+// figures beyond them; the marker's index stands in the gap between the two scales and points
+// out at it.
+constexpr double kRimInner = kDialEdge - 0.5, kRimLong = 59.2, kRimShort = 58, kRimFigure = 64.2;
+constexpr double kRimRing = 68.6;  // the flat ring's outer edge; the bezel shows beyond it
 constexpr double kMarkerTip = kRimInner + 0.2, kMarkerBase = kTickOuter - 2.5;
+// The main needle's tip reaches into the long marks.
+static_assert(kNeedleWidth - kNeedlePivot.x - 1 > kLongInner + 4);
 
 // The scale: a short mark every 100 ft/min up to 1000 and every 200 beyond (so every row of the
 // needle's table lies on a mark), long marks at 0, 500, 1000, 1500 and each further thousand.
@@ -54,17 +57,16 @@ void scale(cairo_t* cr) {
     for (int r = 0; r <= 6000; r += r < 1000 ? 100 : 200) {
       const bool long_mark = r % 1000 == 0 || (r <= 1500 && r % 500 == 0);
       art::radial_tick(cr, kCx, kCy, reading_angle(side * r), long_mark ? kLongInner : kShortInner,
-                       kTickOuter, long_mark ? 2.4 : 1.1);
+                       kTickOuter, long_mark ? 2.4 : 1.4);
     }
   }
   auto figure = [&](double angle, const char* s) {
     art::text(cr, kCx + kFigureRadius * std::cos(angle * kDeg),
               kCy + kFigureRadius * std::sin(angle * kDeg), s, 12.5, art::Font::CondensedBold);
   };
+  figure(reading_angle(0), "0");
   for (int side : {1, -1}) {
-    figure(reading_angle(side * 500), ".5");
-    figure(reading_angle(side * 2000), "2");
-    figure(reading_angle(side * 4000), "4");
+    for (int k : {1, 2, 3, 4}) figure(reading_angle(side * k * 1000), std::to_string(k).c_str());
   }
   // Both scales end at the right: one figure between their end marks.
   figure((reading_angle(6000) + reading_angle(-6000)) / 2, "6");
@@ -76,25 +78,48 @@ void scale(cairo_t* cr) {
 // mark, the marker's highest row.
 void rim_scale(cairo_t* cr) {
   const art::Colour ink = art::colour::amber;
-  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-  cairo_arc(cr, kCx, kCy, kRimRing, 0, 2 * std::numbers::pi);
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, kCx, kCy, kDialEdge, 0, 2 * std::numbers::pi);
-  art::set(cr, art::rgb8(36, 37, 40));
-  cairo_fill(cr);
-  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   for (const gauge::Mark& m : kMarkerMarks) {
     const bool half = int(m.value) % 1000 != 0;
     art::radial_tick(cr, kCx, kCy, marker_angle(m.value), kRimInner, half ? kRimShort : kRimLong,
-                     half ? 1.2 : 1.4, ink);
+                     half ? 1.4 : 1.6, ink);
   }
-  art::radial_tick(cr, kCx, kCy, marker_angle(-5000), kRimInner, kRimShort, 1.2, ink);
+  art::radial_tick(cr, kCx, kCy, marker_angle(-5000), kRimInner, kRimShort, 1.4, ink);
   for (int side : {1, -1})
     for (int k = 1; k <= 4; ++k) {
       const double a = marker_angle(side * k * 1000) * kDeg;
       art::text(cr, kCx + kRimFigure * std::cos(a), kCy + kRimFigure * std::sin(a),
-                std::to_string(k), 6, art::Font::CondensedBold, art::Align::Centre, ink);
+                std::to_string(k), 10, art::Font::CondensedBold, art::Align::Centre, ink);
     }
+}
+
+// The flat ring over the bezel's inner slope that carries the rim scale, nearly black, so that it
+// stays so lit at night, and opaque, so that the marks keep their smooth edges on the overlay.
+void rim_ring(cairo_t* cr) {
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_arc(cr, kCx, kCy, kRimRing, 0, 2 * std::numbers::pi);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, kCx, kCy, kDialEdge, 0, 2 * std::numbers::pi);
+  art::set(cr, art::rgb8(14, 14, 15));
+  cairo_fill(cr);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+}
+
+// The dial's markings: the rim scale on its ring, the main scale and the legends.
+void markings(cairo_t* cr) {
+  rim_ring(cr);
+  rim_scale(cr);
+  scale(cr);
+  // The legends slightly emboldened, so that their thin strokes stay whole on the overlay.
+  auto legend = [cr](double dx, double dy, const char* s, double size) {
+    art::text(cr, kCx + dx, kCy + dy, s, size, art::Font::CondensedBold, art::Align::Centre,
+              art::colour::marking, 0.35);
+  };
+  legend(-15, -13, "UP", 7.5);
+  legend(-15, 13, "DN", 7.5);
+  legend(11, -15, "VERTICAL", 6.5);
+  legend(11, -8, "SPEED", 6.5);
+  legend(11, 9, "1000", 6.5);
+  legend(11, 16, "FT/MIN", 6.5);
 }
 
 void draw_face(cairo_t* cr) {
@@ -107,15 +132,13 @@ void draw_face(cairo_t* cr) {
   cairo_arc(cr, kCx, kCy, kDialEdge, 0, 2 * std::numbers::pi);
   art::set(cr, art::colour::bezel);
   cairo_fill(cr);
-  rim_scale(cr);
-  scale(cr);
-  art::text(cr, kCx - 19, kCy - 17, "UP", 7.5, art::Font::CondensedBold);
-  art::text(cr, kCx - 19, kCy + 17, "DN", 7.5, art::Font::CondensedBold);
-  art::text(cr, kCx + 14, kCy - 22, "VERTICAL", 6.5, art::Font::CondensedBold);
-  art::text(cr, kCx + 14, kCy - 14, "SPEED", 6.5, art::Font::CondensedBold);
-  art::text(cr, kCx + 14, kCy + 16, "1000", 6.5, art::Font::CondensedBold);
-  art::text(cr, kCx + 14, kCy + 24, "FT/MIN", 6.5, art::Font::CondensedBold);
+  markings(cr);
 }
+
+// The overlay, which is drawn lit at night: the markings alone, as luminous paint on the face,
+// whose dial and case stay dimmed at night like every other gauge's (the rim's ring is all but
+// black in either light).
+void draw_overlay(cairo_t* cr) { markings(cr); }
 
 // A white pointer from the hub to the tip, with a short counterweight behind the hub.
 void draw_needle(cairo_t* cr) {
@@ -146,12 +169,12 @@ constexpr art::Bitmap kBitmaps[] = {
      .name = "overlay0",
      .width = kFaceSize,
      .height = kFaceSize,
-     .draw = draw_face},
+     .draw = draw_overlay},
     {.id = kOverlayId + 1,
      .name = "overlay1",
      .width = kFaceSize,
      .height = kFaceSize,
-     .draw = draw_face},
+     .draw = draw_overlay},
     {.id = kNeedleId,
      .name = "needle",
      .width = kNeedleWidth,
