@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/win32/validate.h"
+
 // int32_t host_call_stdcall(const void* fn, const uint32_t* args, uint32_t count,
 //                           uint32_t* eax, double* st0)
 // Pushes the arguments right to left, calls, stores EAX and (when st0 is not null) pops ST0,
@@ -178,15 +180,13 @@ const void* image_of(const void* address) {
 void make_unreachable(CallTimeLimit::Watch& w) {
   const void* image = w.function ? image_of(w.function) : w.loaded;
   if (!image || image == image_of(reinterpret_cast<const void*>(&make_unreachable))) return;
-  auto* base = static_cast<uint8_t*>(const_cast<void*>(image));
-  auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(
-      base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
-  const IMAGE_SECTION_HEADER* s = IMAGE_FIRST_SECTION(nt);
-  for (unsigned i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++s) {
-    if (!(s->Characteristics & IMAGE_SCN_MEM_EXECUTE)) continue;
+  for (const ImageMap::Section& s :
+       map_image(static_cast<HMODULE>(const_cast<void*>(image))).sections) {
+    if (!s.code) continue;
+    auto* begin = reinterpret_cast<uint8_t*>(s.begin);
     DWORD before = 0;
-    if (VirtualProtect(base + s->VirtualAddress, s->Misc.VirtualSize, PAGE_NOACCESS, &before))
-      w.sections.push_back({base + s->VirtualAddress, s->Misc.VirtualSize, before});
+    if (VirtualProtect(begin, s.end - s.begin, PAGE_NOACCESS, &before))
+      w.sections.push_back({begin, s.end - s.begin, before});
   }
 }
 
