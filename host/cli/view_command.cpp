@@ -10,14 +10,6 @@
 
 namespace cli {
 
-namespace {
-
-bool is_module(const std::string& path) {
-  return path.size() >= 4 && core::lower(path.substr(path.size() - 4)) == ".gau";
-}
-
-}  // namespace
-
 int view(const Options& o) {
   const std::string& path = o.positional[0];
   view::Setup setup;
@@ -38,6 +30,7 @@ int view(const Options& o) {
   view::Session session(setup);
   view::Window window(session, o.night ? core::Lighting::Night : core::Lighting::Day);
   if (o.areas) window.toggle_areas();
+  if (o.screenshot.empty()) window.offer_recovery();
   if (!o.layout.empty()) {
     window.toggle_layout();
     view::LayoutMode* layout = window.layout();

@@ -19,6 +19,7 @@
 // On a single gauge the module name of mouse actions may be left out.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,9 +52,13 @@ struct Scenario {
 
 // Throws InputError "NAME:LINE: ..." for unknown commands, variables, malformed numbers and
 // times out of order. Times, rates, durations and a ramp's ends are finite; a set value may be
-// nan or an infinity, as a simulator may hand a gauge.
-Scenario parse_scenario(std::string_view text, const std::string& name);
-Scenario load_scenario(const std::string& path);
+// nan or an infinity, as a simulator may hand a gauge. The target line is read first, wherever
+// it stands, and handed to `on_target` before the other lines: the variables of its modules'
+// variables files are known to them.
+Scenario parse_scenario(std::string_view text, const std::string& name,
+                        const std::function<void(const Scenario&)>& on_target = {});
+Scenario load_scenario(const std::string& path,
+                       const std::function<void(const Scenario&)>& on_target = {});
 // The file a scenario at `scenario_path` names (its target, a state file): beside it, or
 // where an absolute path says.
 std::string scenario_file(const std::string& scenario_path, const std::string& file);

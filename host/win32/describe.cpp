@@ -22,7 +22,7 @@ std::string callback(const Module& m, const void* fn) { return fn ? m.where(fn) 
 
 std::string var(const ModuleVar& v) {
   if (v.token == 0) return "token 0";
-  const auto* info = core::find_variable(v.token);
+  const auto* info = core::known_variable(v.token);
   return printf_text("token %u%s%s", unsigned(v.token), info ? " " : "", info ? info->name : "");
 }
 

@@ -8,6 +8,7 @@
 #include "host/core/paths.h"
 #include "host/core/pe_headers.h"
 #include "host/core/text.h"
+#include "host/win32/module_call.h"
 #include "host/win32/services.h"
 
 namespace host {
@@ -119,7 +120,9 @@ Module load_module(const std::string& path) {
   char full[MAX_PATH];
   if (!GetFullPathNameA(path.c_str(), sizeof full, full, nullptr))
     throw ModuleError(path + ": cannot resolve the path");
-  m.handle = LoadLibraryA(full);
+  std::string fault;
+  m.handle = load_library(full, fault);
+  if (!m.handle && !fault.empty()) throw ModuleError(path + ": " + fault);
   if (!m.handle)
     throw ModuleError(path + ": not a loadable 32-bit Windows DLL (" +
                       system_error(GetLastError()) + ")");
@@ -145,7 +148,7 @@ Module open_module(const std::string& path) {
 }
 
 void close_module(Module& m) {
-  if (m.handle) FreeLibrary(m.handle);
+  if (m.handle) free_library(m.handle, m.name);
   m.handle = nullptr;
   m.gauges.clear();
 }

@@ -103,7 +103,9 @@ GaugeInstance& Workbench::create(Module& m, const std::string& gauge_name) {
 CallResult Workbench::call(const Module& m, const void* routine) {
   const Module* outer = calling_;
   calling_ = &m;
-  CallResult r = call_module(routine, {}, Returns::Nothing);
+  CallResult r = call_module(routine, {}, Returns::Nothing,
+                             m.name + (routine == reinterpret_cast<const void*>(m.linkage->init) ? ": init" : ": deinit") +
+                                 " routine");
   calling_ = outer;
   return r;
 }
@@ -112,10 +114,10 @@ CallResult Workbench::call(GaugeInstance& g, const std::string& what, const void
                            std::initializer_list<uint32_t> args, Returns returns) {
   const Module* outer = calling_;
   calling_ = g.module;
-  CallResult r = call_module(function, args, returns);
+  const std::string call = g.module->name + ": " + what;
+  CallResult r = call_module(function, args, returns, call);
   calling_ = outer;
-  if (!r.ok && !g.faulted())
-    g.fault = g.module->name + ": " + what + " (" + g.module->where(function) + ") " + r.fault;
+  if (!r.ok && !g.faulted()) g.fault = call + " (" + g.module->where(function) + ") " + r.fault;
   return r;
 }
 

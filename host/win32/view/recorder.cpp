@@ -24,7 +24,7 @@ std::string value_text(double v) {
 }
 
 std::string variable_name(uint32_t token) {
-  const core::VariableInfo* info = core::find_variable(token);
+  const core::VariableInfo* info = core::known_variable(token);
   return info ? info->name : std::to_string(token);
 }
 
