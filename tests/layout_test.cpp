@@ -241,27 +241,27 @@ TEST(Layout, AFileChangedByAnotherProgramIsWrittenOverOnlyWhenTheUserSaysSo) {
   answer = IDYES;
   live.window->save();
   EXPECT_FALSE(live.window->unsaved());
-  EXPECT_NE(read(copy.path).find("ZB_Quen_Throt!ZB_Quen_Throt, 228, 243, 280, 403"),
+  EXPECT_NE(read(copy.path).find("ZB_Quen_Throt!ZB_Quen_Throt, 273, 284, 258, 371"),
             std::string::npos);
   EXPECT_EQ(read(copy.path + ".bak"), theirs);
 
   // Read again: the file as the other program left it, the edits dropped.
   live.key(VK_UP);
-  const std::string moved = replaced(read(copy.path), "228, 243, 280, 403", "300, 250, 280, 403");
+  const std::string moved = replaced(read(copy.path), "273, 284, 258, 371", "300, 250, 258, 371");
   std::ofstream(copy.path, std::ios::binary | std::ios::trunc) << moved;
   answer = IDNO;
   live.window->save();
   EXPECT_EQ(asked.size(), 3u);
   EXPECT_EQ(read(copy.path), moved);
   EXPECT_FALSE(live.window->unsaved());
-  EXPECT_EQ(place_of(live.item("gauge07")), (Place{300, 250, 280, 403}));
+  EXPECT_EQ(place_of(live.item("gauge07")), (Place{300, 250, 258, 371}));
   for (const auto& p : live.session->problems()) ADD_FAILURE() << p;  // every gauge runs again
   // And edited from there on.
   ASSERT_TRUE(live.window->layout()->select("gauge07"));
   live.key(VK_LEFT);
   live.window->save();
   EXPECT_EQ(asked.size(), 3u);
-  EXPECT_NE(read(copy.path).find("ZB_Quen_Throt!ZB_Quen_Throt, 299, 250, 280, 403"),
+  EXPECT_NE(read(copy.path).find("ZB_Quen_Throt!ZB_Quen_Throt, 299, 250, 258, 371"),
             std::string::npos);
 }
 
@@ -280,16 +280,16 @@ TEST(Layout, EditsNotSavedComeBackInTheNextWindow) {
     live.key(VK_DELETE);
     left = read(recovery);
     EXPECT_EQ(left, replaced(copy.original,
-                             "gauge07=ZB_Quen_Throt!ZB_Quen_Throt, 228, 244, 280, 403\n", ""));
+                             "gauge07=ZB_Quen_Throt!ZB_Quen_Throt, 273, 285, 258, 371\n", ""));
     live.window->undo();
-    EXPECT_NE(read(recovery).find("Throt, 228, 243, 280, 403"), std::string::npos);
+    EXPECT_NE(read(recovery).find("Throt, 273, 284, 258, 371"), std::string::npos);
     live.window->undo();
     EXPECT_FALSE(test::exists(recovery));  // nothing left unsaved
     live.window->redo();
   }
   EXPECT_FALSE(test::exists(recovery));  // a window that ends well takes it away
   std::ofstream(recovery, std::ios::binary | std::ios::trunc)
-      << replaced(copy.original, "228, 244, 280, 403", "228, 243, 280, 403");
+      << replaced(copy.original, "273, 285, 258, 371", "273, 284, 258, 371");
 
   {  // Thrown away.
     Live live(copy);
@@ -299,7 +299,7 @@ TEST(Layout, EditsNotSavedComeBackInTheNextWindow) {
     EXPECT_FALSE(live.window->unsaved());
   }
   std::ofstream(recovery, std::ios::binary | std::ios::trunc)
-      << replaced(copy.original, "228, 244, 280, 403", "228, 243, 280, 403");
+      << replaced(copy.original, "273, 285, 258, 371", "273, 284, 258, 371");
   Live live(copy);
   std::string asked;
   live.window->ask = [&](const std::string& text, UINT) {
@@ -310,14 +310,14 @@ TEST(Layout, EditsNotSavedComeBackInTheNextWindow) {
   EXPECT_NE(asked.find("panel.cfg.recovery"), std::string::npos) << asked;
   ASSERT_NE(live.window->layout(), nullptr);
   EXPECT_TRUE(live.window->unsaved());
-  EXPECT_EQ(place_of(live.item("gauge07")), (Place{228, 243, 280, 403}));
+  EXPECT_EQ(place_of(live.item("gauge07")), (Place{273, 284, 258, 371}));
   EXPECT_EQ(read(copy.path), copy.original);
   live.window->save();
-  EXPECT_EQ(read(copy.path), replaced(copy.original, "228, 244, 280, 403", "228, 243, 280, 403"));
+  EXPECT_EQ(read(copy.path), replaced(copy.original, "273, 285, 258, 371", "273, 284, 258, 371"));
   EXPECT_FALSE(test::exists(recovery));
   // Taken back by undo, as an edit.
   live.window->undo();
-  EXPECT_EQ(place_of(live.item("gauge07")), (Place{228, 244, 280, 403}));
+  EXPECT_EQ(place_of(live.item("gauge07")), (Place{273, 285, 258, 371}));
 }
 
 TEST(Recording, ASessionPlayedBackSendsTheSameKeyEventsAtTheSameTimes) {
