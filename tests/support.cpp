@@ -239,16 +239,11 @@ std::vector<std::string> imported_libraries(HMODULE image) {
 }
 
 std::vector<uint8_t> writable_memory(const host::Module& module) {
-  auto* base = reinterpret_cast<const uint8_t*>(module.handle);
-  auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-  const IMAGE_SECTION_HEADER* s = IMAGE_FIRST_SECTION(nt);
   std::vector<uint8_t> bytes;
-  for (unsigned i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++s) {
-    if (!(s->Characteristics & IMAGE_SCN_MEM_WRITE)) continue;
-    const uint8_t* p = base + s->VirtualAddress;
-    bytes.insert(bytes.end(), p, p + s->Misc.VirtualSize);
-  }
+  for (const auto& s : module.image.sections)
+    if (s.writable)
+      bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(s.begin),
+                   reinterpret_cast<const uint8_t*>(s.end));
   return bytes;
 }
 

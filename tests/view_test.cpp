@@ -483,6 +483,57 @@ TEST(View, AVariablePickedInTheListIsTypedOverAndEnterHandsTheKeysBackToThePanel
   EXPECT_EQ(GetFocus(), live.window->canvas());
 }
 
+// A menu bar's item by its text: its command id and whether it is ticked.
+struct MenuItem {
+  UINT id = 0;
+  bool checked = false;
+};
+MenuItem menu_item(HWND frame, const std::string& text) {
+  HMENU bar = GetMenu(frame);
+  for (int m = 0; m < GetMenuItemCount(bar); ++m) {
+    HMENU popup = GetSubMenu(bar, m);
+    for (int i = 0; i < GetMenuItemCount(popup); ++i) {
+      char item[128] = "";
+      GetMenuStringA(popup, i, item, sizeof item, MF_BYPOSITION);
+      if (std::string(item).rfind(text, 0) == 0)
+        return {GetMenuItemID(popup, i), (GetMenuState(popup, i, MF_BYPOSITION) & MF_CHECKED) != 0};
+    }
+  }
+  ADD_FAILURE() << "no menu item " << text;
+  return {};
+}
+
+TEST(View, EachSwitchRunsFromItsKeyAndItsMenuItemAndIsTickedWhileItIsOn) {
+  NEED_DISPLAY();
+  Live live;
+  live.shot();
+  HWND frame = live.window->handle();
+  struct Case {
+    const char* item;
+    UINT key;
+    bool (*on)(view::Window&);
+  };
+  const Case cases[] = {
+      {"&Night lighting", 'L',
+       [](view::Window& w) { return w.lighting() == core::Lighting::Night; }},
+      {"&Calibration overlay", 'C', [](view::Window& w) { return w.calibration(); }},
+      {"&Mouse areas", 'M', [](view::Window& w) { return w.areas_shown(); }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(c.on(*live.window)) << c.item;
+    press_key(live, c.key);
+    EXPECT_TRUE(c.on(*live.window)) << c.item;
+    EXPECT_TRUE(menu_item(frame, c.item).checked) << c.item;
+  }
+  // Chosen from the menu, each turns off again.
+  for (const Case& c : cases) {
+    SendMessageA(frame, WM_COMMAND, MAKEWPARAM(menu_item(frame, c.item).id, 0), 0);
+    live.window->pump();
+    EXPECT_FALSE(c.on(*live.window)) << c.item;
+    EXPECT_FALSE(menu_item(frame, c.item).checked) << c.item;
+  }
+}
+
 std::vector<std::string> log_lines(view::Window& window) {
   HWND log = GetDlgItem(window.handle(), view::kEventLog);
   std::vector<std::string> lines;
@@ -866,6 +917,31 @@ TEST(View, PopUpsShowOverTheMainWindowAndShiftDigitsAndTheWindowsMenuToggleThem)
   EXPECT_TRUE(window.layout()->select("gauge00"));
   EXPECT_NE(window.layout()->status().find("gauge00"), std::string::npos);
   EXPECT_EQ(session.panel().section(), "Window01");
+}
+
+// A gauge whose value callback never returns is stopped after the time limit and marked, and
+// the rest of the panel runs on to the screenshot.
+TEST(View, AGaugeThatHangsIsStoppedAndTheRestRunsOn) {
+  NEED_DISPLAY();
+  const std::string dir = folder("hang"), gauges = dir + "\\gauges";
+  CreateDirectoryA(gauges.c_str(), nullptr);
+  CopyFileA(test::gauge_path("ZB_Quen_Throt").c_str(), (gauges + "\\ZB_Quen_Throt.gau").c_str(),
+            FALSE);
+  CopyFileA(test::test_gauge_path("check_hang").c_str(), (gauges + "\\check_hang.gau").c_str(),
+            FALSE);
+  std::ofstream(dir + "\\panel.cfg") << "[Window00]\ngauge00=ZB_Quen_Throt!ZB_Quen_Throt, 0, 0\n"
+                                        "gauge01=check_hang!check_hang, 320, 0\n";
+  const std::string png = dir + "\\hang.png";
+  DeleteFileA(png.c_str());
+  const test::Outcome r =
+      test::gaugebench("view \"" + dir + "\\panel.cfg\" --set 1001=inf --screenshot \"" + png +
+                       "\" --frames 3");
+  EXPECT_EQ(r.status, 1u) << r.output;
+  EXPECT_NE(r.output.find("gauge01: check_hang: value callback of element 2 (Needle)"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("did not return within 2 s"), std::string::npos) << r.output;
+  EXPECT_EQ(GetFileAttributesA(png.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }
 
 }  // namespace

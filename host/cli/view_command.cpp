@@ -10,14 +10,6 @@
 
 namespace cli {
 
-namespace {
-
-bool is_module(const std::string& path) {
-  return path.size() >= 4 && core::lower(path.substr(path.size() - 4)) == ".gau";
-}
-
-}  // namespace
-
 int view(const Options& o) {
   const std::string& path = o.positional[0];
   view::Setup setup;

@@ -20,8 +20,8 @@ namespace {
 
 constexpr char kWindowClass[] = "GaugebenchView";
 constexpr UINT_PTR kFrameTimer = 1;
-constexpr UINT kFrameMilliseconds = 55;  // the panel rate, 18 frames a second
-constexpr int kFilesEvery = 18;          // frames between looks at the module files
+constexpr UINT kFrameMilliseconds = 1000 / core::kPanelRate;
+constexpr int kFilesEvery = core::kPanelRate;  // frames between looks at the module files
 constexpr int kSideMargin = 8;
 constexpr int kMinimumClientHeight = 560;  // room for the side panel
 constexpr int kWindowCommands = 5000;      // the Windows menu's items: this plus the window
