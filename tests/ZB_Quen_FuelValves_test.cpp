@@ -86,7 +86,7 @@ TEST_F(FuelValves, ClicksSendTheValveEvents) {
       {85, 50, -1},   // just below it
       {110, 30, -1},  // between valves 1 and 2
       {200, 30, -1},  // between valves 3 and 4
-      {20, 40, -1},   {280, 33, -1}, {150, 70, -1},
+      {20, 40, -1},  {280, 33, -1}, {150, 70, -1},
   };
   for (int i = 0; i < 4; ++i) {
     const Box& b = kValves[i].area;

@@ -197,8 +197,7 @@ TEST(Scenario, RampsAndDragsMoveAtConstantSpeed) {
     double t;
     int x, y;
   } rounded[] = {{1, 11, 9}, {2, 12, 8}, {3, 12, 7}};
-  for (auto p : rounded)
-    EXPECT_EQ(core::drag_point(short_drag, p.t), std::pair(p.x, p.y)) << p.t;
+  for (auto p : rounded) EXPECT_EQ(core::drag_point(short_drag, p.t), std::pair(p.x, p.y)) << p.t;
 }
 
 }  // namespace
