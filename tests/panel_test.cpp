@@ -138,12 +138,15 @@ TEST(Panel, AReloadRestartsOneModulesGaugesFromItsNewFileAndRetriesLinesThatFail
             FALSE);
   DeleteFileA((dir + "\\later.gau").c_str());
   core::PanelConfig config = core::parse_panel_config(
-      "[Window00]\ngauge00=kinds, 0, 0\ngauge01=ZB_Quen_Throt, 100, 0\ngauge02=later, 0, 100\n",
+      "[Window00]\ngauge00=kinds, 0, 0\ngauge01=ZB_Quen_Throt, 100, 0\ngauge02=later, 0, 100\n"
+      "gauge03=KINDS, 200, 100\n",  // file names are the same in any case: one module
       "panel.cfg");
   host::Panel panel(bench, config.windows[0], "panel.cfg", dir, dir);
   auto& items = panel.items();
   ASSERT_NE(items[0].instance, nullptr);
   ASSERT_EQ(items[2].instance, nullptr);
+  ASSERT_NE(items[3].instance, nullptr);
+  EXPECT_EQ(items[3].instance->module, items[0].instance->module);
   host::GaugeInstance* throttle = items[1].instance;
   bench.variables.set(1001, 42);
 
@@ -151,8 +154,10 @@ TEST(Panel, AReloadRestartsOneModulesGaugesFromItsNewFileAndRetriesLinesThatFail
   ASSERT_NE(items[0].instance, nullptr);
   EXPECT_STREQ(items[0].instance->header->name, "kinds_reduced");
   EXPECT_EQ(items[0].instance->phase, host::Phase::Initialized);
+  ASSERT_NE(items[3].instance, nullptr);
+  EXPECT_STREQ(items[3].instance->header->name, "kinds_reduced");
   EXPECT_EQ(items[1].instance, throttle);   // the other module's gauge runs on
-  EXPECT_EQ(bench.instances().size(), 2u);  // the old instance is gone
+  EXPECT_EQ(bench.instances().size(), 3u);  // the old instances are gone
   panel.frame();
   EXPECT_EQ(items[0].instance->elements[1].results.value, 42);  // on the same variables
 
