@@ -170,6 +170,31 @@ TEST(Panel, AReloadRestartsOneModulesGaugesFromItsNewFileAndRetriesLinesThatFail
   EXPECT_TRUE(panel.problems().empty());
 }
 
+// A gauge line taken out of the panel (Delete in the layout mode) ends its gauge's life as the
+// simulator ends it: killed, its named variable withdrawn; one put in starts a gauge.
+TEST(Panel, AGaugeTakenOutIsKilledAndOnePutInStarts) {
+  test::make_sound_present(false);
+  host::Workbench bench;
+  std::string dir = test::build_dir() + "\\tests\\panel-erase";
+  CreateDirectoryA(dir.c_str(), nullptr);
+  for (const char* m : {"ZB_Quen_FuelQty", "ZB_Quen_Throt"})
+    CopyFileA(test::gauge_path(m).c_str(), (dir + "\\" + m + ".gau").c_str(), FALSE);
+  core::PanelConfig config = core::parse_panel_config(
+      "[Window00]\ngauge00=ZB_Quen_Throt, 0, 0\ngauge01=ZB_Quen_FuelQty, 400, 0\n", "panel.cfg");
+  host::Panel panel(bench, config.windows[0], "panel.cfg", dir, dir);
+  panel.frame();
+  ASSERT_TRUE(bench.named_vars().contains("oilleft"));
+  panel.erase(1);
+  EXPECT_EQ(panel.items().size(), 1u);
+  EXPECT_EQ(bench.instances().size(), 1u);
+  EXPECT_FALSE(bench.named_vars().contains("oilleft"));
+  host::PanelItem& back = panel.insert(0, config.windows[0].gauges[1]);
+  ASSERT_NE(back.instance, nullptr) << back.problem;
+  EXPECT_EQ(back.instance->phase, host::Phase::Initialized);
+  EXPECT_TRUE(bench.named_vars().contains("oilleft"));
+  EXPECT_EQ(panel.items()[1].line.module, "ZB_Quen_Throt");
+}
+
 TEST(Panel, BadLinesAreReportedInLineOrderAndTheRestOfThePanelIsDrawn) {
   test::make_sound_present(false);
   host::Workbench bench;
