@@ -53,6 +53,8 @@ struct Scenario {
 // times out of order. Times, rates, durations and a ramp's ends are finite; a set value may be
 // nan or an infinity, as a simulator may hand a gauge.
 Scenario parse_scenario(std::string_view text, const std::string& name);
+// A file larger than this is refused, with its size, before it is read.
+inline constexpr size_t kMaxScenarioBytes = size_t(16) << 20;
 Scenario load_scenario(const std::string& path);
 // The file a scenario at `scenario_path` names (its target, a state file): beside it, or
 // where an absolute path says.

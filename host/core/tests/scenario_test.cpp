@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 
 #include "host/core/scenario.h"
 #include "host/core/variables.h"
@@ -174,6 +176,30 @@ TEST(Scenario, RampsAndDragsMoveAtConstantSpeed) {
   } points[] = {{0, 0, 0},      {1, 0, 0},    {1.5, 50, 0}, {2, 100, 0},
                 {2.5, 100, 25}, {3, 100, 50}, {7, 100, 50}};
   for (auto p : points) EXPECT_EQ(core::drag_point(drag, p.t), std::pair(p.x, p.y)) << p.t;
+}
+
+}  // namespace
+
+namespace {
+
+// A file far larger than any scenario (an hour with an action in every frame is a few MB) is
+// refused before it is read, with its size, in one line.
+TEST(Scenario, AFileTooLargeToHoldIsRefusedWithItsSize) {
+  const std::string path = ::testing::TempDir() + "huge.scenario";
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "gauge x.gau\n";
+    const std::string line = "at 1 set throttle1_position 1\n";
+    for (size_t n = 0; n * line.size() < core::kMaxScenarioBytes + (1 << 20); ++n) out << line;
+  }
+  try {
+    core::load_scenario(path);
+    ADD_FAILURE() << "no error";
+  } catch (const core::InputError& e) {
+    std::string message = e.what();
+    EXPECT_EQ(message, path + ": 17 MB, more than a scenario may hold (16 MB)");
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace
