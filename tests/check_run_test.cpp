@@ -2,6 +2,8 @@
 // by its group and by no other, and every shipped module passing them.
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "host/win32/check/check.h"
 #include "host/win32/sound_library.h"
 #include "tests/support.h"
@@ -33,6 +35,14 @@ std::string describe(const Group& g) {
 Settings stand_in() { return {.quick = true, .sound_folder = test::build_dir() + "\\sound"}; }
 Settings silent() { return {.quick = true, .sound_folder = test::build_dir()}; }
 
+// The running groups as the check's table has them, in its order: lifecycle, values, mouse.
+std::span<const host::check::GroupSpec> running() {
+  const std::span<const host::check::GroupSpec> all = host::check::kGroups;
+  size_t first = 0;
+  while (first < all.size() && std::string(all[first].name) != "lifecycle") ++first;
+  return all.subspan(first);
+}
+
 // What each group ends with, and words its findings must say, "|" between the findings.
 struct Expected {
   const char* module;
@@ -53,6 +63,8 @@ const Expected kFixtures[] = {
     {"check_nan_crash",   {{Pass}, {Fail, "value callback with NaN in its binding (token 1001)"},
                            {Pass}}},
     {"check_hang",        {{Pass}, {Fail, "with +infinity|did not return within 2 s"}, {Pass}}},
+    {"check_ends_crash",  {{Pass}, {Fail, "value callback with -20 in its binding (token 1001)|"
+                                          "it fails alike with 80"}, {Pass}}},
     {"check_warnings",    {{Pass}, {Warn, "returns +infinity for a finite input: 1e+300"},
                            {Warn, "area 2|more than one key event|area 3|reaches past"}}},
     {"faulty",            {{Pass}, {Pass}, {Fail, "area 1|crashed|area 2|not __stdcall"}}},
@@ -74,25 +86,51 @@ TEST(CheckRun, EachPlantedFaultIsFoundByItsGroupAlone) {
   for (const auto& x : kFixtures) {
     SCOPED_TRACE(x.module);
     const std::string path = test::test_gauge_path(x.module);
-    const Group groups[] = {host::check::check_lifecycle(path, stand_in()),
-                            host::check::check_values(path, stand_in()),
-                            host::check::check_mouse(path, stand_in())};
-    for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(groups[i].verdict, x.groups[i].verdict) << describe(groups[i]);
-      EXPECT_TRUE(says(groups[i], x.groups[i].says)) << describe(groups[i]);
+    ASSERT_EQ(running().size(), std::size(x.groups));
+    for (size_t i = 0; i < running().size(); ++i) {
+      const Group g = running()[i].run(path, stand_in());
+      EXPECT_EQ(g.verdict, x.groups[i].verdict) << describe(g);
+      EXPECT_TRUE(says(g, x.groups[i].says)) << describe(g);
     }
   }
+}
+
+// Where the simulator can press an area, and a drag that does nothing: each finding of the mouse
+// group on the areas of the fixture, one per area, and none for the areas that fit the gauge
+// to its last pixel or whose drag sends where it would change something.
+TEST(CheckRun, TheMouseGroupFindsAreasPastEachEdgeAndDragsThatSendNothing) {
+  const Group g = host::check::check_mouse(test::test_gauge_path("check_mouse_edges"), stand_in());
+  EXPECT_EQ(g.verdict, Warn) << describe(g);
+  std::vector<std::string> found;
+  for (const auto& f : g.findings) {
+    const size_t area = f.where.find("area ");
+    found.push_back(f.where.substr(area, f.where.find(' ', area + 5) - area) + ": " +
+                    f.what.substr(0, f.what.find(" the gauge")));
+  }
+  const std::vector<std::string> expected = {
+      "area 3: reaches past the edge of",
+      "area 4: reaches past the edge of",
+      "area 5: reaches past the edge of",
+      "area 6: reaches past the edge of",
+      "area 7: lies outside",
+      "area 8: lies outside",
+      "area 9: lies outside",
+      "area 10: sends no key event, where a mouse callback sends one: at its corners and centre",
+  };
+  EXPECT_EQ(found, expected) << describe(g);
 }
 
 TEST(CheckRun, EveryShippedModulePassesTheRunningGroups) {
   for (const auto& module : test::shipped_modules()) {
     SCOPED_TRACE(module);
     const std::string path = test::gauge_path(module);
-    const Group lifecycle = host::check::check_lifecycle(path, silent());
-    EXPECT_NE(lifecycle.reason.find("held, findable and absent"), std::string::npos);
-    for (const Group& g : {lifecycle, host::check::check_values(path, silent()),
-                           host::check::check_mouse(path, silent())})
+    for (const auto& group : running()) {
+      const Group g = group.run(path, silent());
       EXPECT_EQ(g.verdict, Pass) << describe(g);
+      if (g.name == "lifecycle") {
+        EXPECT_NE(g.reason.find("held, findable and absent"), std::string::npos);
+      }
+    }
   }
 }
 

@@ -8,11 +8,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <memory>
 
 #include "host/core/events.h"
 #include "host/core/png.h"
+#include "host/win32/view/layout_mode.h"
 #include "host/win32/view/overlay.h"
+#include "host/win32/view/recorder.h"
 #include "host/win32/view/session.h"
 #include "host/win32/view/side_panel.h"
 #include "host/win32/view/window.h"
@@ -296,6 +299,45 @@ TEST(View, AValueTypedInTheSidePanelMovesItsNeedle) {
   EXPECT_EQ(live.bench().variables.get(1001), 100);
 }
 
+// Closes the window unless told in time that it need not.
+struct CloseGuard {
+  HWND window;
+  HANDLE done;
+};
+DWORD WINAPI close_after_a_minute(void* p) {
+  auto* g = static_cast<CloseGuard*>(p);
+  if (WaitForSingleObject(g->done, 60000) == WAIT_TIMEOUT) PostMessageA(g->window, WM_CLOSE, 0, 0);
+  return 0;
+}
+
+// The window's own loop: its timer runs the frames asked for, each a frame of the panel rate on
+// the workbench's clock, and stops with the last of them.
+TEST(View, TheFrameTimerRunsTheFramesAskedForAndStopsAfterThem) {
+  NEED_DISPLAY();
+  Live live;
+  live.shot();
+  const long frames = live.window->frames();
+  const double time = live.bench().time;
+  // A timer that never fires would leave the loop waiting for ever: the window is closed then.
+  CloseGuard guard{live.window->handle(), CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+  HANDLE watchdog = CreateThread(nullptr, 0, close_after_a_minute, &guard, 0, nullptr);
+  live.window->run(3);
+  SetEvent(guard.done);
+  WaitForSingleObject(watchdog, INFINITE);
+  CloseHandle(watchdog);
+  CloseHandle(guard.done);
+  ASSERT_FALSE(live.window->closed()) << "the frame timer never ran the frames";
+  EXPECT_EQ(live.window->frames(), frames + 3);
+  EXPECT_NEAR(live.bench().time - time, 3 * host::Workbench::kFrameInterval, 1e-9);
+  // No frame after the loop: the timer is gone with it.
+  Sleep(300);
+  live.window->pump();
+  EXPECT_EQ(live.window->frames(), frames + 3);
+  // And it runs again.
+  live.window->run(2);
+  EXPECT_EQ(live.window->frames(), frames + 5);
+}
+
 // The side panel as it is on the screen: the frame's client area right of the canvas, above the
 // status line.
 core::Image side_shot(view::Window& window) {
@@ -439,6 +481,57 @@ TEST(View, AVariablePickedInTheListIsTypedOverAndEnterHandsTheKeysBackToThePanel
   press_key(live, VK_RETURN);
   EXPECT_EQ(live.bench().variables.get(1001), 7);
   EXPECT_EQ(GetFocus(), live.window->canvas());
+}
+
+// A menu bar's item by its text: its command id and whether it is ticked.
+struct MenuItem {
+  UINT id = 0;
+  bool checked = false;
+};
+MenuItem menu_item(HWND frame, const std::string& text) {
+  HMENU bar = GetMenu(frame);
+  for (int m = 0; m < GetMenuItemCount(bar); ++m) {
+    HMENU popup = GetSubMenu(bar, m);
+    for (int i = 0; i < GetMenuItemCount(popup); ++i) {
+      char item[128] = "";
+      GetMenuStringA(popup, i, item, sizeof item, MF_BYPOSITION);
+      if (std::string(item).rfind(text, 0) == 0)
+        return {GetMenuItemID(popup, i), (GetMenuState(popup, i, MF_BYPOSITION) & MF_CHECKED) != 0};
+    }
+  }
+  ADD_FAILURE() << "no menu item " << text;
+  return {};
+}
+
+TEST(View, EachSwitchRunsFromItsKeyAndItsMenuItemAndIsTickedWhileItIsOn) {
+  NEED_DISPLAY();
+  Live live;
+  live.shot();
+  HWND frame = live.window->handle();
+  struct Case {
+    const char* item;
+    UINT key;
+    bool (*on)(view::Window&);
+  };
+  const Case cases[] = {
+      {"&Night lighting", 'L',
+       [](view::Window& w) { return w.lighting() == core::Lighting::Night; }},
+      {"&Calibration overlay", 'C', [](view::Window& w) { return w.calibration(); }},
+      {"&Mouse areas", 'M', [](view::Window& w) { return w.areas_shown(); }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(c.on(*live.window)) << c.item;
+    press_key(live, c.key);
+    EXPECT_TRUE(c.on(*live.window)) << c.item;
+    EXPECT_TRUE(menu_item(frame, c.item).checked) << c.item;
+  }
+  // Chosen from the menu, each turns off again.
+  for (const Case& c : cases) {
+    SendMessageA(frame, WM_COMMAND, MAKEWPARAM(menu_item(frame, c.item).id, 0), 0);
+    live.window->pump();
+    EXPECT_FALSE(c.on(*live.window)) << c.item;
+    EXPECT_FALSE(menu_item(frame, c.item).checked) << c.item;
+  }
 }
 
 std::vector<std::string> log_lines(view::Window& window) {
@@ -605,6 +698,54 @@ TEST(ViewSession, AScenarioKeepsRealTimeWhenFramesComeLateAndLosesNoKeyEvent) {
   }
 }
 
+// A reset while recording is written as the variables it changed: played back, the scenario
+// leaves the panel's variables as the session left them, those the reset put back (set before
+// the recording and during it) and those it dropped (a token of no gauge) included.
+TEST(ViewRecorder, AResetWhileRecordingPlaysBackAsTheVariablesItChanged) {
+  test::make_sound_present(false);
+  const std::string path = folder("record-reset") + "\\reset.scenario";
+  const uint32_t throttle1 = *core::parse_variable("throttle1_position"),
+                 throttle3 = *core::parse_variable("throttle3_position");
+  std::map<uint32_t, double> live;
+  {
+    view::Session s(panel_setup());
+    s.set_variable(throttle1, 5000);  // before the recording: one of its first lines
+    view::Recorder recorder(s, path);
+    s.frame();
+    s.set_variable(1001, 42);  // the test gauge's needle, which the default state leaves out
+    s.set_variable(4242, 9);   // read by no gauge
+    s.frame();
+    s.frame();
+    s.reset();
+    s.frame();
+    s.set_variable(throttle3, 7000);
+    s.frame();
+    s.frame();
+    ASSERT_EQ(recorder.finish(), "");
+    live = s.bench().variables.values();
+  }
+  EXPECT_EQ(live.count(1001), 0u);
+  EXPECT_EQ(live.at(throttle3), 7000);
+
+  double now = 0;
+  view::Setup setup = panel_setup();
+  setup.clock = [&] { return now; };
+  view::Session played(setup);
+  played.play(path);
+  for (int i = 0; i < 100 && played.playing(); ++i) {
+    played.frame();
+    now += host::Workbench::kFrameInterval;
+  }
+  ASSERT_FALSE(played.playing());
+  std::ifstream in(path);
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  // A token the reset dropped reads 0 again, as it does in the store.
+  std::map<uint32_t, double> after = played.bench().variables.values();
+  for (auto it = after.begin(); it != after.end();)
+    it = !live.count(it->first) && it->second == 0 ? after.erase(it) : std::next(it);
+  EXPECT_EQ(after, live) << text;
+}
+
 TEST(ViewSession, ARebuiltModuleIsReloadedOnTheSameVariablesWhileItsFileStaysFree) {
   test::make_sound_present(false);
   std::string dir = folder("reload"), source = dir + "\\kinds.gau";
@@ -679,6 +820,127 @@ TEST(View, TheCommandWritesAScreenshotOfTheWindow) {
   };
   EXPECT_GT(word(16), 303 + view::SidePanel::kWidth);
   EXPECT_GE(word(20), 436);
+}
+
+// A main window with a pop-up shown at the start and one hidden, as the view command builds
+// them from [Window Titles].
+view::Setup popup_setup() {
+  view::Setup setup = panel_setup();
+  const std::string text =
+      "[Window Titles]\nWindow00=Main\nWindow01=Radios\nWindow02=\xC3\x9C" "berkopf\n"
+      "[Window00]\nsize_mm=600,440\ngauge00=ZB_Quen_Throt!ZB_Quen_Throt, 0, 0\n"
+      "[Window01]\nsize_mm=120,120\nwindow_pos=0.5,0.25\nbackground_color=200,0,200\n"
+      "gauge00=kinds!kinds, 10, 10\n"
+      "[Window02]\nsize_mm=100,100\nvisible=0\nposition=8\ngauge00=kinds!kinds, 0, 0\n";
+  setup.config_name = setup.panel_dir + "\\popups.cfg";  // for the layout mode to read
+  std::ofstream(setup.config_name, std::ios::binary) << text;
+  core::PanelConfig config = core::parse_panel_config(text, setup.config_name);
+  setup.window = config.windows[config.order[0]];
+  for (size_t k = 1; k < config.built; ++k) setup.popups.push_back(config.windows[config.order[k]]);
+  return setup;
+}
+
+TEST(View, PopUpsShowOverTheMainWindowAndShiftDigitsAndTheWindowsMenuToggleThem) {
+  NEED_DISPLAY();
+  test::make_sound_present(false);
+  view::Session session(popup_setup());
+  view::Window window(session);
+  window.zoom(0);
+  ASSERT_EQ(session.window_count(), 3u);
+  EXPECT_EQ(session.stacking(), (std::vector<size_t>{0, 1}));  // the hidden one is not shown
+  // The pop-up at its window_pos of the screen (the main window's size): (300, 110).
+  core::PanelRect r = session.screen_rect(1);
+  EXPECT_EQ((std::tuple(r.x, r.y, r.width, r.height)), std::tuple(300, 110, 120, 120));
+  auto shot = [&] {
+    window.pump();
+    window.step();
+    RedrawWindow(window.canvas(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    return view::capture(window.canvas());
+  };
+  const POINT o = window.canvas_point(0, 0);  // the main window's pixel (0, 0) is the screen's
+  auto at_screen = [&](const core::Image& canvas, int x, int y) {
+    return canvas.at(o.x + x, o.y + y) & 0xFFFFFF;
+  };
+  auto click_screen = [&](int x, int y) {
+    PostMessageA(window.canvas(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(o.x + x, o.y + y));
+    PostMessageA(window.canvas(), WM_LBUTTONUP, 0, MAKELPARAM(o.x + x, o.y + y));
+    window.pump();
+  };
+  core::Image canvas = shot();
+  EXPECT_EQ(at_screen(canvas, 302, 112), core::pack(200, 0, 200) & 0xFFFFFF);  // the pop-up
+
+  // The Windows menu: every window, ticked while shown.
+  HMENU bar = GetMenu(window.handle());
+  HMENU windows = GetSubMenu(bar, GetMenuItemCount(bar) - 1);
+  ASSERT_EQ(GetMenuItemCount(windows), 3);
+  wchar_t text[64] = L"";
+  GetMenuStringW(windows, 2, text, 64, MF_BYPOSITION);
+  EXPECT_EQ(std::wstring(text), L"Window02  \u00DCberkopf\tShift+3");
+  auto ticked = [&](int i) { return (GetMenuState(windows, i, MF_BYPOSITION) & MF_CHECKED) != 0; };
+  EXPECT_TRUE(ticked(0) && ticked(1) && !ticked(2));
+
+  // Shift+3 opens the hidden window, on top and worked in; the menu closes it again.
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_SHIFT] = 0x80;
+  SetKeyboardState(keys);
+  PostMessageA(window.canvas(), WM_KEYDOWN, '3', 0);
+  window.pump();
+  keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+  EXPECT_TRUE(session.shown(2));
+  EXPECT_EQ(session.active(), 2u);
+  EXPECT_TRUE(ticked(2));
+  // Its title bar says what the file says, in any script.
+  wchar_t title[256] = L"";
+  GetWindowTextW(window.handle(), title, 256);
+  EXPECT_NE(std::wstring(title).find(L"(\u00DCberkopf)"), std::wstring::npos);
+  SendMessageA(window.handle(), WM_COMMAND, GetMenuItemID(windows, 2), 0);
+  EXPECT_FALSE(session.shown(2));
+  EXPECT_FALSE(ticked(2));
+  EXPECT_EQ(session.active(), 1u);  // the topmost window shown
+
+  // A click in the main window makes it the one worked in; a click on the pop-up's gauge
+  // reaches that gauge, at its own pixels, and brings the pop-up back.
+  click_screen(400, 400);
+  EXPECT_EQ(session.active(), 0u);
+  session.bench().events.clear();
+  click_screen(300 + 10 + 15, 110 + 10 + 15);  // the kinds gauge's area 1, at (10, 10) of it
+  EXPECT_EQ(session.active(), 1u);
+  EXPECT_EQ(session.stacking().back(), 1u);
+  ASSERT_FALSE(session.bench().events.empty());
+  EXPECT_EQ(session.bench().events[0].module, "kinds");
+
+  // The layout mode lays out the window worked in.
+  window.toggle_layout();
+  ASSERT_NE(window.layout(), nullptr);
+  EXPECT_TRUE(window.layout()->select("gauge00"));
+  EXPECT_NE(window.layout()->status().find("gauge00"), std::string::npos);
+  EXPECT_EQ(session.panel().section(), "Window01");
+}
+
+// A gauge whose value callback never returns is stopped after the time limit and marked, and
+// the rest of the panel runs on to the screenshot.
+TEST(View, AGaugeThatHangsIsStoppedAndTheRestRunsOn) {
+  NEED_DISPLAY();
+  const std::string dir = folder("hang"), gauges = dir + "\\gauges";
+  CreateDirectoryA(gauges.c_str(), nullptr);
+  CopyFileA(test::gauge_path("ZB_Quen_Throt").c_str(), (gauges + "\\ZB_Quen_Throt.gau").c_str(),
+            FALSE);
+  CopyFileA(test::test_gauge_path("check_hang").c_str(), (gauges + "\\check_hang.gau").c_str(),
+            FALSE);
+  std::ofstream(dir + "\\panel.cfg") << "[Window00]\ngauge00=ZB_Quen_Throt!ZB_Quen_Throt, 0, 0\n"
+                                        "gauge01=check_hang!check_hang, 320, 0\n";
+  const std::string png = dir + "\\hang.png";
+  DeleteFileA(png.c_str());
+  const test::Outcome r = test::gaugebench(
+      "view \"" + dir + "\\panel.cfg\" --set 1001=inf --screenshot \"" + png + "\" --frames 3");
+  EXPECT_EQ(r.status, 1u) << r.output;
+  EXPECT_NE(r.output.find("gauge01: check_hang: value callback of element 2 (Needle)"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("did not return within 2 s"), std::string::npos) << r.output;
+  EXPECT_EQ(GetFileAttributesA(png.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }
 
 }  // namespace

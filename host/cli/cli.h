@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/core/panel_config.h"
@@ -19,11 +20,14 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-inline constexpr size_t kOneOrMore = size_t(-1);
+inline constexpr size_t kOneOrMore = size_t(-1), kAnyNumber = size_t(-2);
 
-// A command as the help shows it and the parser checks it.
+struct Options;
+
+// A command as the help shows it, the parser checks it and the program runs it.
 struct CommandSpec {
   const char* name;
+  int (*run)(const Options&);
   const char* arguments;  // for the help: "MODULE.gau X Y"
   size_t count;           // positional arguments it takes, or kOneOrMore
   const char* summary;    // one or two lines ("\n" between them)
@@ -38,12 +42,14 @@ struct Options {
   std::string command;
   std::vector<std::string> arguments;  // everything after the program's name, as given
   std::vector<std::string> positional;
-  std::vector<std::string> sets;    // --set NAME=VALUE
-  std::vector<std::string> states;  // --state FILE
-  std::string gauge;                // --gauge NAME
-  std::string gauges_dir;           // --gauges DIR
-  std::string window;               // --window NAME
-  std::string output;               // -o FILE
+  std::vector<std::string> sets;     // --set NAME=VALUE
+  std::vector<std::string> states;   // --state FILE
+  std::vector<std::string> vars;     // --vars FILE
+  std::string gauge;                 // --gauge NAME
+  std::string gauges_dir;            // --gauges DIR
+  std::string window;                // --window NAME, or "all"
+  std::pair<int, int> screen{0, 0};  // --screen WxH
+  std::string output;                // -o FILE
   int steps = 10;
   int scale = 1;
   int width = 0;  // --width N: pictures resized to this width; 0 keeps them
@@ -71,22 +77,23 @@ void expect(const Options& o, size_t count, const char* command);
 void refuse_overwriting(const std::string& output, const Options& o, const char* option);
 // Throws core::InputError naming a module file that does not exist or is a folder.
 void check_module_file(const std::string& path);
+bool is_module(const std::string& path);  // a .gau file, by its name
+// The variables files that --vars names and those beside the modules that the command's
+// arguments name (a module, or a panel file's gauges), declared before any name is read.
+void declare_variables(const Options& o);
+void declare_beside(const std::string& module);  // NAME.vars beside NAME.gau, if there is one
+void declare_panel(const std::string& path, const std::string& gauges_dir);
 // The default flight state, then the state files and assignments in order.
 void set_variables(const Options& o, host::Workbench& bench);
 using core::folder_of;
-// The window that --window names, or the file's first.
+// The window that --window names, or the file's main one.
 const core::PanelWindow& choose_window(const core::PanelConfig& config, const Options& o,
                                        const std::string& path);
 
-struct Command {
-  std::string_view name;
-  int (*run)(const Options&);
-};
-
 // A whole program: the standard streams with plain "\n" line ends, help and version, the
-// command of `commands` that argv names, and every error as one line on standard error with
-// its exit status: 0 success, 1 a faulty module, 2 a usage error or bad input.
-int run(int argc, char** argv, std::span<const Command> commands);
+// command that argv names, and every error as one line on standard error with its exit
+// status: 0 success, 1 a faulty module, 2 a usage error or bad input.
+int run(int argc, char** argv);
 
 int info(const Options& o);
 int check(const Options& o);
@@ -97,7 +104,9 @@ int click(const Options& o);
 int drag(const Options& o);
 int hold(const Options& o);
 int panel(const Options& o);
+int windows(const Options& o);
 int play(const Options& o);
+// The live window: gaugebench.exe starts gaugebench-view.exe for it, which opens the window.
 int view(const Options& o);
 
 }  // namespace cli

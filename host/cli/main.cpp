@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "host/cli/cli.h"
+#include "host/win32/files.h"
 
 namespace {
 
@@ -29,9 +30,11 @@ std::string quote_argument(const std::string& a) {
   return out + "\"";
 }
 
+}  // namespace
+
 // gaugebench view: the live window's program from this program's folder, with the same
 // arguments and standard handles; its exit status is this one's.
-int start_view(const cli::Options& o) {
+int cli::view(const cli::Options& o) {
   char self[MAX_PATH];
   DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
   std::string program = core::join_path(core::folder_of(std::string(self, length)), kViewProgram);
@@ -63,8 +66,8 @@ int start_view(const cli::Options& o) {
   PROCESS_INFORMATION process{};
   if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
                       nullptr, nullptr, &startup, &process))
-    throw std::runtime_error(program + ": cannot start it (error " +
-                             std::to_string(GetLastError()) + ")");
+    throw std::runtime_error(program + ": cannot start it (" + host::system_error(GetLastError()) +
+                             ")");
   if (job) AssignProcessToJobObject(job, process.hProcess);
   ResumeThread(process.hThread);
   CloseHandle(process.hThread);
@@ -75,12 +78,4 @@ int start_view(const cli::Options& o) {
   return int(status);
 }
 
-constexpr cli::Command kCommands[] = {
-    {"info", cli::info},     {"check", cli::check}, {"vars", cli::vars},  {"events", cli::events},
-    {"render", cli::render}, {"click", cli::click}, {"drag", cli::drag},  {"hold", cli::hold},
-    {"panel", cli::panel},   {"play", cli::play},   {"view", start_view},
-};
-
-}  // namespace
-
-int main(int argc, char** argv) { return cli::run(argc, argv, kCommands); }
+int main(int argc, char** argv) { return cli::run(argc, argv); }

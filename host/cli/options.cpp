@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -13,6 +14,7 @@
 
 #include "host/cli/cli.h"
 #include "host/core/text.h"
+#include "host/win32/module_call.h"
 #include "host/win32/sound_library.h"
 
 namespace cli {
@@ -30,23 +32,27 @@ struct OptionSpec {
 constexpr OptionSpec kOptions[] = {
     {"--set", "NAME=VALUE", "set a variable (catalogue name or token number); repeatable"},
     {"--state", "FILE", "set variables from a file of \"name = value\" lines; repeatable"},
+    {"--vars", "FILE", "declare the variables and key events of a variables file; repeatable"},
     {"--no-response", "", "do not let key events move the variables"},
     {"--gauge", "NAME", "the gauge inside the module (default: its first)"},
     {"--gauges", "DIR", "where the modules are (default: the gauges folder beside the file)"},
-    {"--window", "NAME", "the panel's window section or title (default: its first window)"},
+    {"--window", "NAME",
+     "the panel's window section or title (default: its main window); all: every window"},
+    {"--screen", "WxH",
+     "the windows that start visible, where they start on a screen of W x H pixels"},
     {"--steps", "N", "moves of the drag, 1 to 10000 (default 10)", 1, 10000},
     {"--night", "", "night lighting (panel lights on)"},
     {"--scale", "N", "every pixel as an N x N block, 1 to 16", 1, 16},
     {"--width", "N", "pictures resized to N pixels wide, 1 to 8192", 1, 8192},
-    {"-o", "FILE", "the PNG to write; play writes FILE.png (animated) and FILE.txt (key events)",
-     0, 0, true},
+    {"-o", "FILE", "the PNG to write; play writes FILE.png (animated) and FILE.txt (key events)", 0,
+     0, true},
     {"--play", "SCENARIO", "play a scenario in the window"},
     {"--screenshot", "FILE", "write the window to FILE (PNG) after --frames frames, and close it",
      0, 0, true},
     {"--frames", "N", "frames before the screenshot, 1 to 100000 (default 18)", 1, 100000},
     {"--areas", "", "outline every mouse area with the key event it sends and its cursor"},
-    {"--record", "FILE", "record the presses, drags, holds and variable changes as a scenario",
-     0, 0, true},
+    {"--record", "FILE", "record the presses, drags, holds and variable changes as a scenario", 0,
+     0, true},
     {"--layout", "KEY", "start in the layout mode with the gauge line KEY selected (- for none)"},
     {"--no-sound-library", "", "no silent sound library loaded: the gauges seek one every frame"},
     {"--json", "FILE", "also write the report as JSON to FILE, for a CI system", 0, 0, true},
@@ -56,33 +62,44 @@ constexpr OptionSpec kOptions[] = {
 constexpr char kState[] = "--set --state --no-response";
 
 constexpr CommandSpec kCommands[] = {
-    {"info", "MODULE.gau", 1, "print the module's records, its gauges' sizes, and check them", ""},
-    {"check", "MODULE.gau...", kOneOrMore,
+    {"info", info, "MODULE.gau", 1, "print the module's records, its gauges' sizes, and check them",
+     "--vars"},
+    {"check", check, "MODULE.gau...", kOneOrMore,
      "examine modules before they ship: file, records, pictures,\n"
      "lifecycle, bad values and mouse, each PASS, WARN or FAIL",
-     "--json --quick"},
-    {"vars", "", 0, "list the variables the gauges read, with the default flight state", ""},
-    {"events", "", 0, "list the key events the gauges send, and the response model's answers", ""},
-    {"render", "MODULE.gau -o OUT.png", 1, "draw the gauge at the default flight state",
-     "--set --state --no-response --gauge --night --scale --areas -o --no-sound-library"},
-    {"panel", "PANEL.cfg -o OUT.png", 1, "draw a panel window as the simulator lays it out",
-     "--set --state --no-response --gauges --window --night --scale --width --areas -o"
-     " --no-sound-library"},
-    {"play", "SCENARIO [-o OUT]", 1,
+     "--json --quick --vars"},
+    {"vars", vars, "[MODULE.gau...]", kAnyNumber,
+     "list the variables the gauges read and the modules' variables\n"
+     "files declare, with the default flight state",
+     "--vars"},
+    {"events", events, "[MODULE.gau...]", kAnyNumber,
+     "list the key events the gauges send and the modules' variables\n"
+     "files declare, with the response model's answers",
+     "--vars"},
+    {"render", render, "MODULE.gau -o OUT.png", 1, "draw the gauge at the default flight state",
+     "--set --state --vars --no-response --gauge --night --scale --areas -o --no-sound-library"},
+    {"panel", panel, "PANEL.cfg -o OUT.png", 1, "draw a panel window as the simulator lays it out",
+     "--set --state --vars --no-response --gauges --window --screen --night --scale --width "
+     "--areas -o --no-sound-library"},
+    {"windows", windows, "PANEL.cfg", 1,
+     "list the panel's windows: title, ident, visible, canvas,\n"
+     "bitmap, gauge lines and problems",
+     "--gauges --no-sound-library"},
+    {"play", play, "SCENARIO [-o OUT]", 1,
      "run a timeline; print the key events sent, and with -o\n"
      "write OUT.png (animated) and OUT.txt (the key events)",
-     "--set --state --no-response --gauges --night --scale --width -o --no-sound-library"},
-    {"view", "MODULE.gau | PANEL.cfg", 1,
+     "--set --state --vars --no-response --gauges --night --scale --width -o --no-sound-library"},
+    {"view", view, "MODULE.gau | PANEL.cfg", 1,
      "a live window: fly the gauges with the mouse, edit the\n"
      "variables, watch the key events (keys: see its menu)",
-     "--set --state --no-response --gauge --gauges --window --night --play --screenshot --frames "
-     "--record --areas --layout --no-sound-library"},
-    {"click", "MODULE.gau X Y", 3, "left-button click at gauge pixel (X, Y)",
-     "--set --state --no-response --gauge"},
-    {"drag", "MODULE.gau X1 Y1 X2 Y2", 5, "press at (X1, Y1), move to (X2, Y2), release",
-     "--set --state --no-response --gauge --steps"},
-    {"hold", "MODULE.gau X Y SECONDS", 4, "press at (X, Y) and hold the button",
-     "--set --state --no-response --gauge"},
+     "--set --state --vars --no-response --gauge --gauges --window --night --play --screenshot "
+     "--frames --record --areas --layout --no-sound-library"},
+    {"click", click, "MODULE.gau X Y", 3, "left-button click at gauge pixel (X, Y)",
+     "--set --state --vars --no-response --gauge"},
+    {"drag", drag, "MODULE.gau X1 Y1 X2 Y2", 5, "press at (X1, Y1), move to (X2, Y2), release",
+     "--set --state --vars --no-response --gauge --steps"},
+    {"hold", hold, "MODULE.gau X Y SECONDS", 4, "press at (X, Y) and hold the button",
+     "--set --state --vars --no-response --gauge"},
 };
 
 const OptionSpec* find_option(std::string_view name) {
@@ -127,6 +144,16 @@ int bounded(const std::string& text, const OptionSpec& o) {
     throw UsageError(std::string(o.name) + " takes a whole number from " + std::to_string(o.low) +
                      " to " + std::to_string(o.high) + ", not " + core::quote(text));
   return int(v);
+}
+
+// "1920x1080": 100 to 16384 each way.
+std::pair<int, int> screen_size(const std::string& text) {
+  int w = 0, h = 0;
+  char x = 0, rest = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
+      w < 100 || h < 100 || w > core::kMaxSize || h > core::kMaxSize)
+    throw UsageError("--screen takes WIDTHxHEIGHT of 100 to 16384 each, not " + core::quote(text));
+  return {w, h};
 }
 
 bool is_option(const std::string& a) {
@@ -234,6 +261,8 @@ Options parse(int argc, char** argv) {
       o.sets.push_back(value);
     else if (a == "--state")
       o.states.push_back(value);
+    else if (a == "--vars")
+      o.vars.push_back(value);
     else if (a == "--no-response")
       o.response = false;
     else if (a == "--gauge")
@@ -242,6 +271,8 @@ Options parse(int argc, char** argv) {
       o.gauges_dir = value;
     else if (a == "--window")
       o.window = value;
+    else if (a == "--screen")
+      o.screen = screen_size(value);
     else if (a == "--steps")
       o.steps = number;
     else if (a == "--night")
@@ -289,12 +320,13 @@ void refuse_overwriting(const std::string& output, const Options& o, const char*
   if (why.empty() && is_module_file(output)) why = "it names an existing module";
   if (!why.empty())
     throw UsageError(std::string(option) + " " + core::quote(output) + ": refused: " + why +
-                     ", which the output would overwrite (give " + option +
-                     " a file of its own)");
+                     ", which the output would overwrite (give " + option + " a file of its own)");
 }
 
 void expect(const Options& o, size_t count, const char* command) {
-  if (o.positional.size() == count || (count == kOneOrMore && !o.positional.empty())) return;
+  if (o.positional.size() == count || count == kAnyNumber ||
+      (count == kOneOrMore && !o.positional.empty()))
+    return;
   const CommandSpec* c = find_command(command);
   std::string takes = count == kOneOrMore ? "1 argument or more"
                       : count == 0        ? "no arguments"
@@ -317,6 +349,40 @@ void check_module_file(const std::string& path) {
     throw core::InputError(path + ": a folder, not a module file");
 }
 
+bool is_module(const std::string& path) {
+  return path.size() >= 4 && core::lower(path.substr(path.size() - 4)) == ".gau";
+}
+
+void declare_beside(const std::string& module) {
+  const std::string path = module.substr(0, module.size() - 4) + ".vars";
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    core::declare(core::load_vars_file(path));
+}
+
+void declare_panel(const std::string& path, const std::string& gauges_dir) {
+  core::PanelConfig config;
+  try {
+    config = core::load_panel_config(path);
+  } catch (const core::InputError&) {
+    return;  // the command says what is wrong with the file
+  }
+  for (const auto& window : config.windows)
+    for (const auto& line : window.gauges)
+      declare_beside(core::join_path(gauges_dir, line.module + ".gau"));
+}
+
+void declare_variables(const Options& o) {
+  for (const auto& f : o.vars) core::declare(core::load_vars_file(f));
+  for (const auto& p : o.positional) {
+    if (is_module(p))
+      declare_beside(p);
+    else if (o.command == "panel" || o.command == "view")
+      declare_panel(p,
+                    o.gauges_dir.empty() ? core::join_path(folder_of(p), "gauges") : o.gauges_dir);
+  }
+}
+
 void set_variables(const Options& o, host::Workbench& bench) {
   bench.variables.load_cruise();
   for (const auto& f : o.states) core::load_state_file(f, bench.variables);
@@ -324,7 +390,7 @@ void set_variables(const Options& o, host::Workbench& bench) {
   bench.response_model = o.response;
 }
 
-int run(int argc, char** argv, std::span<const Command> commands) {
+int run(int argc, char** argv) {
   // The C library would write "\r\n" for "\n", which scripts reading the output do not expect.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
@@ -348,18 +414,18 @@ int run(int argc, char** argv, std::span<const Command> commands) {
       std::cout << usage(*command);
       return 0;
     }
-    for (const auto& c : commands) {
-      if (c.name != name) continue;
-      // Before any module is loaded, so that their lookups of the sound library find it.
-      if (takes(*command, "--no-sound-library")) {
-        if (o.sound_library)
-          host::load_silent_sound_library();
-        else
-          host::hide_silent_sound_library();
-      }
-      return c.run(o);
+    // Every module call of the command, its modules' DllMain included, under a time limit;
+    // started before anything is loaded.
+    host::CallTimeLimit limit(host::kCallLimitMs);
+    // Before any module is loaded, so that their lookups of the sound library find it.
+    if (takes(*command, "--no-sound-library")) {
+      if (o.sound_library)
+        host::load_silent_sound_library();
+      else
+        host::hide_silent_sound_library();
     }
-    throw UsageError(name + " is a command of gaugebench.exe, not of this program");
+    declare_variables(o);
+    return command->run(o);
   } catch (const UsageError& e) {
     std::cerr << "gaugebench: " << e.what() << " (see gaugebench "
               << (command ? name + " --help" : std::string("help")) << ")\n";

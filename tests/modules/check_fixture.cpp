@@ -1,15 +1,42 @@
 // Small gauges for the module check's running groups, each with one fault planted, chosen by a
 // definition at its build: a service callback that returns like __cdecl, a sound library
 // reference taken and never released, one released that was never taken, a named variable
-// never withdrawn, a value callback that crashes on NaN, and one that never returns for +inf;
-// and one with what a gauge author would want to hear of: a value callback that overflows to
-// infinity, a click that sends two key events and an area past the gauge's edge. Without a
-// fault they are a background, a needle and a click area that work as they should.
+// never withdrawn, a value callback that crashes on NaN, one that never returns for +inf, and
+// one that crashes at its calibration table's two ends alone; one with what a gauge author
+// would want to hear of: a value callback that overflows to infinity, a click that sends two
+// key events and an area past the gauge's edge; and one with areas on and past each edge of
+// the gauge and drags that send nothing. Without a fault they are a background, a needle and a
+// click area that work as they should.
+//
+// And the hostile ones, which the check must survive: a module that ends the process in a value
+// callback (for 1e300), a click or PreKill; that changes the x87 control word as it loads or at
+// PreInstall, or the current folder at PreInstall; that leaves a thread running after PreKill;
+// that writes to its standard output and error; and one whose DllMain never returns.
 #include <windows.h>
 
 #include "framework/gauge.h"
 
 using namespace gauge;
+
+#if defined(CHECK_DLLMAIN_HANG) || defined(CHECK_FPU_DLLMAIN)
+// In place of the framework's entry point (the build lets this definition win).
+extern "C" BOOL WINAPI fixture_entry(HINSTANCE, DWORD reason, void*) {
+  if (reason != DLL_PROCESS_ATTACH) return TRUE;
+#if defined(CHECK_DLLMAIN_HANG)
+  for (volatile bool spin = true; spin;) {}
+#else
+  const uint16_t cw = 0x027A;  // invalid operation and division by zero unmasked
+  asm volatile("fldcw %0" : : "m"(cw));
+#endif
+  return TRUE;
+}
+#endif
+
+#if defined(CHECK_THREAD_LEFT)
+static DWORD WINAPI forever(void*) {
+  for (;;) Sleep(5);
+}
+#endif
 
 constexpr Mark kMarks[] = {{50, 10, -20}, {90, 50, 0}, {50, 90, 80}};
 constinit auto table = calibration(kMarks);
@@ -21,12 +48,25 @@ static double GAUGE_CALL needle_cb(Needle* e) {
   while (*static_cast<volatile double*>(&e->var.value) > 1.7e308) {}
 #elif defined(CHECK_WARNINGS)
   return standard_needle_cb(e) * 1e10;
+#elif defined(CHECK_ENDS_CRASH)
+  if (e->var.value == -20 || e->var.value == 80) *static_cast<volatile int*>(nullptr) = 1;
+#elif defined(CHECK_EXIT_VALUE)
+  if (e->var.value == 1e300) ExitProcess(0);
 #endif
   return standard_needle_cb(e);
 }
 
 constinit Chain chain{background(0x100), needle(0x1200, {50, 50}, {5, 3}, 1001, table, needle_cb)};
 constinit ElementHeader* root[] = {chain.first()};
+
+#if defined(CHECK_MOUSE_EDGES)
+static uint32_t GAUGE_CALL drag_nothing_cb(const MousePoint*, uint32_t) { return 0; }
+// Sends only right of the middle of its box, as a drag does where its value would not change.
+static uint32_t GAUGE_CALL drag_right_cb(const MousePoint* p, uint32_t) {
+  if (p->x > 7) send_key_event(65580, uint32_t(p->x));
+  return 0;
+}
+#endif
 
 #if defined(CHECK_WARNINGS)
 static uint32_t GAUGE_CALL two_events_cb(const MousePoint*, uint32_t) {
@@ -36,12 +76,32 @@ static uint32_t GAUGE_CALL two_events_cb(const MousePoint*, uint32_t) {
 }
 #endif
 
+#if defined(CHECK_EXIT_CLICK)
+static uint32_t GAUGE_CALL exit_cb(const MousePoint*, uint32_t) { ExitProcess(0); }
+constexpr MouseCallback kClick = exit_cb;
+#else
+constexpr MouseCallback kClick = send_on_click<65580>;
+#endif
+
 constinit MouseArea mouse_areas[] = {
     parent_area(),
-    child_area({10, 10, 20, 20}, cursor::kHand, mouse_flags::kLeftClick, send_on_click<65580>),
+    child_area({10, 10, 20, 20}, cursor::kHand, mouse_flags::kLeftClick, kClick),
 #if defined(CHECK_WARNINGS)
     child_area({30, 10, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, two_events_cb),
     child_area({90, 90, 20, 20}, cursor::kHand, mouse_flags::kLeftClick, send_on_click<65580>),
+#elif defined(CHECK_MOUSE_EDGES)
+    // On the right and bottom edges, then a pixel past each edge, then just outside the gauge.
+    child_area({80, 80, 20, 20}, cursor::kHand, mouse_flags::kLeftClick, send_on_click<65580>),
+    child_area({-1, 40, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, send_on_click<65580>),
+    child_area({40, -1, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, send_on_click<65580>),
+    child_area({91, 50, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, send_on_click<65580>),
+    child_area({50, 91, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, send_on_click<65580>),
+    child_area({100, 20, 5, 5}, cursor::kHand, mouse_flags::kLeftClick, send_on_click<65580>),
+    child_area({20, 100, 5, 5}, cursor::kHand, mouse_flags::kLeftClick, send_on_click<65580>),
+    child_area({-5, 60, 5, 5}, cursor::kHand, mouse_flags::kLeftClick, send_on_click<65580>),
+    // A drag that sends nothing anywhere, and one that sends at some of its points.
+    child_area({30, 30, 20, 20}, cursor::kHand, mouse_flags::kLeftDrag, drag_nothing_cb),
+    child_area({60, 60, 15, 15}, cursor::kHand, mouse_flags::kLeftDrag, drag_right_cb),
 #endif
     end_parent_area(),
     end_of_list_area(),
@@ -56,6 +116,24 @@ struct Additions {
 #elif defined(CHECK_SOUND_STEAL)
   static void pre_kill() {
     if (HMODULE h = GetModuleHandleA("GaugeSound")) FreeLibrary(h);
+  }
+#elif defined(CHECK_EXIT_KILL)
+  static void pre_kill() { ExitProcess(0); }
+#elif defined(CHECK_FPU_INSTALL)
+  static void pre_install() {
+    const uint16_t cw = 0x007F;  // 24-bit precision
+    asm volatile("fldcw %0" : : "m"(cw));
+  }
+#elif defined(CHECK_FOLDER)
+  static void pre_install() { SetCurrentDirectoryA("C:\\"); }
+#elif defined(CHECK_THREAD_LEFT)
+  static void pre_install() { CloseHandle(CreateThread(nullptr, 0, forever, nullptr, 0, nullptr)); }
+#elif defined(CHECK_OUTPUT)
+  static void pre_install() {
+    static const char forged[] = "  PASS  mouse      forged\n";
+    DWORD n = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), forged, sizeof forged - 1, &n, nullptr);
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), "oops\n", 5, &n, nullptr);
   }
 #endif
 };

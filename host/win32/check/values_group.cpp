@@ -6,8 +6,9 @@
 #include <limits>
 #include <map>
 
+#include "host/core/declared.h"
 #include "host/win32/check/drive.h"
-#include "host/win32/check/session.h"
+#include "host/win32/check/rig.h"
 
 namespace host::check {
 
@@ -17,19 +18,24 @@ using Limits = std::numeric_limits<double>;
 
 // The values every slot gets, the finite ones first, so that a callback that keeps what it
 // was given last answers each finite value before it has met one that is not; a needle also
-// gets its calibration's lowest and highest values.
+// gets its calibration's lowest and highest values, and a variable that a variables file
+// declares the ends of its slider's range, the values its author says it takes.
 // clang-format off
 const double kValues[] = {0, 1, -1, 1e300, -1e300, Limits::denorm_min(), -Limits::denorm_min(),
                           Limits::infinity(), -Limits::infinity(), Limits::quiet_NaN()};
 // clang-format on
 
-std::vector<double> values_for(const gauge::ElementHeader* e) {
+std::vector<double> values_for(const gauge::ElementHeader* e, uint32_t token) {
   std::vector<double> values(std::begin(kValues), std::end(kValues));
   const auto rows = calibration(e);
   if (!rows.empty()) {
     auto [lo, hi] = std::minmax_element(rows.begin(), rows.end(),
                                         [](auto& a, auto& b) { return a.value < b.value; });
     values.insert(values.begin() + 3, {lo->value, hi->value});
+  }
+  if (core::declared(token)) {
+    const core::Range range = core::known_range(token);
+    values.insert(values.begin() + 3, {range.low, range.high});
   }
   return values;
 }
@@ -42,19 +48,11 @@ struct NotFinite {
 };
 
 // The values fed to the slots of one gauge, on an instance started anew after each crash.
-class GaugeRun {
+class ValuesRun : public GaugeRun {
  public:
-  GaugeRun(Session& session, const gauge::GaugeHeader& header, Group& group)
-      : s_(session), header_(header), group_(group), gauge_(std::string("gauge ") + header.name) {
-    std::string fault;
-    g_ = s_.start(header_, fault);
-  }
-  ~GaugeRun() {
-    if (g_) s_.bench.destroy(*g_);
-  }
+  using GaugeRun::GaugeRun;
 
-  bool started() const { return g_ != nullptr; }
-  int slots = 0, frames = 0;
+  int slots = 0, declared_slots = 0, frames = 0;
 
   void run() {
     const std::vector<ElementState> chain = g_->elements;  // alike in every instance
@@ -79,17 +77,18 @@ class GaugeRun {
     const uint32_t token = tokens_of(chain[e].element)[k];
     if (token == 0) return;  // no variable: nothing reaches the callback
     ++slots;
+    if (core::declared(token)) ++declared_slots;
     const std::string binding =
         " in its " + slot_label(layout) + " (token " + std::to_string(token) + ")";
     const std::string input_of = " in the " + slot_label(layout) + " of " + element_name(chain, e) +
                                  " (token " + std::to_string(token) + ")";
-    const std::vector<double> values = values_for(chain[e].element);
-    const double cruise = s_.bench.variables.get(token);
+    const std::vector<double> values = values_for(chain[e].element, token);
+    const double cruise = rig_.bench.variables.get(token);
     std::vector<double> crashed;
-    std::string first_fault, no_restart;
+    std::string first_fault;
     for (size_t at = 0; at < values.size();) {
       size_t done = 0;
-      auto bad = feed_slot(s_.bench, *g_, e, k, std::span(values).subspan(at), [&](double v) {
+      auto bad = feed_slot(rig_.bench, *g_, e, k, std::span(values).subspan(at), [&](double v) {
         ++done;
         if (std::isfinite(v)) scan(number(v) + input_of);
       });
@@ -98,11 +97,11 @@ class GaugeRun {
       crashed.push_back(*bad);
       if (first_fault.empty()) first_fault = g_->fault;
       at += done + 1;
-      s_.bench.variables.set(token, cruise);
-      s_.restart(g_, header_, no_restart);
+      rig_.bench.variables.set(token, cruise);
+      restart();
       if (!g_) break;
     }
-    s_.bench.variables.set(token, cruise);
+    rig_.bench.variables.set(token, cruise);
     if (crashed.empty()) return;
     std::string also;
     for (size_t i = 1; i < crashed.size(); ++i)
@@ -114,7 +113,7 @@ class GaugeRun {
       group_.fail(gauge_,
                   "after the crash a new instance faults at its start, so the values "
                   "stop here: " +
-                      no_restart);
+                      fault_);
   }
 
   // Every callback's result after a frame with finite inputs.
@@ -131,11 +130,6 @@ class GaugeRun {
     }
   }
 
-  Session& s_;
-  const gauge::GaugeHeader& header_;
-  Group& group_;
-  const std::string gauge_;
-  GaugeInstance* g_ = nullptr;
   std::map<std::pair<size_t, size_t>, NotFinite> not_finite_;  // by element and slot
 };
 
@@ -143,28 +137,21 @@ class GaugeRun {
 
 Group check_values(const std::string& path, const Settings& settings) {
   Group g{"values"};
-  Session s(path, settings);
-  if (s.not_runnable(g)) return g;
-  int slots = 0, frames = 0, started = 0;
-  for (const gauge::GaugeHeader* header : s.module->gauges) {
-    GaugeRun run(s, *header, g);
-    if (!run.started()) continue;
-    ++started;
-    run.run();
-    slots += run.slots;
-    frames += run.frames;
-  }
-  if (started == 0) {
-    g.not_run("not run: the gauge faults at its start; see lifecycle");
+  Rig rig(path, settings);
+  int slots = 0, declared_slots = 0, frames = 0;
+  if (!run_each_gauge<ValuesRun>(rig, g, [&](const ValuesRun& run) {
+        slots += run.slots;
+        declared_slots += run.declared_slots;
+        frames += run.frames;
+      }))
     return g;
-  }
   if (g.verdict == Verdict::Pass && slots == 0)
     g.reason = "no binding slot with a variable to feed";
   else if (g.verdict == Verdict::Pass)
     g.reason = std::to_string(slots) + (slots == 1 ? " binding slot" : " binding slots") +
-               " fed 0, +-1, their tables' ends, +-1e300, +-infinity, "
-               "+-denorm_min and NaN in " +
-               std::to_string(frames) + " frames";
+               " fed 0, +-1, their tables' ends, " +
+               (declared_slots ? "their declared ranges' ends, " : "") +
+               "+-1e300, +-infinity, +-denorm_min and NaN in " + std::to_string(frames) + " frames";
   return g;
 }
 
