@@ -3,7 +3,7 @@
 //
 //   # a take-off
 //   panel ../panel.cfg              the target: "panel FILE [WINDOW]" or "gauge FILE.gau"
-//   rate 18                         frames per second (default 18, the simulator's panel rate)
+//   rate 18                         frames per second (default: the simulator's panel rate)
 //   state cruise.state              variables from a state file, before the first frame
 //   set flaps_position 4096         a variable before the first frame (or NAME=VALUE)
 //   at 1.5 set gear_extension 0     a variable at a time; nan and inf are values too
@@ -25,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/core/catalogue.h"
+
 namespace core {
 
 struct ScenarioStep {
@@ -44,7 +46,7 @@ struct Scenario {
   int target_line = 0;  // the line naming it, for messages about that file
   bool panel = false;
   std::string window;  // panel: the window section or title; empty: the first
-  double rate = 18;
+  double rate = kPanelRate;
   std::vector<std::string> states;
   std::vector<ScenarioStep> steps;  // "set" before any time has time 0
   double end = 0;

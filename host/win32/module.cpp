@@ -8,6 +8,7 @@
 #include "host/core/paths.h"
 #include "host/core/pe_headers.h"
 #include "host/core/text.h"
+#include "host/win32/files.h"
 #include "host/win32/module_call.h"
 #include "host/win32/services.h"
 
@@ -71,17 +72,6 @@ void check_imports(const std::string& path, const std::vector<core::ImportedModu
     if (const std::string missing = missing_import(dll); !missing.empty())
       throw ModuleError(path + ": not a loadable module: it imports " + missing + " from " +
                         dll.name + ", which has no such function");
-}
-
-// "error 126: The specified module could not be found.": a system error number in decimal, as
-// Windows documents them, a status code in hex, and the system's words for it.
-std::string system_error(DWORD error) {
-  std::string out = core::printf_text(error < 0x10000 ? "error %lu" : "error 0x%08lx", error);
-  char text[256] = "";
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                           error, 0, text, sizeof text, nullptr);
-  while (n && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ')) text[--n] = 0;
-  return n ? out + ": " + text : out;
 }
 
 // The system loader trusts a module's headers and faults or spins inside LoadLibrary on a

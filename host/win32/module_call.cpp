@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/win32/validate.h"
+
 // int32_t host_call_stdcall(const void* fn, const uint32_t* args, uint32_t count,
 //                           uint32_t* eax, double* st0)
 // Pushes the arguments right to left, calls, stores EAX and (when st0 is not null) pops ST0,
@@ -132,9 +134,9 @@ struct CallTimeLimit::Watch {
   ULONGLONG started = 0;
   const void* function = nullptr;  // of a call; null for the loader's
   const std::string* what = nullptr;
-  std::wstring loading;        // the file name of the module the loader is loading
+  std::wstring loading;          // the file name of the module the loader is loading
   const void* loaded = nullptr;  // its image, once the loader has mapped it
-  uint32_t stopped = 0;  // the serial of the call whose module was made unreachable
+  uint32_t stopped = 0;          // the serial of the call whose module was made unreachable
   ULONGLONG stopped_at = 0;
   struct Section {
     void* base;
@@ -178,15 +180,13 @@ const void* image_of(const void* address) {
 void make_unreachable(CallTimeLimit::Watch& w) {
   const void* image = w.function ? image_of(w.function) : w.loaded;
   if (!image || image == image_of(reinterpret_cast<const void*>(&make_unreachable))) return;
-  auto* base = static_cast<uint8_t*>(const_cast<void*>(image));
-  auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(
-      base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
-  const IMAGE_SECTION_HEADER* s = IMAGE_FIRST_SECTION(nt);
-  for (unsigned i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++s) {
-    if (!(s->Characteristics & IMAGE_SCN_MEM_EXECUTE)) continue;
+  for (const ImageMap::Section& s :
+       map_image(static_cast<HMODULE>(const_cast<void*>(image))).sections) {
+    if (!s.code) continue;
+    auto* begin = reinterpret_cast<uint8_t*>(s.begin);
     DWORD before = 0;
-    if (VirtualProtect(base + s->VirtualAddress, s->Misc.VirtualSize, PAGE_NOACCESS, &before))
-      w.sections.push_back({base + s->VirtualAddress, s->Misc.VirtualSize, before});
+    if (VirtualProtect(begin, s.end - s.begin, PAGE_NOACCESS, &before))
+      w.sections.push_back({begin, s.end - s.begin, before});
   }
 }
 
@@ -210,8 +210,7 @@ void make_reachable(CallTimeLimit::Watch& w) {
   char line[700];
   const int m = std::snprintf(line, sizeof line, "gaugebench: %s: ending here\n", text);
   DWORD written = 0;
-  if (n > 0 && m > 0)
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, DWORD(m), &written, nullptr);
+  if (n > 0 && m > 0) WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, DWORD(m), &written, nullptr);
   TerminateProcess(GetCurrentProcess(), 1);
   for (;;) {}
 }
@@ -276,15 +275,15 @@ void CALLBACK on_dll(ULONG reason, const DllNotification* dll, void*) {
   EnterCriticalSection(&w->lock);
   const std::wstring_view name(dll->base_name->Buffer, dll->base_name->Length / sizeof(wchar_t));
   if ((w->serial & 1) && !w->loading.empty() &&
-      CompareStringOrdinal(name.data(), int(name.size()), w->loading.data(),
-                           int(w->loading.size()), TRUE) == CSTR_EQUAL)
+      CompareStringOrdinal(name.data(), int(name.size()), w->loading.data(), int(w->loading.size()),
+                           TRUE) == CSTR_EQUAL)
     w->loaded = dll->base;
   LeaveCriticalSection(&w->lock);
 }
 
 void listen_to_the_loader() {
-  using Register = LONG(NTAPI*)(ULONG, void(CALLBACK*)(ULONG, const DllNotification*, void*),
-                                void*, void**);
+  using Register =
+      LONG(NTAPI*)(ULONG, void(CALLBACK*)(ULONG, const DllNotification*, void*), void*, void**);
   static const bool registered = [] {
     auto reg = reinterpret_cast<Register>(reinterpret_cast<void*>(
         GetProcAddress(GetModuleHandleA("ntdll.dll"), "LdrRegisterDllNotification")));
@@ -345,8 +344,9 @@ struct HostState {
     auto add = [&](const std::string& what) { changed += (changed.empty() ? "" : "; ") + what; };
     char text[160];
     if (fpu != kModuleFpuControl) {
-      std::snprintf(text, sizeof text, "left the x87 control word at 0x%04x, where it was given 0x%04x",
-                    unsigned(fpu), unsigned(kModuleFpuControl));
+      std::snprintf(text, sizeof text,
+                    "left the x87 control word at 0x%04x, where it was given 0x%04x", unsigned(fpu),
+                    unsigned(kModuleFpuControl));
       add(text);
     }
     if (sse != kModuleSseControl) {
@@ -360,15 +360,16 @@ struct HostState {
       add("changed the current folder to \"" + now + "\"");
     }
     return changed.empty() ? changed
-                           : changed + ": the simulator's own code runs on with what a module "
-                                       "leaves";
+                           : changed +
+                                 ": the simulator's own code runs on with what a module "
+                                 "leaves";
   }
 };
 
 }  // namespace
 
-CallResult call_module(const void* function, std::initializer_list<uint32_t> args,
-                       Returns returns, const std::string& what) {
+CallResult call_module(const void* function, std::initializer_list<uint32_t> args, Returns returns,
+                       const std::string& what) {
   install_handler();
   const HostState host;
   std::vector<uint32_t> words(args);
@@ -430,8 +431,8 @@ namespace {
 std::wstring file_name_of(const std::string& path) {
   const std::string name = path.substr(path.find_last_of("\\/") + 1);
   std::wstring wide(name.size(), L'\0');
-  wide.resize(size_t(std::max(
-      0, MultiByteToWideChar(CP_ACP, 0, name.data(), int(name.size()), wide.data(), int(wide.size())))));
+  wide.resize(size_t(std::max(0, MultiByteToWideChar(CP_ACP, 0, name.data(), int(name.size()),
+                                                     wide.data(), int(wide.size())))));
   return wide;
 }
 
