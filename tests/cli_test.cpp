@@ -394,18 +394,15 @@ TEST(Cli, VariablesFilesNameAModulesTokensAndEvents) {
 // info tells of calibration rows that turn back beside the rows, and refuses records that were
 // never filled in, saying why.
 TEST(Cli, InfoTellsOfAnAuthorsMistakes) {
-  Outcome turn = gaugebench("info \"" + test::test_gauge_path("check_rows_turn") + "\"");
-  EXPECT_EQ(turn.status, 0u) << turn.output;
-  EXPECT_NE(turn.output.find("    row 3: value 80 at (50, 10)\n    warning: calibration table: "
-                             "the points do not turn one way about the pivot"),
-            std::string::npos)
-      << turn.output;
-  Outcome zero = gaugebench("info \"" + test::test_gauge_path("check_not_constinit") + "\"");
-  EXPECT_EQ(zero.status, 1u) << zero.output;
-  EXPECT_NE(zero.output.find("gauge 1: record: all zero where the module is loaded: the records "
-                             "were not constant-initialised"),
-            std::string::npos)
-      << zero.output;
+  const Case cases[] = {
+      {"info \"" + test::test_gauge_path("check_rows_turn") + "\"", 0,
+       "    row 3: value 80 at (50, 10)\n    warning: calibration table: the points do not turn "
+       "one way about the pivot"},
+      {"info \"" + test::test_gauge_path("check_not_constinit") + "\"", 1,
+       "gauge 1: record: all zero where the module is loaded: the records were not "
+       "constant-initialised"},
+  };
+  for (const auto& c : cases) expect_outcome(c, false);
 }
 
 }  // namespace
