@@ -374,10 +374,14 @@ TEST(Cli, VariablesFilesNameAModulesTokensAndEvents) {
                                                "at 0.1 ramp kinds_needle 10 90 until 0.3\n";
   Outcome play = gaugebench("play \"" + scenario + "\"");
   EXPECT_EQ(play.status, 0u) << play.output;
-  Outcome check = gaugebench("check --quick " + quoted);
-  EXPECT_NE(check.output.find("their tables' ends, their declared ranges' ends,"),
-            std::string::npos)
-      << check.output;
+  // Each of the check's groups runs in a process of its own, which reads the files again.
+  for (const std::string& module :
+       {quoted, "\"" + test::test_gauge_path("kinds") + "\" --vars \"" + elsewhere + "\""}) {
+    Outcome check = gaugebench("check --quick " + module);
+    EXPECT_NE(check.output.find("their tables' ends, their declared ranges' ends,"),
+              std::string::npos)
+        << check.output;
+  }
 
   std::ofstream(folder + "\\kinds.vars", std::ios::binary)
       << vars << "var 1003 kinds_slider_y px 50 -20 20 the slider, top to bottom\n";
