@@ -58,6 +58,7 @@ struct Options {
   bool sound_library = true;  // --no-sound-library: without the workbench's silent one
   std::string json;           // --json FILE: check's report for a CI system
   bool quick = false;         // --quick: check's short lifecycle
+  std::string art = "code";   // --art code|images: the starter gauge's art
   bool help = false;          // COMMAND --help
 };
 
@@ -96,5 +97,6 @@ int hold(const Options& o);
 int panel(const Options& o);
 int play(const Options& o);
 int view(const Options& o);
+int new_gauge(const Options& o);
 
 }  // namespace cli

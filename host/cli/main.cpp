@@ -68,7 +68,7 @@ int start_view(const cli::Options& o) {
 constexpr cli::Command kCommands[] = {
     {"info", cli::info},     {"check", cli::check}, {"vars", cli::vars},  {"events", cli::events},
     {"render", cli::render}, {"click", cli::click}, {"drag", cli::drag},  {"hold", cli::hold},
-    {"panel", cli::panel},   {"play", cli::play},   {"view", start_view},
+    {"panel", cli::panel},   {"play", cli::play},   {"view", start_view},  {"new", cli::new_gauge},
 };
 
 }  // namespace

@@ -43,6 +43,7 @@ constexpr OptionSpec kOptions[] = {
     {"--no-sound-library", "", "no silent sound library loaded: the gauges seek one every frame"},
     {"--json", "FILE", "also write the report as JSON to FILE, for a CI system"},
     {"--quick", "", "100 lifecycles instead of 1000: a check in seconds"},
+    {"--art", "code|images", "the starter's art: drawing code (default) or image files"},
 };
 
 constexpr char kState[] = "--set --state --no-response";
@@ -75,6 +76,10 @@ constexpr CommandSpec kCommands[] = {
      "--set --state --no-response --gauge --steps"},
     {"hold", "MODULE.gau X Y SECONDS", 4, "press at (X, Y) and hold the button",
      "--set --state --no-response --gauge"},
+    {"new", "NAME [DIR]", kOneOrMore,
+     "write a starter gauge into DIR (default: NAME) that builds\n"
+     "with the gauge kit and passes the check",
+     "--art"},
 };
 
 const OptionSpec* find_option(std::string_view name) {
@@ -234,6 +239,8 @@ Options parse(int argc, char** argv) {
       o.json = value;
     else if (a == "--quick")
       o.quick = true;
+    else if (a == "--art")
+      o.art = value;
   }
   if (!o.help) expect(o, command->count, command->name);
   return o;
