@@ -98,6 +98,43 @@ void GAUGE_CALL service(GaugeHeader*, int32_t service_id, uint32_t) {
 // releases it at PreKill; every other service returns at once.
 void GAUGE_CALL reduced_service(GaugeHeader*, int32_t service_id, uint32_t);
 
+// ---- Rows over a geometry table --------------------------------------------------------------
+
+namespace rows_detail {
+template <std::size_t K>
+using At = std::integral_constant<std::size_t, K>;
+
+template <typename Row>
+constexpr std::tuple<Row> as_tuple(const Row& r) {
+  return {r};
+}
+template <typename Row, std::size_t N>
+constexpr const std::array<Row, N>& as_tuple(const std::array<Row, N>& rows) {
+  return rows;
+}
+// The rows of a list, one row over a table standing for its N records.
+template <typename... Rows>
+using Flat = decltype(std::tuple_cat(as_tuple(std::declval<Rows>())...));
+template <typename... Rows>
+constexpr Flat<Rows...> flat(const Rows&... rows) {
+  return std::tuple_cat(as_tuple(rows)...);
+}
+}  // namespace rows_detail
+
+// The records of one row over a table, in the table's order: `make(entry)` gives an entry's
+// record, or `make(entry, i)` where the record needs the entry's index as a constant (a mouse
+// callback made for it, `send_on_click<kButtons[i].event>`).
+template <typename Entry, std::size_t N, typename Make>
+constexpr auto each(const Entry (&table)[N], Make make) {
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    if constexpr (std::is_invocable_v<Make, const Entry&>)
+      return std::array{make(table[I])...};
+    else
+      return std::array{make(table[I], rows_detail::At<I>{})...};
+  }
+  (std::make_index_sequence<N>{});
+}
+
 // Constructors for the mouse-area list, in the order the list takes them.
 inline constexpr TooltipArgs kNoTooltipArgs{0};
 
@@ -114,6 +151,15 @@ constexpr MouseArea child_area(Box box, int32_t cursor, uint32_t flags, MouseCal
 }
 constexpr MouseArea end_parent_area() { return {.kind = MouseAreaKind::EndParent}; }
 constexpr MouseArea end_of_list_area() { return {.kind = MouseAreaKind::EndOfList}; }
+
+// A gauge's mouse-area list: its areas (a tooltip, children, rows over a table) framed by
+// Parent ... EndParent and ended by EndOfList.
+template <typename... Rows>
+constexpr auto mouse_list(const Rows&... rows) {
+  return std::apply(
+      [](const auto&... areas) { return std::array<MouseArea, sizeof...(areas)>{areas...}; },
+      rows_detail::flat(parent_area(), rows..., end_parent_area(), end_of_list_area()));
+}
 
 // Constructors for the elements, one per kind. Each takes what a gauge says about its element
 // and leaves every other field as the format starts it; the chain (below) gives each element
@@ -218,14 +264,6 @@ constexpr Sprite sprite(uint32_t bitmap_id, Point position, Point centre,
 //   constinit Chain chain{background(kHousingId), each(kLevers, lever)};
 //   constinit ElementHeader* root[] = {chain.first()};
 
-// The elements of one row over a table: `make` turns each entry into its element.
-template <typename Entry, std::size_t N, typename Make>
-constexpr auto each(const Entry (&table)[N], Make make) {
-  std::array<decltype(make(table[0])), N> elements{};
-  for (std::size_t i = 0; i < N; ++i) elements[i] = make(table[i]);
-  return elements;
-}
-
 namespace chain_detail {
 
 // The failure lists of a chain of N elements, zeros that the host may write: one set for the
@@ -238,19 +276,7 @@ struct FailureLists {
 template <std::size_t N>
 alignas(4) static constinit FailureLists<N> failure_lists{};
 
-template <typename Element>
-constexpr std::tuple<Element> as_tuple(const Element& e) {
-  return {e};
-}
-template <typename Element, std::size_t N>
-constexpr const std::array<Element, N>& as_tuple(const std::array<Element, N>& elements) {
-  return elements;
-}
-template <typename... Rows>
-using Flat = decltype(std::tuple_cat(as_tuple(std::declval<Rows>())...));
-
-template <std::size_t K>
-using At = std::integral_constant<std::size_t, K>;
+using rows_detail::At;
 
 // The elements from the K-th on, each on a 32-byte boundary (where the compiler puts a record
 // that stands alone), each but the last followed by its children list. An element's failure
@@ -296,7 +322,7 @@ struct Chain<std::tuple<Elements...>> {
 
   template <typename... Rows>
   constexpr Chain(const Rows&... rows)
-      : links(chain_detail::At<0>{}, std::tuple_cat(chain_detail::as_tuple(rows)...),
+      : links(rows_detail::At<0>{}, rows_detail::flat(rows...),
               chain_detail::failure_lists<sizeof...(Elements)>) {}
 
   // The first element, the one the gauge header's root names.
@@ -304,13 +330,19 @@ struct Chain<std::tuple<Elements...>> {
 };
 
 template <typename... Rows>
-Chain(const Rows&...) -> Chain<chain_detail::Flat<Rows...>>;
+Chain(const Rows&...) -> Chain<rows_detail::Flat<Rows...>>;
 
 // The gauge header: everything but the name, the root, the mouse areas and the service callback
 // is the same in every gauge.
 constexpr GaugeHeader header(const char* name, ElementHeader** root, MouseArea* mouse_areas,
                              GaugeServiceCallback service_callback) {
   return {.name = name, .root = root, .mouse_areas = mouse_areas, .service = service_callback};
+}
+template <std::size_t Areas>
+constexpr GaugeHeader header(const char* name, ElementHeader** root,
+                             std::array<MouseArea, Areas>& mouse_areas,
+                             GaugeServiceCallback service_callback) {
+  return header(name, root, mouse_areas.data(), service_callback);
 }
 
 }  // namespace gauge

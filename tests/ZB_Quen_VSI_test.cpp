@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "flight/ZB_Quen_VSI/vsi.h"
 #include "host/core/image.h"
 #include "tests/support.h"
 
@@ -64,11 +65,14 @@ TEST_F(Vsi, MarkerClampsAtTheDialsEnds) {
   EXPECT_TRUE(std::isnan(result_for(3, 120, kNaN)));
 }
 
+// The overlay's binding reads the token its record names, which no variable of the store
+// holds: whatever is set there, it shows its first picture.
 TEST_F(Vsi, OverlayAlwaysShowsItsFirstPicture) {
   bench.variables.load_cruise();
-  for (double v : {0.0, 1.0, 2.0}) {
-    bench.variables.set(0, v);
-    EXPECT_EQ(result_for(1, 556, 10), 0.0);
+  const uint32_t token = element<Icon>(1).var.token;
+  for (double v : {1.0, 2.0, -1.0, 0.0}) {
+    bench.variables.set(token, v);
+    EXPECT_EQ(result_for(1, vsi::kVerticalSpeedToken, 10), 0.0) << v;
   }
 }
 

@@ -53,6 +53,8 @@ const Expected kFixtures[] = {
     {"check_nan_crash",   {{Pass}, {Fail, "value callback with NaN in its binding (token 1001)"},
                            {Pass}}},
     {"check_hang",        {{Pass}, {Fail, "with +infinity|did not return within 2 s"}, {Pass}}},
+    {"check_ends_crash",  {{Pass}, {Fail, "value callback with -20 in its binding (token 1001)|"
+                                          "it fails alike with 80"}, {Pass}}},
     {"check_warnings",    {{Pass}, {Warn, "returns +infinity for a finite input: 1e+300"},
                            {Warn, "area 2|more than one key event|area 3|reaches past"}}},
     {"faulty",            {{Pass}, {Pass}, {Fail, "area 1|crashed|area 2|not __stdcall"}}},
@@ -82,6 +84,31 @@ TEST(CheckRun, EachPlantedFaultIsFoundByItsGroupAlone) {
       EXPECT_TRUE(says(groups[i], x.groups[i].says)) << describe(groups[i]);
     }
   }
+}
+
+// Where the simulator can press an area, and a drag that does nothing: each finding of the mouse
+// group on the areas of the fixture, one per area, and none for the areas that fit the gauge
+// to its last pixel or whose drag sends where it would change something.
+TEST(CheckRun, TheMouseGroupFindsAreasPastEachEdgeAndDragsThatSendNothing) {
+  const Group g = host::check::check_mouse(test::test_gauge_path("check_mouse_edges"), stand_in());
+  EXPECT_EQ(g.verdict, Warn) << describe(g);
+  std::vector<std::string> found;
+  for (const auto& f : g.findings) {
+    const size_t area = f.where.find("area ");
+    found.push_back(f.where.substr(area, f.where.find(' ', area + 5) - area) + ": " +
+                    f.what.substr(0, f.what.find(" the gauge")));
+  }
+  const std::vector<std::string> expected = {
+      "area 3: reaches past the edge of",
+      "area 4: reaches past the edge of",
+      "area 5: reaches past the edge of",
+      "area 6: reaches past the edge of",
+      "area 7: lies outside",
+      "area 8: lies outside",
+      "area 9: lies outside",
+      "area 10: sends no key event, where a mouse callback sends one: at its corners and centre",
+  };
+  EXPECT_EQ(found, expected) << describe(g);
 }
 
 TEST(CheckRun, EveryShippedModulePassesTheRunningGroups) {

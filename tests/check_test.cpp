@@ -3,6 +3,7 @@
 // status.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -87,7 +88,12 @@ TEST(Check, EachPlantedFaultIsFoundByItsGroupAndNoOther) {
 
 TEST(Check, TheShippedModulesPassAndTheJsonSaysSo) {
   const auto modules = test::shipped_modules();
-  const std::string json = test::build_dir() + "\\tests\\check_shipped.json";
+  // The report goes in place whole, over the previous run's, and nothing else is left beside it.
+  const std::string folder = test::build_dir() + "\\tests\\check-json";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  const std::string json = folder + "\\check_shipped.json";
+  std::ofstream(json) << "{\"passed\": 999}";
   std::string arguments = "check --quick --json " + quoted(json);
   for (const auto& m : modules) arguments.append(" ").append(quoted(test::gauge_path(m)));
   const Outcome r = gaugebench(arguments, 180000);
@@ -104,6 +110,7 @@ TEST(Check, TheShippedModulesPassAndTheJsonSaysSo) {
                           ",\n  \"warned\": 0,\n  \"failed\": 0\n}\n"),
             std::string::npos)
       << document;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }
 
 TEST(Check, BadUsageIsRefusedBeforeAnyModuleIsChecked) {

@@ -173,6 +173,48 @@ TEST(Cli, BadInputGetsOneClearLineAndItsStatus) {
   for (const auto& c : cases) expect_outcome(c, true);
 }
 
+// An output file never overwrites one of the command's own files, however spelt, nor any module:
+// a shell's "*.gau" after an option that wants a file gives it a module. After "--" every word
+// is an argument, one that starts with "-" too.
+TEST(Cli, AnOutputThatNamesAnInputOrAModuleIsRefused) {
+  // A module whose name starts with "-", in the current folder, which the programs share.
+  const std::string tests = test::build_dir() + "\\tests";
+  SetCurrentDirectoryA(tests.c_str());
+  const std::string module = write_file("-copy.gau", read_file(test::gauge_path("ZB_Quen_Throt")));
+  const std::string before = read_file(module);
+  const std::string state = write_file("out.state", "throttle1_position = 1\n");
+  const std::string scenario =
+      write_file("refuse.txt", "gauge ..\\gauges\\ZB_Quen_Throt.gau\nend 0.1\n");
+  const std::string copy = "\"" + module + "\"";
+  const std::string gauges = "\"" + test::build_dir() + "\\gauges\\";
+  // clang-format off
+  const Case cases[] = {
+      {"check --quick --json " + copy + " " + throttle(), 2,
+       ": refused: it names an existing module, which the output would overwrite (give --json "
+       "a file of its own)"},
+      {"render " + throttle() + " -o " + throttle(), 2, "one of the command's own files"},
+      {"render " + throttle() + " -o " + gauges + "..\\gauges\\ZB_Quen_Throt.gau\"", 2,
+       "one of the command's own files"},
+      {"render -o .\\-copy.gau -- -copy.gau", 2, "-o \".\\-copy.gau\": refused: it names "
+       "\"-copy.gau\", one of the command's own files"},
+      {"render " + throttle() + " --state \"" + state + "\" -o \"" + state + "\"", 2,
+       "out.state\", one of the command's own files"},
+      // play -o OUT writes OUT.png and OUT.txt.
+      {"play \"" + scenario + "\" -o \"" + tests + "\\refuse.png\"", 2,
+       "refuse.txt\": refused: it names"},
+      {"view " + throttle() + " --record " + throttle(), 2, "--record"},
+      {"view " + throttle() + " --screenshot " + copy, 2, "--screenshot"},
+      // After "--" a word that starts with "-" is an argument.
+      {"info -copy.gau", 2, "unknown option \"-copy.gau\""},
+      {"info -- -copy.gau", 0, "records: valid"},
+      {"info -- --json", 2, "--json: no such module file"},
+  };
+  // clang-format on
+  for (const auto& c : cases) expect_outcome(c, false);
+  EXPECT_EQ(read_file(module), before);
+  EXPECT_EQ(read_file(state), "throttle1_position = 1\n");
+}
+
 // gaugebench view runs the live window's own program with the same arguments; these cases
 // fail before a window opens, so they need no display.
 TEST(Cli, ViewRunsTheWindowProgramWithTheSameArguments) {

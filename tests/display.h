@@ -8,6 +8,9 @@
 
 namespace test {
 
+// What a window test's program returns when it skipped tests for want of a display.
+inline constexpr int kSkippedStatus = 77;
+
 inline bool can_open_windows() {
   HWND h =
       CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);

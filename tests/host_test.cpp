@@ -192,6 +192,99 @@ TEST(ModuleCalls, RunWithTheWindowsFpuSettings) {
   EXPECT_EQ(after, host);
 }
 
+// Functions of the calling conventions a module may have been built with, each given two
+// argument words: __stdcall removes 8 bytes; __cdecl none; one that removes 12 takes a word of
+// its caller's with it.
+asm(R"(
+    .text
+_removes_8:
+    movl $8, %eax
+    ret $8
+_removes_0:
+    xorl %eax, %eax
+    ret
+_removes_12:
+    xorl %eax, %eax
+    ret $12
+_removes_4:
+    xorl %eax, %eax
+    ret $4
+)");
+extern "C" void removes_8() asm("_removes_8");
+extern "C" void removes_0() asm("_removes_0");
+extern "C" void removes_12() asm("_removes_12");
+extern "C" void removes_4() asm("_removes_4");
+
+TEST(ModuleCalls, AFunctionThatMovesTheStackEitherWayIsNotStdcall) {
+  const struct {
+    void (*function)();
+    const char* fault;  // empty: the call is sound
+  } cases[] = {
+      {removes_8, ""},
+      {removes_0, "is not __stdcall: it left 8 bytes of its 8 argument bytes on the stack"},
+      {removes_4, "is not __stdcall: it left 4 bytes of its 8 argument bytes on the stack"},
+      {removes_12, "is not __stdcall: it removed 4 bytes of its 8 argument bytes on the stack"},
+  };
+  for (const auto& c : cases) {
+    host::CallResult r = host::call_module(reinterpret_cast<const void*>(c.function), {1, 2},
+                                           host::Returns::Integer);
+    EXPECT_EQ(r.ok, *c.fault == 0) << c.fault;
+    EXPECT_EQ(r.fault, c.fault);
+  }
+  // The host's own frame is whole after each: a sound call still returns its result.
+  EXPECT_EQ(
+      host::call_module(reinterpret_cast<const void*>(removes_8), {1, 2}, host::Returns::Integer)
+          .eax,
+      8u);
+}
+
+// Each binding keeps the value of the frame before beside the new one, for a callback that
+// looks at how its variable moved.
+TEST(Frames, EveryBindingKeepsItsPreviousValueForItsCallback) {
+  test::make_sound_present(false);
+  host::Workbench bench;
+  auto& g = test::start_gauge(bench, "kinds");
+  std::vector<std::pair<gauge::ModuleVar*, uint32_t>> bindings;
+  for (auto& s : g.elements)
+    for (const auto& slot : host::slots_of(s.element)) {
+      gauge::ModuleVar& var = host::slot_var(s.element, slot);
+      bindings.push_back({&var, var.token});
+    }
+  ASSERT_EQ(bindings.size(), 7u);  // a needle, a slider's two, an icon, a sprite's three
+  std::vector<double> before(bindings.size(), 0);  // before the first frame
+  for (double v : {5.0, 7.0, 7.0, -2.0}) {
+    for (auto [var, token] : bindings) bench.variables.set(token, v + token);
+    bench.frame(g);
+    for (size_t i = 0; i < bindings.size(); ++i) {
+      auto [var, token] = bindings[i];
+      EXPECT_EQ(var->value, v + token) << token;
+      EXPECT_EQ(var->previous, before[i]) << token;
+      before[i] = v + token;
+    }
+  }
+}
+
+// A gauge that faults before it withdraws its named variable leaves nothing behind when its
+// module goes: the name would point into the unloaded image.
+TEST(Lifecycle, UnloadWithdrawsANamedVariableTheModuleLeftRegistered) {
+  test::make_sound_present(false);
+  host::Workbench bench;
+  auto& m = bench.load(test::test_gauge_path("check_named_left"));
+  auto& g = bench.create(m);
+  bench.start(g);
+  bench.kill(g);
+  ASSERT_TRUE(bench.named_vars().contains("check_left"));
+  bench.unload(m);
+  EXPECT_FALSE(bench.named_vars().contains("check_left"));
+  EXPECT_FALSE(bench.named_value("check_left").has_value());
+  // Loaded again, its gauge registers the name anew and runs.
+  auto& again = bench.create(bench.load(test::test_gauge_path("check_named_left")));
+  bench.start(again);
+  EXPECT_FALSE(again.faulted()) << again.fault;
+  EXPECT_TRUE(bench.set_named_value("check_left", 3));
+  EXPECT_EQ(bench.named_value("check_left"), 3.0);
+}
+
 TEST(Lifecycle, UnloadKillsLiveInstancesAndCallsNothingAfterwards) {
   test::make_sound_present(true);
   test::reset_sound_counts();

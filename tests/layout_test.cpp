@@ -18,11 +18,12 @@
 #include "host/win32/view/window.h"
 #include "host/core/text.h"
 #include "tests/display.h"
+#include "tests/files.h"
 #include "tests/support.h"
 
 namespace {
 
-std::string read(const std::string& path) { return core::read_file(path).value_or(""); }
+using test::read;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
@@ -42,7 +43,7 @@ struct PanelCopy {
     path = dir + "\\panel.cfg";
     original = read(PRODUCT_PANEL_FILE);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << original;
-    DeleteFileA((path + ".bak").c_str());
+    for (const char* beside : {".bak", ".bak2", ".recovery"}) DeleteFileA((path + beside).c_str());
     core::PanelConfig config = core::parse_panel_config(original, "panel.cfg");
     for (const auto& g : config.windows[0].gauges) {
       std::string to = dir + "\\gauges\\" + g.module + ".gau";
@@ -214,6 +215,118 @@ std::vector<std::string> transcript(const host::Workbench& bench, size_t from, d
     out.push_back(core::format_event(e));
   }
   return out;
+}
+
+// The text with one line replaced: `from` made `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+TEST(Layout, AFileChangedByAnotherProgramIsWrittenOverOnlyWhenTheUserSaysSo) {
+  NEED_DISPLAY();
+  PanelCopy copy("changed");
+  Live live(copy);
+  std::vector<std::string> asked;
+  int answer = IDCANCEL;
+  live.window->ask = [&](const std::string& text, UINT) {
+    asked.push_back(text);
+    return answer;
+  };
+  live.window->toggle_layout();
+  ASSERT_TRUE(live.window->layout()->select("gauge07"));
+  live.key(VK_UP);
+  const std::string theirs = copy.original + "; a comment of theirs\r\n";
+  std::ofstream(copy.path, std::ios::binary | std::ios::trunc) << theirs;
+
+  // Keep editing: nothing written, the edits kept.
+  live.window->save();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("changed by another program"), std::string::npos) << asked[0];
+  EXPECT_EQ(read(copy.path), theirs);
+  EXPECT_TRUE(live.window->unsaved());
+  // Written over: their text is the backup.
+  answer = IDYES;
+  live.window->save();
+  EXPECT_FALSE(live.window->unsaved());
+  EXPECT_NE(read(copy.path).find("ZB_Quen_Throt!ZB_Quen_Throt, 228, 243, 280, 403"),
+            std::string::npos);
+  EXPECT_EQ(read(copy.path + ".bak"), theirs);
+
+  // Read again: the file as the other program left it, the edits dropped.
+  live.key(VK_UP);
+  const std::string moved = replaced(read(copy.path), "228, 243, 280, 403", "300, 250, 280, 403");
+  std::ofstream(copy.path, std::ios::binary | std::ios::trunc) << moved;
+  answer = IDNO;
+  live.window->save();
+  EXPECT_EQ(asked.size(), 3u);
+  EXPECT_EQ(read(copy.path), moved);
+  EXPECT_FALSE(live.window->unsaved());
+  EXPECT_EQ(place_of(live.item("gauge07")), (Place{300, 250, 280, 403}));
+  for (const auto& p : live.session->problems()) ADD_FAILURE() << p;  // every gauge runs again
+  // And edited from there on.
+  ASSERT_TRUE(live.window->layout()->select("gauge07"));
+  live.key(VK_LEFT);
+  live.window->save();
+  EXPECT_EQ(asked.size(), 3u);
+  EXPECT_NE(read(copy.path).find("ZB_Quen_Throt!ZB_Quen_Throt, 299, 250, 280, 403"),
+            std::string::npos);
+}
+
+// A window that ends without saving (a gauge that ends the process) leaves its edits in
+// FILE.recovery, and the next window on the file offers them back.
+TEST(Layout, EditsNotSavedComeBackInTheNextWindow) {
+  NEED_DISPLAY();
+  PanelCopy copy("recovery");
+  const std::string recovery = copy.path + ".recovery";
+  std::string left;
+  {
+    Live live(copy);
+    live.window->toggle_layout();
+    ASSERT_TRUE(live.window->layout()->select("gauge07"));
+    live.key(VK_UP);
+    live.key(VK_DELETE);
+    left = read(recovery);
+    EXPECT_EQ(left, replaced(copy.original,
+                             "gauge07=ZB_Quen_Throt!ZB_Quen_Throt, 228, 244, 280, 403\n", ""));
+    live.window->undo();
+    EXPECT_NE(read(recovery).find("Throt, 228, 243, 280, 403"), std::string::npos);
+    live.window->undo();
+    EXPECT_FALSE(test::exists(recovery));  // nothing left unsaved
+    live.window->redo();
+  }
+  EXPECT_FALSE(test::exists(recovery));  // a window that ends well takes it away
+  std::ofstream(recovery, std::ios::binary | std::ios::trunc)
+      << replaced(copy.original, "228, 244, 280, 403", "228, 243, 280, 403");
+
+  {  // Thrown away.
+    Live live(copy);
+    live.window->ask = [](const std::string&, UINT) { return IDNO; };
+    live.window->offer_recovery();
+    EXPECT_FALSE(test::exists(recovery));
+    EXPECT_FALSE(live.window->unsaved());
+  }
+  std::ofstream(recovery, std::ios::binary | std::ios::trunc)
+      << replaced(copy.original, "228, 244, 280, 403", "228, 243, 280, 403");
+  Live live(copy);
+  std::string asked;
+  live.window->ask = [&](const std::string& text, UINT) {
+    asked = text;
+    return IDYES;
+  };
+  live.window->offer_recovery();
+  EXPECT_NE(asked.find("panel.cfg.recovery"), std::string::npos) << asked;
+  ASSERT_NE(live.window->layout(), nullptr);
+  EXPECT_TRUE(live.window->unsaved());
+  EXPECT_EQ(place_of(live.item("gauge07")), (Place{228, 243, 280, 403}));
+  EXPECT_EQ(read(copy.path), copy.original);
+  live.window->save();
+  EXPECT_EQ(read(copy.path), replaced(copy.original, "228, 244, 280, 403", "228, 243, 280, 403"));
+  EXPECT_FALSE(test::exists(recovery));
+  // Taken back by undo, as an edit.
+  live.window->undo();
+  EXPECT_EQ(place_of(live.item("gauge07")), (Place{228, 244, 280, 403}));
 }
 
 TEST(Recording, ASessionPlayedBackSendsTheSameKeyEventsAtTheSameTimes) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "host/core/compose.h"
 #include "host/win32/panel.h"
@@ -214,8 +215,9 @@ TEST(Panel, BadLinesAreReportedInLineOrderAndTheRestOfThePanelIsDrawn) {
   EXPECT_EQ(image.pixels, alone.pixels);
 }
 
-// A 24-bit bitmap file: the top half red, the bottom half green, its top-left eighth pure black.
-void write_bitmap(const std::string& path, int w, int h) {
+// A 24-bit bitmap file of `colour(x, y)`, y from the top.
+void write_bitmap(const std::string& path, int w, int h,
+                  const std::function<core::Rgb(int, int)>& colour) {
   const int row = (w * 3 + 3) / 4 * 4;
   std::string b(54 + size_t(row) * h, '\0');
   auto put = [&](size_t at, uint32_t v, int n) {
@@ -226,13 +228,19 @@ void write_bitmap(const std::string& path, int w, int h) {
   put(26, 1, 2), put(28, 24, 2);
   for (int y = 0; y < h; ++y)  // bottom-up rows of blue, green, red
     for (int x = 0; x < w; ++x) {
-      const int top = h - 1 - y;
-      const bool black = x < w / 8 && top < h / 8;
+      core::Rgb c = colour(x, h - 1 - y);
       size_t at = 54 + size_t(y) * row + size_t(x) * 3;
-      b[at + 1] = char(black || top < h / 2 ? 0 : 200);
-      b[at + 2] = char(black || top >= h / 2 ? 0 : 200);
+      b[at] = char(c.b), b[at + 1] = char(c.g), b[at + 2] = char(c.r);
     }
   std::ofstream(path, std::ios::binary) << b;
+}
+
+// The top half red, the bottom half green, the top-left eighth pure black.
+void write_bitmap(const std::string& path, int w, int h) {
+  write_bitmap(path, w, h, [&](int x, int y) {
+    if (x < w / 8 && y < h / 8) return core::Rgb{0, 0, 0};
+    return y < h / 2 ? core::Rgb{200, 0, 0} : core::Rgb{0, 200, 0};
+  });
 }
 
 TEST(Panel, TheCanvasIsSizeMmWithTheBitmapStretchedOverIt) {
@@ -382,6 +390,117 @@ TEST(PlayCommand, TellsTheScenarioLineOfItsTargetsErrorsAndWritesOutPngAndTxt) {
     EXPECT_NE(read_file(out + ".png").find("acTL"), std::string::npos);  // not played.png.png
     EXPECT_NE(read_file(out + ".txt").find("value 10000"), std::string::npos);
   }
+}
+
+// The panel file of tests/panels in a folder of its own, with its bitmaps (the main panel's
+// windscreen pure black) and the test module "kinds" as its only module.
+std::string real_style_panel() {
+  std::string dir = test::build_dir() + "\\tests\\real-style";
+  CreateDirectoryA(dir.c_str(), nullptr);
+  CreateDirectoryA((dir + "\\gauges").c_str(), nullptr);
+  CopyFileA(test::test_gauge_path("kinds").c_str(), (dir + "\\gauges\\kinds.gau").c_str(), FALSE);
+  CopyFileA(TEST_PANELS_DIR "/real_style.cfg", (dir + "\\panel.cfg").c_str(), FALSE);
+  write_bitmap(dir + "\\main.bmp", 320, 200, [](int x, int y) {
+    if (y < 90 && x > 6 && x < 313 && y > 6) return core::Rgb{0, 0, 0};  // the windscreen
+    return (x / 40 + y / 40) % 2 ? core::Rgb{92, 96, 104} : core::Rgb{80, 84, 92};
+  });
+  write_bitmap(dir + "\\overhead.bmp", 200, 60, [](int x, int) {
+    return core::Rgb{uint8_t(120 + x / 10), 110, 100};
+  });
+  return dir + "\\panel.cfg";
+}
+
+// The picture against tests/golden/NAME; a picture that differs is left in the build tree,
+// to be looked at and, when it is right, copied over the golden one.
+void expect_golden_picture(const std::string& written, const std::string& name) {
+  std::string golden = read_file(GOLDEN_DIR "/" + name);
+  std::string actual = read_file(written);
+  ASSERT_FALSE(actual.empty()) << written;
+  EXPECT_TRUE(actual == golden) << name << " differs from the golden picture: see " << written
+                                << "; when it is right, copy it to tests/golden/" << name;
+}
+
+TEST(PanelCommand, ARealStylePanelOfManyWindowsMatchesItsGoldenPictures) {
+  std::string cfg = real_style_panel();
+  std::string dir = test::build_dir() + "\\tests\\real-style";
+  // clang-format off
+  const struct { const char* options; const char* picture; std::vector<std::string> texts; } cases[] = {
+      {" --window all", "real_style_sheet.png",
+       {"Window00  Main Panel  (visible)\ngauge00  kinds!kinds  at 20, 220  size 150 x 150",
+        "gauge04  Bendix_King_Radio!Bendix-King Radio Nav-Comm 1  at 420, 230  size 100 x 100  (a default size: its own is not known)  missing: drawn as a placeholder",
+        "Vcockpit01  (texture)",
+        "panel.cfg:40: warning: background: " + dir + "\\overhead_1024.bmp: no such file; file= \"overhead.bmp\" is taken instead",
+        "panel.cfg:24: gauge02: no module SimIcons.gau in " + dir + "\\gauges"}},
+      // The windows that start visible, where they start on the screen.
+      {" --screen 1024x768", "real_style_screen.png", {"Window01  Radio Stack  (visible)\n"}},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    std::string png = dir + "\\" + c.picture;
+    DeleteFileA(png.c_str());
+    Outcome r = gaugebench("panel \"" + cfg + "\"" + c.options + " -o \"" + png + "\"");
+    EXPECT_EQ(r.status, 1u) << r.output;  // modules are missing
+    for (const auto& text : c.texts)
+      EXPECT_NE(r.output.find(text), std::string::npos) << text << "\n" << r.output;
+    expect_golden_picture(png, c.picture);
+  }
+  Outcome screen = gaugebench("panel \"" + cfg + "\" --screen 1024x768 -o \"" + dir + "\\s.png\"");
+  EXPECT_EQ(screen.output.find("Overhead"), std::string::npos) << "a hidden window is not shown";
+}
+
+TEST(WindowsCommand, ListsEveryWindowWithItsStateCanvasAndProblems) {
+  std::string cfg = real_style_panel();
+  Outcome r = gaugebench("windows \"" + cfg + "\"");
+  EXPECT_EQ(r.status, 1u) << r.output;
+  // clang-format off
+  const char* rows[] = {
+      "section     title              ident              state    canvas     bitmap             gauges  problems\n",
+      "Window00    Main Panel         MAIN_PANEL         visible  640 x 400  main.bmp           6       3 errors\n",
+      "Window01    Radio Stack        RADIO_STACK_PANEL  visible  300 x 200  -                  3       2 errors\n",
+      "Window02    Overhead           OVERHEAD_PANEL     hidden   400 x 120  overhead_1024.bmp  3       1 error, 1 warning\n",
+      "Window03    GPS                GPS_PANEL          hidden   240 x 180  -                  1       1 error\n",
+      "Window04    Throttle Quadrant  THROTTLE_PANEL     hidden   200 x 200  -                  1       none\n",
+      "Vcockpit01  -                  -                  texture  256 x 256  -                  3       1 error\n",
+  };
+  // clang-format on
+  for (const char* row : rows) EXPECT_NE(r.output.find(row), std::string::npos) << row << r.output;
+  // Where the windows of a title gap and an untitled section go, and the long name cut.
+  std::string odd = write_panel_file(
+      "odd.cfg",
+      "[Window Titles]\nWindow00=Haupt\xC3\xA4\nWindow02=Far\n[Window00]\nsize_mm=10,10\n"
+      "[Window02]\nsize_mm=10,10\n[Window07]\nsize_mm=10,10\n[Window" +
+          std::string(100000, '9') + "]\n");
+  r = gaugebench("windows \"" + odd + "\"");
+  EXPECT_NE(r.output.find("Haupt\xC3\xA4  -      visible"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Far     -      not built"), std::string::npos) << r.output;
+  EXPECT_LT(r.output.size(), 3000u);
+}
+
+// The generated large panel of tests/panels, as the benchmark runs it: every window drawn, every
+// module of the product several times, the missing ones drawn as placeholders and reported.
+TEST(PanelCommand, TheLargePanelDrawsEveryWindowAndReportsItsMissingModules) {
+  std::string png = test::build_dir() + "\\tests\\large-sheet.png";
+  Outcome r = gaugebench("panel \"" TEST_PANELS_DIR "/large.cfg\" --window all --gauges \"" +
+                         test::build_dir() + "\\gauges\" -o \"" + png + "\"");
+  EXPECT_EQ(r.status, 1u) << r.output;
+  r.output.insert(0, "\n");
+  size_t windows = 0, lines = 0, placeholders = 0, missing = 0;
+  for (size_t at = 0; (at = r.output.find('\n', at)) != std::string::npos; ++at) {
+    std::string_view line = std::string_view(r.output).substr(at + 1);
+    line = line.substr(0, line.find('\n'));
+    windows += line.starts_with("Window") && line.ends_with(")");
+    lines += line.starts_with("gauge") && !line.starts_with("gaugebench");
+    placeholders += line.find("drawn as a placeholder") != std::string_view::npos;
+    missing += line.find(": no module ") != std::string_view::npos;
+  }
+  EXPECT_EQ(windows, 8u);
+  EXPECT_EQ(lines, 200u);
+  EXPECT_EQ(placeholders, 11u);
+  EXPECT_EQ(missing, 11u);
+  for (const char* module :
+       {"ZB_Quen_Throt!ZB_Quen_Throt", "r52_egt!r52_egt", "ZB_Quen_RMI!ZB_Quen_RMI"})
+    EXPECT_NE(r.output.find(std::string(module) + "  at "), std::string::npos) << module;
+  EXPECT_EQ(read_file(png).substr(1, 3), "PNG");
 }
 
 }  // namespace

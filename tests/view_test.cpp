@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <memory>
 
 #include "host/core/events.h"
 #include "host/core/png.h"
 #include "host/win32/view/overlay.h"
+#include "host/win32/view/recorder.h"
 #include "host/win32/view/session.h"
 #include "host/win32/view/side_panel.h"
 #include "host/win32/view/window.h"
@@ -296,6 +298,45 @@ TEST(View, AValueTypedInTheSidePanelMovesItsNeedle) {
   EXPECT_EQ(live.bench().variables.get(1001), 100);
 }
 
+// Closes the window unless told in time that it need not.
+struct CloseGuard {
+  HWND window;
+  HANDLE done;
+};
+DWORD WINAPI close_after_a_minute(void* p) {
+  auto* g = static_cast<CloseGuard*>(p);
+  if (WaitForSingleObject(g->done, 60000) == WAIT_TIMEOUT) PostMessageA(g->window, WM_CLOSE, 0, 0);
+  return 0;
+}
+
+// The window's own loop: its timer runs the frames asked for, each a frame of the panel rate on
+// the workbench's clock, and stops with the last of them.
+TEST(View, TheFrameTimerRunsTheFramesAskedForAndStopsAfterThem) {
+  NEED_DISPLAY();
+  Live live;
+  live.shot();
+  const long frames = live.window->frames();
+  const double time = live.bench().time;
+  // A timer that never fires would leave the loop waiting for ever: the window is closed then.
+  CloseGuard guard{live.window->handle(), CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+  HANDLE watchdog = CreateThread(nullptr, 0, close_after_a_minute, &guard, 0, nullptr);
+  live.window->run(3);
+  SetEvent(guard.done);
+  WaitForSingleObject(watchdog, INFINITE);
+  CloseHandle(watchdog);
+  CloseHandle(guard.done);
+  ASSERT_FALSE(live.window->closed()) << "the frame timer never ran the frames";
+  EXPECT_EQ(live.window->frames(), frames + 3);
+  EXPECT_NEAR(live.bench().time - time, 3 * host::Workbench::kFrameInterval, 1e-9);
+  // No frame after the loop: the timer is gone with it.
+  Sleep(300);
+  live.window->pump();
+  EXPECT_EQ(live.window->frames(), frames + 3);
+  // And it runs again.
+  live.window->run(2);
+  EXPECT_EQ(live.window->frames(), frames + 5);
+}
+
 // The side panel as it is on the screen: the frame's client area right of the canvas, above the
 // status line.
 core::Image side_shot(view::Window& window) {
@@ -439,6 +480,57 @@ TEST(View, AVariablePickedInTheListIsTypedOverAndEnterHandsTheKeysBackToThePanel
   press_key(live, VK_RETURN);
   EXPECT_EQ(live.bench().variables.get(1001), 7);
   EXPECT_EQ(GetFocus(), live.window->canvas());
+}
+
+// A menu bar's item by its text: its command id and whether it is ticked.
+struct MenuItem {
+  UINT id = 0;
+  bool checked = false;
+};
+MenuItem menu_item(HWND frame, const std::string& text) {
+  HMENU bar = GetMenu(frame);
+  for (int m = 0; m < GetMenuItemCount(bar); ++m) {
+    HMENU popup = GetSubMenu(bar, m);
+    for (int i = 0; i < GetMenuItemCount(popup); ++i) {
+      char item[128] = "";
+      GetMenuStringA(popup, i, item, sizeof item, MF_BYPOSITION);
+      if (std::string(item).rfind(text, 0) == 0)
+        return {GetMenuItemID(popup, i), (GetMenuState(popup, i, MF_BYPOSITION) & MF_CHECKED) != 0};
+    }
+  }
+  ADD_FAILURE() << "no menu item " << text;
+  return {};
+}
+
+TEST(View, EachSwitchRunsFromItsKeyAndItsMenuItemAndIsTickedWhileItIsOn) {
+  NEED_DISPLAY();
+  Live live;
+  live.shot();
+  HWND frame = live.window->handle();
+  struct Case {
+    const char* item;
+    UINT key;
+    bool (*on)(view::Window&);
+  };
+  const Case cases[] = {
+      {"&Night lighting", 'L',
+       [](view::Window& w) { return w.lighting() == core::Lighting::Night; }},
+      {"&Calibration overlay", 'C', [](view::Window& w) { return w.calibration(); }},
+      {"&Mouse areas", 'M', [](view::Window& w) { return w.areas_shown(); }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(c.on(*live.window)) << c.item;
+    press_key(live, c.key);
+    EXPECT_TRUE(c.on(*live.window)) << c.item;
+    EXPECT_TRUE(menu_item(frame, c.item).checked) << c.item;
+  }
+  // Chosen from the menu, each turns off again.
+  for (const Case& c : cases) {
+    SendMessageA(frame, WM_COMMAND, MAKEWPARAM(menu_item(frame, c.item).id, 0), 0);
+    live.window->pump();
+    EXPECT_FALSE(c.on(*live.window)) << c.item;
+    EXPECT_FALSE(menu_item(frame, c.item).checked) << c.item;
+  }
 }
 
 std::vector<std::string> log_lines(view::Window& window) {
@@ -603,6 +695,54 @@ TEST(ViewSession, AScenarioKeepsRealTimeWhenFramesComeLateAndLosesNoKeyEvent) {
                                " of 73 frames not shown (slow frames)");
     EXPECT_EQ(late.events, on_time.events) << slow;  // every key event, at its time
   }
+}
+
+// A reset while recording is written as the variables it changed: played back, the scenario
+// leaves the panel's variables as the session left them, those the reset put back (set before
+// the recording and during it) and those it dropped (a token of no gauge) included.
+TEST(ViewRecorder, AResetWhileRecordingPlaysBackAsTheVariablesItChanged) {
+  test::make_sound_present(false);
+  const std::string path = folder("record-reset") + "\\reset.scenario";
+  const uint32_t throttle1 = *core::parse_variable("throttle1_position"),
+                 throttle3 = *core::parse_variable("throttle3_position");
+  std::map<uint32_t, double> live;
+  {
+    view::Session s(panel_setup());
+    s.set_variable(throttle1, 5000);  // before the recording: one of its first lines
+    view::Recorder recorder(s, path);
+    s.frame();
+    s.set_variable(1001, 42);  // the test gauge's needle, which the default state leaves out
+    s.set_variable(4242, 9);   // read by no gauge
+    s.frame();
+    s.frame();
+    s.reset();
+    s.frame();
+    s.set_variable(throttle3, 7000);
+    s.frame();
+    s.frame();
+    ASSERT_EQ(recorder.finish(), "");
+    live = s.bench().variables.values();
+  }
+  EXPECT_EQ(live.count(1001), 0u);
+  EXPECT_EQ(live.at(throttle3), 7000);
+
+  double now = 0;
+  view::Setup setup = panel_setup();
+  setup.clock = [&] { return now; };
+  view::Session played(setup);
+  played.play(path);
+  for (int i = 0; i < 100 && played.playing(); ++i) {
+    played.frame();
+    now += host::Workbench::kFrameInterval;
+  }
+  ASSERT_FALSE(played.playing());
+  std::ifstream in(path);
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  // A token the reset dropped reads 0 again, as it does in the store.
+  std::map<uint32_t, double> after = played.bench().variables.values();
+  for (auto it = after.begin(); it != after.end();)
+    it = !live.count(it->first) && it->second == 0 ? after.erase(it) : std::next(it);
+  EXPECT_EQ(after, live) << text;
 }
 
 TEST(ViewSession, ARebuiltModuleIsReloadedOnTheSameVariablesWhileItsFileStaysFree) {

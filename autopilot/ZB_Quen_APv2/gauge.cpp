@@ -7,16 +7,6 @@
 using namespace gauge;
 using namespace autopilot;
 
-constexpr MouseCallback ap_master_click_cb = send_on_click<65580>;
-constexpr MouseCallback ap_hdg_click_cb = send_on_click<65798>;
-constexpr MouseCallback ap_alt_click_cb = send_on_click<65799>;
-constexpr MouseCallback ap_spd_click_cb = send_on_click<65891>;
-constexpr MouseCallback ap_mach_click_cb = send_on_click<65915>;
-constexpr MouseCallback ap_nav_click_cb = send_on_click<65729>;
-constexpr MouseCallback ap_appr_click_cb = send_on_click<65724>;
-constexpr MouseCallback ap_bc_click_cb = send_on_click<65810>;
-constexpr MouseCallback ap_gps_click_cb = send_on_click<66375>;
-
 // A control shows its variable's state: picture 0 off or dark, picture 1 on or lit.
 constexpr Icon control(const Control& c) {
   return icon(c.bitmap_id, c.position, c.token, 2, standard_icon_cb);
@@ -27,20 +17,14 @@ constinit Chain chain{background(kFaceId), control(kMaster),
                       each(kButtons, control)};
 constinit ElementHeader* root[] = {chain.first()};
 
-constinit MouseArea mouse_areas[] = {
-    parent_area(),
-    tooltip_area("Autopilot"),
-    child_area(kMaster.box, cursor::kHand, mouse_flags::kLeftClick, ap_master_click_cb),
-    child_area(kHdg.box, cursor::kHand, mouse_flags::kLeftClick, ap_hdg_click_cb),
-    child_area(kAlt.box, cursor::kHand, mouse_flags::kLeftClick, ap_alt_click_cb),
-    child_area(kSpd.box, cursor::kHand, mouse_flags::kLeftClick, ap_spd_click_cb),
-    child_area(kMach.box, cursor::kHand, mouse_flags::kLeftClick, ap_mach_click_cb),
-    child_area(kNav.box, cursor::kHand, mouse_flags::kLeftClick, ap_nav_click_cb),
-    child_area(kAppr.box, cursor::kHand, mouse_flags::kLeftClick, ap_appr_click_cb),
-    child_area(kBc.box, cursor::kHand, mouse_flags::kLeftClick, ap_bc_click_cb),
-    child_area(kGps.box, cursor::kHand, mouse_flags::kLeftClick, ap_gps_click_cb),
-    end_parent_area(),
-    end_of_list_area(),
-};
+// A click sends the control's key event.
+template <const Control& C>
+constexpr MouseArea click_area() {
+  return child_area(C.box, cursor::kHand, mouse_flags::kLeftClick, send_on_click<C.event>);
+}
+
+constinit auto mouse_areas =
+    mouse_list(tooltip_area("Autopilot"), click_area<kMaster>(),
+               each(kButtons, [](const Control&, auto i) { return click_area<kButtons[i]>(); }));
 
 constinit GaugeHeader gauge::gauge_header = header("ZB_Quen_APv2", root, mouse_areas, service<>);

@@ -33,12 +33,7 @@ constinit Chain chain{background(fuel_qty::kFaceId),
                              fuel_qty::kToken, needle_table, fuel_qty_cb)};
 constinit ElementHeader* root[] = {chain.first()};
 
-constinit MouseArea mouse_areas[] = {
-    parent_area(),
-    tooltip_area("Fuel Qty Center"),
-    end_parent_area(),
-    end_of_list_area(),
-};
+constinit auto mouse_areas = mouse_list(tooltip_area("Fuel Qty Center"));
 
 constinit GaugeHeader gauge::gauge_header =
     header("ZB_Quen_FuelQty", root, mouse_areas, service<OilLeft>);

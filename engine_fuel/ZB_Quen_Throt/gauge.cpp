@@ -15,11 +15,6 @@ static uint32_t GAUGE_CALL lever_drag(const MousePoint* position, uint32_t) {
   return 0;
 }
 
-constexpr MouseCallback throttle_lever1_drag_cb = lever_drag<0>;
-constexpr MouseCallback throttle_lever2_drag_cb = lever_drag<1>;
-constexpr MouseCallback throttle_lever3_drag_cb = lever_drag<2>;
-constexpr MouseCallback throttle_lever4_drag_cb = lever_drag<3>;
-
 // A lever climbs 140 pixels over the throttle's full travel.
 constexpr double kLeverScale = -double(throttle::kLeverTravel) / kFullTravel;
 static_assert(kLeverScale == -0.008544921875);
@@ -33,15 +28,12 @@ constexpr Slider lever(const throttle::Lever& l) {
 constinit Chain chain{background(throttle::kHousingId), each(kLevers, lever)};
 constinit ElementHeader* root[] = {chain.first()};
 
-constinit MouseArea mouse_areas[] = {
-    parent_area(),
-    tooltip_area("Throttle quadrant"),
-    child_area(kLevers[0].area, cursor::kHand, mouse_flags::kLeftDrag, throttle_lever1_drag_cb),
-    child_area(kLevers[1].area, cursor::kHand, mouse_flags::kLeftDrag, throttle_lever2_drag_cb),
-    child_area(kLevers[2].area, cursor::kHand, mouse_flags::kLeftDrag, throttle_lever3_drag_cb),
-    child_area(kLevers[3].area, cursor::kHand, mouse_flags::kLeftDrag, throttle_lever4_drag_cb),
-    end_parent_area(),
-    end_of_list_area(),
+// A lever's drag area commands its engine.
+constexpr auto lever_area = [](const throttle::Lever& l, auto i) {
+  return child_area(l.area, cursor::kHand, mouse_flags::kLeftDrag, lever_drag<i>);
 };
+
+constinit auto mouse_areas =
+    mouse_list(tooltip_area("Throttle quadrant"), each(kLevers, lever_area));
 
 constinit GaugeHeader gauge::gauge_header = header("ZB_Quen_Throt", root, mouse_areas, service<>);

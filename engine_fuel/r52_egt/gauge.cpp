@@ -19,10 +19,6 @@ constinit Chain chain{background(egt::kFaceId),
                              needle_table, egt_needle_cb)};
 constinit ElementHeader* root[] = {chain.first()};
 
-constinit MouseArea mouse_areas[] = {
-    parent_area(),
-    end_parent_area(),
-    end_of_list_area(),
-};
+constinit auto mouse_areas = mouse_list();
 
 constinit GaugeHeader gauge::gauge_header = header("r52_egt", root, mouse_areas, reduced_service);

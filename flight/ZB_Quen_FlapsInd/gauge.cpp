@@ -30,12 +30,7 @@ constinit Chain chain{
 };
 constinit ElementHeader* root[] = {chain.first()};
 
-constinit MouseArea mouse_areas[] = {
-    parent_area(),
-    tooltip_area("Flaps position indicator"),
-    end_parent_area(),
-    end_of_list_area(),
-};
+constinit auto mouse_areas = mouse_list(tooltip_area("Flaps position indicator"));
 
 constinit GaugeHeader gauge::gauge_header =
     header("ZB_Quen_FlapsInd", root, mouse_areas, service<>);

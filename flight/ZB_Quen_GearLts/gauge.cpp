@@ -18,10 +18,6 @@ constinit Chain chain{background(gear::kFaceId),
                       icon(gear::kLampsId, {0, 0}, gear::kExtensionToken, 3, gear_lights_cb)};
 constinit ElementHeader* root[] = {chain.first()};
 
-constinit MouseArea mouse_areas[] = {
-    parent_area(),
-    end_parent_area(),
-    end_of_list_area(),
-};
+constinit auto mouse_areas = mouse_list();
 
 constinit GaugeHeader gauge::gauge_header = header("ZB_Quen_GearLts", root, mouse_areas, service<>);

@@ -39,12 +39,7 @@ constinit Chain chain{
 };
 constinit ElementHeader* root[] = {chain.first()};
 
-constinit MouseArea mouse_areas[] = {
-    parent_area(),
-    tooltip_area("Vertical Speed Indicator"),
-    end_parent_area(),
-    end_of_list_area(),
-};
+constinit auto mouse_areas = mouse_list(tooltip_area("Vertical Speed Indicator"));
 
 constinit GaugeHeader gauge::gauge_header =
     header("ZB_Quen_VSI", root, mouse_areas, service<RefreshVerticalSpeed>);

@@ -1,21 +1,64 @@
 // gaugebench check: every module examined in turn, each group's line printed as it ends.
+#include <windows.h>
+
 #include <fstream>
 #include <iostream>
+#include <utility>
 
 #include "host/cli/cli.h"
 #include "host/win32/check/check.h"
 
 namespace cli {
 
+namespace {
+
+// The JSON report, written whole or not at all: the previous run's file is removed before the
+// first module is checked, so that an interrupted run leaves none, and the new one is written
+// beside it under a name of its own and renamed into place at the end.
+class JsonReport {
+ public:
+  explicit JsonReport(std::string path) : path_(std::move(path)) {
+    if (path_.empty()) return;
+    const DWORD attributes = GetFileAttributesA(path_.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      throw core::InputError(path_ + ": a folder: cannot write the JSON report there");
+    if (!DeleteFileA(path_.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+      throw core::InputError(path_ + ": cannot remove the previous JSON report");
+    char temporary[MAX_PATH];
+    if (!GetTempFileNameA(folder_of(path_).c_str(), "gbj", 0, temporary))
+      throw core::InputError(path_ + ": cannot write the JSON report there");
+    temporary_ = temporary;
+  }
+  ~JsonReport() {
+    if (!temporary_.empty()) DeleteFileA(temporary_.c_str());
+  }
+  JsonReport(const JsonReport&) = delete;
+  JsonReport& operator=(const JsonReport&) = delete;
+
+  void write(const std::vector<core::ModuleReport>& reports) {
+    if (path_.empty()) return;
+    {
+      std::ofstream out(temporary_, std::ios::binary | std::ios::trunc);
+      out << core::format_json(reports);
+      if (!out.flush()) throw core::InputError(path_ + ": cannot write the JSON report");
+    }
+    if (!MoveFileExA(temporary_.c_str(), path_.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      throw core::InputError(path_ + ": cannot put the JSON report in place");
+    temporary_.clear();
+  }
+
+ private:
+  std::string path_, temporary_;
+};
+
+}  // namespace
+
 int check(const Options& o) {
   // Every file is there before the first is examined: a typing error is bad input, not a
   // faulty module found after minutes of checking the others.
   for (const auto& path : o.positional) check_module_file(path);
-  if (!o.json.empty()) {
-    // Found unwritable now rather than after the check.
-    std::ofstream probe(o.json, std::ios::app);
-    if (!probe) throw core::InputError(o.json + ": cannot write the JSON report there");
-  }
+  JsonReport json(o.json);
   host::check::Settings settings;
   settings.quick = o.quick;
   std::vector<core::ModuleReport> reports;
@@ -27,11 +70,7 @@ int check(const Options& o) {
   }
   const core::Totals t = core::totals(reports);
   std::cout << "\n" << core::format_totals(t) << "\n";
-  if (!o.json.empty()) {
-    std::ofstream out(o.json, std::ios::binary | std::ios::trunc);
-    out << core::format_json(reports);
-    if (!out.flush()) throw core::InputError(o.json + ": cannot write the JSON report");
-  }
+  json.write(reports);
   return t.failed ? 1 : 0;
 }
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/core/panel_config.h"
@@ -21,9 +22,12 @@ struct UsageError : std::runtime_error {
 
 inline constexpr size_t kOneOrMore = size_t(-1);
 
-// A command as the help shows it and the parser checks it.
+struct Options;
+
+// A command as the help shows it, the parser checks it and the program runs it.
 struct CommandSpec {
   const char* name;
+  int (*run)(const Options&);
   const char* arguments;  // for the help: "MODULE.gau X Y"
   size_t count;           // positional arguments it takes, or kOneOrMore
   const char* summary;    // one or two lines ("\n" between them)
@@ -38,12 +42,13 @@ struct Options {
   std::string command;
   std::vector<std::string> arguments;  // everything after the program's name, as given
   std::vector<std::string> positional;
-  std::vector<std::string> sets;    // --set NAME=VALUE
-  std::vector<std::string> states;  // --state FILE
-  std::string gauge;                // --gauge NAME
-  std::string gauges_dir;           // --gauges DIR
-  std::string window;               // --window NAME
-  std::string output;               // -o FILE
+  std::vector<std::string> sets;     // --set NAME=VALUE
+  std::vector<std::string> states;   // --state FILE
+  std::string gauge;                 // --gauge NAME
+  std::string gauges_dir;            // --gauges DIR
+  std::string window;                // --window NAME, or "all"
+  std::pair<int, int> screen{0, 0};  // --screen WxH
+  std::string output;                // -o FILE
   int steps = 10;
   int scale = 1;
   int width = 0;  // --width N: pictures resized to this width; 0 keeps them
@@ -67,24 +72,22 @@ struct Options {
 Options parse(int argc, char** argv);
 int integer(const std::string& text, const char* what);
 void expect(const Options& o, size_t count, const char* command);
+// Throws UsageError for an output file that names one of the command's input files (its
+// arguments, state files or scenario), however spelt, or an existing module.
+void refuse_overwriting(const std::string& output, const Options& o, const char* option);
 // Throws core::InputError naming a module file that does not exist or is a folder.
 void check_module_file(const std::string& path);
 // The default flight state, then the state files and assignments in order.
 void set_variables(const Options& o, host::Workbench& bench);
 using core::folder_of;
-// The window that --window names, or the file's first.
+// The window that --window names, or the file's main one.
 const core::PanelWindow& choose_window(const core::PanelConfig& config, const Options& o,
                                        const std::string& path);
 
-struct Command {
-  std::string_view name;
-  int (*run)(const Options&);
-};
-
 // A whole program: the standard streams with plain "\n" line ends, help and version, the
-// command of `commands` that argv names, and every error as one line on standard error with
-// its exit status: 0 success, 1 a faulty module, 2 a usage error or bad input.
-int run(int argc, char** argv, std::span<const Command> commands);
+// command that argv names, and every error as one line on standard error with its exit
+// status: 0 success, 1 a faulty module, 2 a usage error or bad input.
+int run(int argc, char** argv);
 
 int info(const Options& o);
 int check(const Options& o);
@@ -95,7 +98,9 @@ int click(const Options& o);
 int drag(const Options& o);
 int hold(const Options& o);
 int panel(const Options& o);
+int windows(const Options& o);
 int play(const Options& o);
+// The live window: gaugebench.exe starts gaugebench-view.exe for it, which opens the window.
 int view(const Options& o);
 int new_gauge(const Options& o);
 

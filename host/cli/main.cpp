@@ -29,9 +29,11 @@ std::string quote_argument(const std::string& a) {
   return out + "\"";
 }
 
+}  // namespace
+
 // gaugebench view: the live window's program from this program's folder, with the same
 // arguments and standard handles; its exit status is this one's.
-int start_view(const cli::Options& o) {
+int cli::view(const cli::Options& o) {
   char self[MAX_PATH];
   DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
   std::string program = core::join_path(core::folder_of(std::string(self, length)), kViewProgram);
@@ -65,12 +67,4 @@ int start_view(const cli::Options& o) {
   return int(status);
 }
 
-constexpr cli::Command kCommands[] = {
-    {"info", cli::info},     {"check", cli::check}, {"vars", cli::vars},  {"events", cli::events},
-    {"render", cli::render}, {"click", cli::click}, {"drag", cli::drag},  {"hold", cli::hold},
-    {"panel", cli::panel},   {"play", cli::play},   {"view", start_view},  {"new", cli::new_gauge},
-};
-
-}  // namespace
-
-int main(int argc, char** argv) { return cli::run(argc, argv, kCommands); }
+int main(int argc, char** argv) { return cli::run(argc, argv); }

@@ -5,10 +5,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <optional>
+#include <tuple>
 
 #include "host/cli/cli.h"
+#include "host/core/text.h"
 #include "host/win32/sound_library.h"
 
 namespace cli {
@@ -20,6 +25,7 @@ struct OptionSpec {
   const char* value;  // what its value is, for the help; empty for a switch
   const char* help;
   int low = 0, high = 0;  // a number's range; a text when both are 0
+  bool output = false;    // its value names a file the command writes
 };
 
 constexpr OptionSpec kOptions[] = {
@@ -28,20 +34,26 @@ constexpr OptionSpec kOptions[] = {
     {"--no-response", "", "do not let key events move the variables"},
     {"--gauge", "NAME", "the gauge inside the module (default: its first)"},
     {"--gauges", "DIR", "where the modules are (default: the gauges folder beside the file)"},
-    {"--window", "NAME", "the panel's window section or title (default: its first window)"},
+    {"--window", "NAME",
+     "the panel's window section or title (default: its main window); all: every window"},
+    {"--screen", "WxH",
+     "the windows that start visible, where they start on a screen of W x H pixels"},
     {"--steps", "N", "moves of the drag, 1 to 10000 (default 10)", 1, 10000},
     {"--night", "", "night lighting (panel lights on)"},
     {"--scale", "N", "every pixel as an N x N block, 1 to 16", 1, 16},
     {"--width", "N", "pictures resized to N pixels wide, 1 to 8192", 1, 8192},
-    {"-o", "FILE", "the PNG to write; play writes FILE.png (animated) and FILE.txt (key events)"},
+    {"-o", "FILE", "the PNG to write; play writes FILE.png (animated) and FILE.txt (key events)",
+     0, 0, true},
     {"--play", "SCENARIO", "play a scenario in the window"},
-    {"--screenshot", "FILE", "write the window to FILE (PNG) after --frames frames, and close it"},
+    {"--screenshot", "FILE", "write the window to FILE (PNG) after --frames frames, and close it",
+     0, 0, true},
     {"--frames", "N", "frames before the screenshot, 1 to 100000 (default 18)", 1, 100000},
     {"--areas", "", "outline every mouse area with the key event it sends and its cursor"},
-    {"--record", "FILE", "record the presses, drags, holds and variable changes as a scenario"},
+    {"--record", "FILE", "record the presses, drags, holds and variable changes as a scenario",
+     0, 0, true},
     {"--layout", "KEY", "start in the layout mode with the gauge line KEY selected (- for none)"},
     {"--no-sound-library", "", "no silent sound library loaded: the gauges seek one every frame"},
-    {"--json", "FILE", "also write the report as JSON to FILE, for a CI system"},
+    {"--json", "FILE", "also write the report as JSON to FILE, for a CI system", 0, 0, true},
     {"--quick", "", "100 lifecycles instead of 1000: a check in seconds"},
     {"--art", "code|images", "the starter's art: drawing code (default) or image files"},
 };
@@ -49,34 +61,40 @@ constexpr OptionSpec kOptions[] = {
 constexpr char kState[] = "--set --state --no-response";
 
 constexpr CommandSpec kCommands[] = {
-    {"info", "MODULE.gau", 1, "print the module's records, its gauges' sizes, and check them", ""},
-    {"check", "MODULE.gau...", kOneOrMore,
+    {"info", info, "MODULE.gau", 1, "print the module's records, its gauges' sizes, and check them",
+     ""},
+    {"check", check, "MODULE.gau...", kOneOrMore,
      "examine modules before they ship: file, records, pictures,\n"
      "lifecycle, bad values and mouse, each PASS, WARN or FAIL",
      "--json --quick"},
-    {"vars", "", 0, "list the variables the gauges read, with the default flight state", ""},
-    {"events", "", 0, "list the key events the gauges send, and the response model's answers", ""},
-    {"render", "MODULE.gau -o OUT.png", 1, "draw the gauge at the default flight state",
+    {"vars", vars, "", 0, "list the variables the gauges read, with the default flight state", ""},
+    {"events", events, "", 0,
+     "list the key events the gauges send, and the response model's answers", ""},
+    {"render", render, "MODULE.gau -o OUT.png", 1, "draw the gauge at the default flight state",
      "--set --state --no-response --gauge --night --scale --areas -o --no-sound-library"},
-    {"panel", "PANEL.cfg -o OUT.png", 1, "draw a panel window as the simulator lays it out",
-     "--set --state --no-response --gauges --window --night --scale --width --areas -o"
+    {"panel", panel, "PANEL.cfg -o OUT.png", 1, "draw a panel window as the simulator lays it out",
+     "--set --state --no-response --gauges --window --screen --night --scale --width --areas -o"
      " --no-sound-library"},
-    {"play", "SCENARIO [-o OUT]", 1,
+    {"windows", windows, "PANEL.cfg", 1,
+     "list the panel's windows: title, ident, visible, canvas,\n"
+     "bitmap, gauge lines and problems",
+     "--gauges --no-sound-library"},
+    {"play", play, "SCENARIO [-o OUT]", 1,
      "run a timeline; print the key events sent, and with -o\n"
      "write OUT.png (animated) and OUT.txt (the key events)",
      "--set --state --no-response --gauges --night --scale --width -o --no-sound-library"},
-    {"view", "MODULE.gau | PANEL.cfg", 1,
+    {"view", view, "MODULE.gau | PANEL.cfg", 1,
      "a live window: fly the gauges with the mouse, edit the\n"
      "variables, watch the key events (keys: see its menu)",
      "--set --state --no-response --gauge --gauges --window --night --play --screenshot --frames "
      "--record --areas --layout --no-sound-library"},
-    {"click", "MODULE.gau X Y", 3, "left-button click at gauge pixel (X, Y)",
+    {"click", click, "MODULE.gau X Y", 3, "left-button click at gauge pixel (X, Y)",
      "--set --state --no-response --gauge"},
-    {"drag", "MODULE.gau X1 Y1 X2 Y2", 5, "press at (X1, Y1), move to (X2, Y2), release",
+    {"drag", drag, "MODULE.gau X1 Y1 X2 Y2", 5, "press at (X1, Y1), move to (X2, Y2), release",
      "--set --state --no-response --gauge --steps"},
-    {"hold", "MODULE.gau X Y SECONDS", 4, "press at (X, Y) and hold the button",
+    {"hold", hold, "MODULE.gau X Y SECONDS", 4, "press at (X, Y) and hold the button",
      "--set --state --no-response --gauge"},
-    {"new", "NAME [DIR]", kOneOrMore,
+    {"new", new_gauge, "NAME [DIR]", kOneOrMore,
      "write a starter gauge into DIR (default: NAME) that builds\n"
      "with the gauge kit and passes the check",
      "--art"},
@@ -126,9 +144,40 @@ int bounded(const std::string& text, const OptionSpec& o) {
   return int(v);
 }
 
+// "1920x1080": 100 to 16384 each way.
+std::pair<int, int> screen_size(const std::string& text) {
+  int w = 0, h = 0;
+  char x = 0, rest = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
+      w < 100 || h < 100 || w > core::kMaxSize || h > core::kMaxSize)
+    throw UsageError("--screen takes WIDTHxHEIGHT of 100 to 16384 each, not " + core::quote(text));
+  return {w, h};
+}
+
 bool is_option(const std::string& a) {
   // "-5" is a coordinate, not an option.
   return a.size() > 1 && a[0] == '-' && !std::isdigit(static_cast<unsigned char>(a[1]));
+}
+
+// The file's identity (volume and index), which two spellings of one path share; nothing when
+// it cannot be opened.
+std::optional<std::tuple<DWORD, DWORD, DWORD>> file_identity(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool ok = GetFileInformationByHandle(h, &info);
+  CloseHandle(h);
+  if (!ok) return std::nullopt;
+  return std::tuple{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+// A gauge module, or any other Windows program or DLL: a file named .gau or starting "MZ".
+bool is_module_file(const std::string& path) {
+  if (path.size() >= 4 && core::lower(path.substr(path.size() - 4)) == ".gau") return true;
+  char magic[2] = {};
+  std::ifstream in(path, std::ios::binary);
+  return in.read(magic, 2) && magic[0] == 'M' && magic[1] == 'Z';
 }
 
 }  // namespace
@@ -179,13 +228,19 @@ Options parse(int argc, char** argv) {
   const CommandSpec* command = find_command(o.command);
   if (!command) throw UsageError("unknown command " + core::quote(o.command));
   o.arguments.assign(argv + 1, argv + argc);
+  std::vector<std::pair<const char*, std::string>> outputs;  // option and file
+  bool options_ended = false;  // by "--": every word after it is an argument
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
+    if (a == "--" && !options_ended) {
+      options_ended = true;
+      continue;
+    }
+    if (!options_ended && (a == "--help" || a == "-h")) {
       o.help = true;
       continue;
     }
-    if (!is_option(a)) {
+    if (options_ended || !is_option(a)) {
       o.positional.push_back(a);
       continue;
     }
@@ -199,6 +254,7 @@ Options parse(int argc, char** argv) {
       value = argv[++i];
     }
     int number = option->high ? bounded(value, *option) : 0;
+    if (option->output) outputs.emplace_back(option->name, value);
     if (a == "--set")
       o.sets.push_back(value);
     else if (a == "--state")
@@ -211,6 +267,8 @@ Options parse(int argc, char** argv) {
       o.gauges_dir = value;
     else if (a == "--window")
       o.window = value;
+    else if (a == "--screen")
+      o.screen = screen_size(value);
     else if (a == "--steps")
       o.steps = number;
     else if (a == "--night")
@@ -243,7 +301,25 @@ Options parse(int argc, char** argv) {
       o.art = value;
   }
   if (!o.help) expect(o, command->count, command->name);
+  for (const auto& [option, file] : outputs) refuse_overwriting(file, o, option);
   return o;
+}
+
+void refuse_overwriting(const std::string& output, const Options& o, const char* option) {
+  const auto id = file_identity(output);
+  if (!id) return;  // not there yet, or a folder only the writing can tell of
+  std::vector<std::string> inputs = o.positional;
+  inputs.insert(inputs.end(), o.states.begin(), o.states.end());
+  if (!o.play.empty()) inputs.push_back(o.play);
+  std::string why;
+  for (const auto& input : inputs)
+    if (why.empty() && file_identity(input) == id)
+      why = "it names " + core::quote(input) + ", one of the command's own files";
+  if (why.empty() && is_module_file(output)) why = "it names an existing module";
+  if (!why.empty())
+    throw UsageError(std::string(option) + " " + core::quote(output) + ": refused: " + why +
+                     ", which the output would overwrite (give " + option +
+                     " a file of its own)");
 }
 
 void expect(const Options& o, size_t count, const char* command) {
@@ -277,7 +353,7 @@ void set_variables(const Options& o, host::Workbench& bench) {
   bench.response_model = o.response;
 }
 
-int run(int argc, char** argv, std::span<const Command> commands) {
+int run(int argc, char** argv) {
   // The C library would write "\r\n" for "\n", which scripts reading the output do not expect.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
@@ -301,18 +377,14 @@ int run(int argc, char** argv, std::span<const Command> commands) {
       std::cout << usage(*command);
       return 0;
     }
-    for (const auto& c : commands) {
-      if (c.name != name) continue;
-      // Before any module is loaded, so that their lookups of the sound library find it.
-      if (takes(*command, "--no-sound-library")) {
-        if (o.sound_library)
-          host::load_silent_sound_library();
-        else
-          host::hide_silent_sound_library();
-      }
-      return c.run(o);
+    // Before any module is loaded, so that their lookups of the sound library find it.
+    if (takes(*command, "--no-sound-library")) {
+      if (o.sound_library)
+        host::load_silent_sound_library();
+      else
+        host::hide_silent_sound_library();
     }
-    throw UsageError(name + " is a command of gaugebench.exe, not of this program");
+    return command->run(o);
   } catch (const UsageError& e) {
     std::cerr << "gaugebench: " << e.what() << " (see gaugebench "
               << (command ? name + " --help" : std::string("help")) << ")\n";

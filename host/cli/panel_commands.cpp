@@ -1,4 +1,5 @@
 // The commands on a whole panel file.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "host/cli/cli.h"
 #include "host/core/animation.h"
+#include "host/core/compose.h"
 #include "host/core/png.h"
 #include "host/core/scenario.h"
 #include "host/win32/area_probe.h"
@@ -26,6 +28,8 @@ core::Image sized(core::Image image, const Options& o) {
                      std::max(1, int(std::lround(double(image.height) * o.width / image.width))));
   return core::scale(image, o.scale);
 }
+
+constexpr core::Pixel kScreenColour = core::pack(96, 128, 170);  // the scene behind the windows
 
 core::Lighting lighting(const Options& o) {
   return o.night ? core::Lighting::Night : core::Lighting::Day;
@@ -100,12 +104,114 @@ void draw_panel_areas(const host::Panel& panel, host::Workbench& bench, core::Im
 
 }  // namespace
 
+namespace {
+
+// What a window is to the simulator: shown at the start, hidden, not built, or a texture.
+std::string window_state(const core::PanelConfig& config, size_t index) {
+  const core::PanelWindow& w = config.windows[index];
+  if (w.vcockpit) return "texture";
+  for (size_t k = 0; k < config.built; ++k)
+    if (config.order[k] == index) return w.visible.value_or(true) ? "visible" : "hidden";
+  return "not built";
+}
+
+std::string window_label(const core::PanelConfig& config, size_t index) {
+  const core::PanelWindow& w = config.windows[index];
+  std::string label = core::section_label(w.section);
+  return label.substr(1, label.size() - 2) + (w.title.empty() ? "" : "  " + w.title) + "  (" +
+         window_state(config, index) + ")";
+}
+
+// Every window of the file, or those that start visible where they start on a screen.
+int panel_windows(const Options& o, const core::PanelConfig& config, const std::string& path,
+                  bool failed) {
+  std::vector<size_t> shown;
+  if (o.screen.first > 0) {
+    for (size_t k = 0; k < config.built; ++k)
+      if (config.windows[config.order[k]].visible.value_or(true) || k == 0)
+        shown.push_back(config.order[k]);
+    if (shown.empty()) shown.push_back(config.order.front());
+  } else {
+    shown = config.order;
+  }
+  host::Workbench bench;
+  set_variables(o, bench);
+  std::string dir = folder_of(path);
+  host::PanelSet set(bench, config, shown, dir,
+                     o.gauges_dir.empty() ? core::join_path(dir, "gauges") : o.gauges_dir);
+  for (int i = 0; i < 3; ++i) set.frame();
+  for (const auto& w : set.warnings()) std::cerr << "gaugebench: " << w << "\n";
+  std::vector<core::Image> pictures;
+  for (size_t i = 0; i < set.size(); ++i) {
+    core::Image picture;
+    if (set[i].width() > 0 && set[i].height() > 0) picture = set[i].render(lighting(o));
+    if (o.areas && picture.width > 0) draw_panel_areas(set[i], bench, picture, o.scale);
+    pictures.push_back(std::move(picture));
+  }
+  core::Image out;
+  if (o.screen.first > 0) {
+    auto [sw, sh] = o.screen;
+    out = core::Image(sw, sh, kScreenColour);
+    for (size_t i = 0; i < set.size(); ++i) {
+      if (pictures[i].width <= 0) continue;
+      core::PanelRect r = core::screen_place(set.window(i), pictures[i].width, pictures[i].height,
+                                             std::max(1, pictures[0].width), sw, sh);
+      core::draw_over(out, pictures[i], r.x, r.y, r.width, r.height);
+    }
+  } else {
+    std::vector<core::SheetEntry> entries;
+    for (size_t i = 0; i < set.size(); ++i)
+      entries.push_back({&pictures[i], window_label(config, shown[i])});
+    out = core::contact_sheet(entries);
+  }
+  core::write_png(o.output, sized(std::move(out), o));
+  for (size_t i = 0; i < set.size(); ++i) {
+    std::cout << window_label(config, shown[i]) << "\n";
+    list_gauges(set[i], std::cout);
+  }
+  auto problems = set.problems();
+  for (const auto& p : problems) std::cerr << "gaugebench: " << p << "\n";
+  return failed || !problems.empty() ? 1 : 0;
+}
+
+// Characters, not bytes, of a UTF-8 text: for lining up columns.
+size_t characters(std::string_view text) {
+  return size_t(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// The rows, each column padded to its widest text.
+void print_table(const std::vector<std::vector<std::string>>& rows, std::ostream& out) {
+  std::vector<size_t> widths;
+  for (const auto& r : rows) {
+    widths.resize(std::max(widths.size(), r.size()));
+    for (size_t i = 0; i < r.size(); ++i) widths[i] = std::max(widths[i], characters(r[i]));
+  }
+  for (const auto& r : rows) {
+    std::string line;
+    for (size_t i = 0; i < r.size(); ++i) {
+      line += r[i];
+      if (i + 1 < r.size()) line.append(widths[i] + 2 - characters(r[i]), ' ');
+    }
+    out << line << "\n";
+  }
+}
+
+}  // namespace
+
 int panel(const Options& o) {
   expect(o, 1, "panel");
   if (o.output.empty()) throw UsageError("panel needs -o OUT.png");
   const std::string& path = o.positional[0];
   core::PanelConfig config = core::load_panel_config(path);
   bool failed = report_file_problems(config, path);
+  if (config.windows.empty()) throw core::InputError(path + ": no [WindowNN] section");
+  if (o.screen.first > 0 && !o.window.empty() && core::lower(o.window) != "all")
+    throw UsageError("--screen draws the windows that start visible: not with --window " +
+                     core::quote(o.window));
+  if (core::lower(o.window) == "all" || o.screen.first > 0)
+    return panel_windows(o, config, path, failed);
   const core::PanelWindow& window = choose_window(config, o, path);
   host::Workbench bench;
   set_variables(o, bench);
@@ -121,7 +227,7 @@ int panel(const Options& o) {
   };
   if (panel.width() <= 0 || panel.height() <= 0) {
     report();
-    throw core::InputError(path + ": " + window.section +
+    throw core::InputError(path + ": " + core::section_label(window.section) +
                            " has no size and no gauge to take it from");
   }
   core::Image picture = sized(panel.render(lighting(o)), o);
@@ -132,9 +238,47 @@ int panel(const Options& o) {
   return failed ? 1 : 0;
 }
 
+int windows(const Options& o) {
+  const std::string& path = o.positional[0];
+  core::PanelConfig config = core::load_panel_config(path);
+  bool failed = report_file_problems(config, path);
+  if (config.windows.empty()) throw core::InputError(path + ": no [WindowNN] section");
+  host::Workbench bench;
+  bench.variables.load_cruise();
+  std::string dir = folder_of(path);
+  host::PanelSet set(bench, config, config.order, dir,
+                     o.gauges_dir.empty() ? core::join_path(dir, "gauges") : o.gauges_dir);
+  std::vector<std::vector<std::string>> rows = {
+      {"section", "title", "ident", "state", "canvas", "bitmap", "gauges", "problems"}};
+  for (size_t i = 0; i < set.size(); ++i) {
+    const core::PanelWindow& w = set.window(i);
+    const host::Panel& p = set[i];
+    std::string label = core::section_label(w.section);
+    size_t errors = p.problems().size(), warnings = p.warnings().size();
+    std::string problems = errors + warnings == 0 ? "none" : "";
+    if (errors) problems += std::to_string(errors) + (errors == 1 ? " error" : " errors");
+    if (errors && warnings) problems += ", ";
+    if (warnings) problems += std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
+    rows.push_back({label.substr(1, label.size() - 2), w.title.empty() ? "-" : w.title,
+                    w.ident.empty() ? "-" : w.ident, window_state(config, config.order[i]),
+                    std::to_string(p.width()) + " x " + std::to_string(p.height()),
+                    w.background.empty() ? "-" : w.background, std::to_string(p.items().size()),
+                    problems});
+  }
+  print_table(rows, std::cout);
+  for (const auto& w : set.warnings()) std::cerr << "gaugebench: " << w << "\n";
+  auto problems = set.problems();
+  for (const auto& p : problems) std::cerr << "gaugebench: " << p << "\n";
+  return failed || !problems.empty() ? 1 : 0;
+}
+
 int play(const Options& o) {
   expect(o, 1, "play");
   const std::string& path = o.positional[0];
+  // The pair it writes, which -o names without or with ".png".
+  if (!o.output.empty())
+    for (const char* extension : {".png", ".txt"})
+      refuse_overwriting(output_base(o.output) + extension, o, "-o");
   core::Scenario sc = core::load_scenario(path);
   host::Workbench bench;
   set_variables(o, bench);

@@ -1,11 +1,6 @@
 // gaugebench-view: the live window of gaugebench view, which starts this program with its own
-// arguments. Apart from gaugebench.exe because it needs the window libraries.
+// arguments. Apart from gaugebench.exe because it needs the window libraries; its view command
+// opens the window (view_command.cpp), where gaugebench.exe's starts this program.
 #include "host/cli/cli.h"
 
-namespace {
-
-constexpr cli::Command kCommands[] = {{"view", cli::view}};
-
-}  // namespace
-
-int main(int argc, char** argv) { return cli::run(argc, argv, kCommands); }
+int main(int argc, char** argv) { return cli::run(argc, argv); }

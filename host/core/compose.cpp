@@ -1,5 +1,7 @@
 #include "host/core/compose.h"
 
+#include "host/core/area_overlay.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -72,6 +74,62 @@ void draw_over(Image& target, const Image& image, int x, int y, int width, int h
     return;
   }
   draw_over(target, resize(image, width, height), x, y, Area{x, y, x + width, y + height});
+}
+
+namespace {
+
+// The text with each character outside ASCII (a UTF-8 sequence) as one "?".
+std::string ascii(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text)
+    if (c < 0x80)
+      out += char(c);
+    else if (c >= 0xC0)
+      out += '?';
+  return out;
+}
+
+}  // namespace
+
+Image contact_sheet(std::span<const SheetEntry> entries, int sheet_width, int max_width) {
+  constexpr int kGap = 16, kTextScale = 2, kLabel = kTextHeight * kTextScale + 8;
+  struct Cell {
+    int x, y, width, height;
+  };
+  std::vector<Cell> cells;
+  int widest = 0;
+  for (const auto& e : entries) {
+    int w = std::max(1, e.picture->width), h = std::max(1, e.picture->height);
+    if (w > max_width) h = std::max(1, int(int64_t(h) * max_width / w)), w = max_width;
+    w = std::max(w, text_width(ascii(e.label), kTextScale));
+    cells.push_back({0, 0, w, h});
+    widest = std::max(widest, w);
+  }
+  const int limit = std::max(sheet_width, widest + 2 * kGap);
+  int x = kGap, y = kGap, row = 0, right = 0;
+  for (auto& c : cells) {
+    if (x > kGap && x + c.width + kGap > limit) x = kGap, y += row + kLabel + kGap, row = 0;
+    c.x = x, c.y = y;
+    x += c.width + kGap;
+    right = std::max(right, x);
+    row = std::max(row, c.height);
+  }
+  Image sheet(std::max(right, 1), y + row + kLabel + kGap, pack(24, 26, 30));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Image& p = *entries[i].picture;
+    const Cell& c = cells[i];
+    draw_text(sheet, c.x, c.y, ascii(entries[i].label), pack(230, 230, 230), kTextScale);
+    if (p.width <= 0 || p.height <= 0) continue;
+    const int w = std::min(p.width, max_width);
+    const int h =
+        p.width > max_width ? std::max(1, int(int64_t(p.height) * max_width / p.width)) : p.height;
+    if (w == p.width)
+      draw_over(sheet, p, c.x, c.y + kLabel, Area{c.x, c.y + kLabel, c.x + w, c.y + kLabel + h});
+    else
+      draw_over(sheet, resize(p, w, h), c.x, c.y + kLabel,
+                Area{c.x, c.y + kLabel, c.x + w, c.y + kLabel + h});
+  }
+  return sheet;
 }
 
 }  // namespace core

@@ -513,4 +513,24 @@ PanelRect place(const PanelGauge& g, int natural_width, int natural_height) {
   return {g.x, g.y, w, h};
 }
 
+PanelRect screen_place(const PanelWindow& w, int width, int height, int main_width,
+                       int screen_width, int screen_height) {
+  auto whole = [](double v) { return int(std::lround(std::clamp(v, -1e6, 1e6))); };
+  const double scale =
+      double(screen_width) / std::max(1, main_width) * w.window_size_ratio.value_or(1.0);
+  PanelRect r{0, 0, std::max(1, whole(width * scale)), std::max(1, whole(height * scale))};
+  if (w.window_size)
+    r.width = std::max(1, whole(w.window_size->first * screen_width)),
+    r.height = std::max(1, whole(w.window_size->second * screen_height));
+  if (w.window_pos) {
+    r.x = whole(w.window_pos->first * screen_width);
+    r.y = whole(w.window_pos->second * screen_height);
+  } else {
+    const int code = w.position.value_or(0);
+    r.x = (screen_width - r.width) * (code % 3) / 2;
+    r.y = (screen_height - r.height) * (code / 3) / 2;
+  }
+  return r;
+}
+
 }  // namespace core

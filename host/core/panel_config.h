@@ -119,4 +119,12 @@ struct PanelRect {
 };
 PanelRect place(const PanelGauge& gauge, int natural_width, int natural_height);
 
+// Where a window of a `width` x `height` canvas starts on a screen, the main window's canvas
+// `main_width` wide: the main window spans the screen's width, and every window is drawn at
+// that scale times its window_size_ratio (1 when absent), or at window_size (parts of the
+// screen); it stands at window_pos (parts of the screen), or else where its position code puts
+// it: 0 1 2 across the top, 3 4 5 through the middle, 6 7 8 along the bottom (0 when absent).
+PanelRect screen_place(const PanelWindow& window, int width, int height, int main_width,
+                       int screen_width, int screen_height);
+
 }  // namespace core

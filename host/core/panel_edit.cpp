@@ -253,6 +253,25 @@ void PanelDocument::insert(size_t index, PanelGauge gauge) {
   step(std::move(next));
 }
 
+void PanelDocument::adopt(std::string_view text) {
+  PanelConfig config = parse_panel_config(text, name_);
+  const PanelWindow* window = window_named(config, section_);
+  if (!window) throw InputError(name_ + ": no window [" + section_ + "]");
+  std::vector<Entry> next;
+  std::set<int> taken;
+  for (PanelGauge g : window->gauges) {
+    auto same_key = [&](const Entry& e) {
+      return !taken.count(e.id) && lower(e.gauge.key) == lower(g.key);
+    };
+    auto it = std::find_if(now_.begin(), now_.end(), same_key);
+    int id = it == now_.end() ? next_id_++ : it->id;
+    taken.insert(id);
+    g.line = 0;
+    next.push_back({id, std::move(g)});
+  }
+  step(std::move(next));
+}
+
 bool PanelDocument::undo() {
   if (undo_.empty()) return false;
   redo_.push_back(std::move(now_));

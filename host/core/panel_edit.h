@@ -51,6 +51,10 @@ class PanelDocument {
   void change(size_t index, const PanelGauge& gauge);  // one gauge's place or size
   void remove(size_t index);
   void insert(size_t index, PanelGauge gauge);  // line 0: a new line
+  // The gauges made those of the same window in `text`, another text of this file (the edits
+  // of a window that ended before it saved them): each matched to a gauge now by its key, the
+  // rest new lines; one step of undo. Throws InputError when the text has no such window.
+  void adopt(std::string_view text);
   bool undo();
   bool redo();
   bool can_undo() const { return !undo_.empty(); }

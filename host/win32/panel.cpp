@@ -65,8 +65,14 @@ core::Image placeholder(const PanelItem& item) {
 namespace {}  // namespace
 
 Panel::Panel(Workbench& bench, const core::PanelWindow& window, const std::string& config_name,
-             const std::string& panel_dir, const std::string& gauges_dir)
-    : bench_(bench), config_name_(config_name), gauges_dir_(gauges_dir), notes_(window.problems) {
+             const std::string& panel_dir, const std::string& gauges_dir,
+             std::shared_ptr<LoadedModules> modules)
+    : bench_(bench),
+      config_name_(config_name),
+      gauges_dir_(gauges_dir),
+      section_(window.section),
+      modules_(std::move(modules)),
+      notes_(window.problems) {
   if (!window.background.empty()) {
     std::string problem;
     background_ = read_background(core::join_path(panel_dir, window.background), problem);
@@ -119,7 +125,7 @@ std::string Panel::module_path(const std::string& module) const {
 void Panel::start(PanelItem& item, const std::string& path) {
   const core::PanelGauge& line = item.line;
   try {
-    Module*& m = modules_[core::lower(line.module)];
+    Module*& m = (*modules_)[core::lower(line.module)];
     if (!m) {
       try {
         if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
@@ -127,7 +133,7 @@ void Panel::start(PanelItem& item, const std::string& path) {
                             core::folder_of(path) + " (use --gauges DIR for another folder)");
         m = &bench_.load(path);
       } catch (...) {
-        modules_.erase(core::lower(line.module));
+        modules_->erase(core::lower(line.module));
         throw;
       }
     }
@@ -156,21 +162,36 @@ void Panel::start(PanelItem& item, const std::string& path) {
 }
 
 void Panel::reload(const std::string& module, const std::string& path) {
+  detach(module);
+  unload(module);
+  restart(module, path);
+}
+
+void Panel::detach(const std::string& module) {
   std::string key = core::lower(module);
   if (pressed_ && core::lower(pressed_->line.module) == key) pressed_ = nullptr;
-  if (auto it = modules_.find(key); it != modules_.end()) {
-    pictures_.forget(*it->second);
-    bench_.unload(*it->second);  // kills its gauges and forgets them
-    modules_.erase(it);
-  }
+  if (auto it = modules_->find(key); it != modules_->end()) pictures_.forget(*it->second);
   for (auto& i : items_) {
     if (core::lower(i.line.module) != key) continue;
     PanelItem fresh;  // and a fresh renderer: the new module's pictures are others
     fresh.line = i.line;
     redraw_all_ = true;
     i = std::move(fresh);
-    start(i, path.empty() ? module_path(i.line.module) : path);
   }
+}
+
+void Panel::unload(const std::string& module) {
+  if (auto it = modules_->find(core::lower(module)); it != modules_->end()) {
+    bench_.unload(*it->second);  // kills its gauges and forgets them
+    modules_->erase(it);
+  }
+}
+
+void Panel::restart(const std::string& module, const std::string& path) {
+  std::string key = core::lower(module);
+  for (auto& i : items_)
+    if (core::lower(i.line.module) == key && !i.instance)
+      start(i, path.empty() ? module_path(i.line.module) : path);
 }
 
 void Panel::place(PanelItem& item) {
@@ -369,6 +390,46 @@ void Panel::move(int x, int y) {
 void Panel::release() {
   if (pressed_) bench_.release(*pressed_->instance);
   pressed_ = nullptr;
+}
+
+PanelSet::PanelSet(Workbench& bench, const core::PanelConfig& config,
+                   std::span<const size_t> windows, const std::string& panel_dir,
+                   const std::string& gauges_dir) {
+  for (size_t i : windows) {
+    windows_.push_back(config.windows.at(i));
+    panels_.push_back(std::make_unique<Panel>(bench, windows_.back(), config.name, panel_dir,
+                                              gauges_dir, modules_));
+  }
+}
+
+int PanelSet::gauge_lines() const {
+  int n = 0;
+  for (const auto& p : panels_) n += int(p->items().size());
+  return n;
+}
+
+void PanelSet::frame() {
+  for (auto& p : panels_) p->frame();
+}
+
+void PanelSet::reload(const std::string& module, const std::string& path) {
+  for (auto& p : panels_) p->detach(module);
+  if (!panels_.empty()) panels_.front()->unload(module);
+  for (auto& p : panels_) p->restart(module, path);
+}
+
+std::vector<std::string> PanelSet::problems() const {
+  std::vector<std::string> out;
+  for (const auto& p : panels_)
+    for (auto& line : p->problems()) out.push_back(std::move(line));
+  return out;
+}
+
+std::vector<std::string> PanelSet::warnings() const {
+  std::vector<std::string> out;
+  for (const auto& p : panels_)
+    for (auto& line : p->warnings()) out.push_back(std::move(line));
+  return out;
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,13 +44,19 @@ inline constexpr int kMissingSize = 100;
 // module!gauge, so that it can be found and moved.
 core::Image placeholder(const PanelItem& item);
 
+// The modules the windows of one panel file have loaded, by lower-case name: one load of each
+// for all of them, as the simulator loads them for an aircraft.
+using LoadedModules = std::map<std::string, Module*>;
+
 class Panel {
  public:
   // Loads every module the window names from `gauges_dir` (once each: lines of one module share
-  // it, as in the simulator) and starts an instance per gauge line. A line whose module or gauge
-  // is missing or faulty is kept with its problem; the rest of the panel runs.
+  // it, as in the simulator, and so do the windows that share `modules`) and starts an instance
+  // per gauge line. A line whose module or gauge is missing or faulty is kept with its problem;
+  // the rest of the panel runs.
   Panel(Workbench& bench, const core::PanelWindow& window, const std::string& config_name,
-        const std::string& panel_dir, const std::string& gauges_dir);
+        const std::string& panel_dir, const std::string& gauges_dir,
+        std::shared_ptr<LoadedModules> modules = std::make_shared<LoadedModules>());
   ~Panel();
   Panel(const Panel&) = delete;
   Panel& operator=(const Panel&) = delete;
@@ -89,6 +96,12 @@ class Panel {
   // file in the gauges folder when empty) and starts its gauges again on the same variables.
   // Lines whose module could not be had before get another chance.
   void reload(const std::string& module, const std::string& path = "");
+  // The reload in its steps, for windows that share their modules: every window lets go of the
+  // module's gauges, one unloads it, and every window starts them again.
+  void detach(const std::string& module);
+  void unload(const std::string& module);
+  void restart(const std::string& module, const std::string& path = "");
+  const std::string& section() const { return section_; }
 
  private:
   void start(PanelItem& item, const std::string& path);      // the line's module loaded from `path`
@@ -98,7 +111,8 @@ class Panel {
   std::string config_name_;
   std::string gauges_dir_;
   std::vector<PanelItem> items_;
-  std::map<std::string, Module*> modules_;
+  std::string section_;
+  std::shared_ptr<LoadedModules> modules_;
   PictureCache pictures_;
   core::Image background_;  // see-through where it is pure black
   core::Pixel colour_ = 0;  // background_color=, or the workbench's
@@ -109,6 +123,32 @@ class Panel {
   std::vector<core::PanelProblem> notes_;  // of the window's lines and its background
   int width_ = 0, height_ = 0;
   PanelItem* pressed_ = nullptr;
+};
+
+// Windows of one panel file on one workbench, with one load of each module for all of them.
+class PanelSet {
+ public:
+  // `windows`: indices in config.windows, in the order they are drawn (the first at the bottom).
+  PanelSet(Workbench& bench, const core::PanelConfig& config, std::span<const size_t> windows,
+           const std::string& panel_dir, const std::string& gauges_dir);
+
+  size_t size() const { return panels_.size(); }
+  Panel& operator[](size_t i) { return *panels_[i]; }
+  const Panel& operator[](size_t i) const { return *panels_[i]; }
+  const core::PanelWindow& window(size_t i) const { return windows_[i]; }
+  int gauge_lines() const;  // of every window
+
+  void frame();  // one frame of every running gauge of every window
+  // A module reloaded for every window that has its gauges (see Panel::reload).
+  void reload(const std::string& module, const std::string& path = "");
+  // Every window's, in window order.
+  std::vector<std::string> problems() const;
+  std::vector<std::string> warnings() const;
+
+ private:
+  std::shared_ptr<LoadedModules> modules_ = std::make_shared<LoadedModules>();
+  std::vector<core::PanelWindow> windows_;
+  std::vector<std::unique_ptr<Panel>> panels_;
 };
 
 }  // namespace host

@@ -77,14 +77,10 @@ constinit ElementHeader* root[] = {chain.first()};
 constexpr uint32_t kClickAndRepeat = mouse_flags::kLeftClick | mouse_flags::kRepeat;
 static_assert(kClickAndRepeat == 0x20200000);
 
-constinit MouseArea mouse_areas[] = {
-    parent_area(),
-    tooltip_area("Radio Magnetic Indicator"),
-    child_area(kKnobUpArea, cursor::kUpArrow, kClickAndRepeat, rmi_knob_up_cb),
-    child_area(kKnobDownArea, cursor::kDownArrow, kClickAndRepeat, rmi_knob_down_cb),
-    end_parent_area(),
-    end_of_list_area(),
-};
+constinit auto mouse_areas =
+    mouse_list(tooltip_area("Radio Magnetic Indicator"),
+               child_area(kKnobUpArea, cursor::kUpArrow, kClickAndRepeat, rmi_knob_up_cb),
+               child_area(kKnobDownArea, cursor::kDownArrow, kClickAndRepeat, rmi_knob_down_cb));
 
 constinit GaugeHeader gauge::gauge_header =
     header("ZB_Quen_RMI", root, mouse_areas, service<RefreshMarkerInputs>);

@@ -12,11 +12,7 @@ constinit Chain chain{background(kFaceId), needle(kNeedleId, kCentre, kPivot, kB
                                                   needle_table, standard_needle_cb)};
 constinit ElementHeader* root[] = {chain.first()};
 
-constinit MouseArea mouse_areas[] = {
-    parent_area(),
-    end_parent_area(),
-    end_of_list_area(),
-};
+constinit auto mouse_areas = mouse_list();
 
 constinit GaugeHeader gauge::gauge_header =
     header("ZB_Quen_Radiocompass", root, mouse_areas, service<>);

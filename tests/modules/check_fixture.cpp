@@ -1,10 +1,12 @@
 // Small gauges for the module check's running groups, each with one fault planted, chosen by a
 // definition at its build: a service callback that returns like __cdecl, a sound library
 // reference taken and never released, one released that was never taken, a named variable
-// never withdrawn, a value callback that crashes on NaN, and one that never returns for +inf;
-// and one with what a gauge author would want to hear of: a value callback that overflows to
-// infinity, a click that sends two key events and an area past the gauge's edge. Without a
-// fault they are a background, a needle and a click area that work as they should.
+// never withdrawn, a value callback that crashes on NaN, one that never returns for +inf, and
+// one that crashes at its calibration table's two ends alone; one with what a gauge author
+// would want to hear of: a value callback that overflows to infinity, a click that sends two
+// key events and an area past the gauge's edge; and one with areas on and past each edge of
+// the gauge and drags that send nothing. Without a fault they are a background, a needle and a
+// click area that work as they should.
 #include <windows.h>
 
 #include "framework/gauge.h"
@@ -21,12 +23,23 @@ static double GAUGE_CALL needle_cb(Needle* e) {
   while (*static_cast<volatile double*>(&e->var.value) > 1.7e308) {}
 #elif defined(CHECK_WARNINGS)
   return standard_needle_cb(e) * 1e10;
+#elif defined(CHECK_ENDS_CRASH)
+  if (e->var.value == -20 || e->var.value == 80) *static_cast<volatile int*>(nullptr) = 1;
 #endif
   return standard_needle_cb(e);
 }
 
 constinit Chain chain{background(0x100), needle(0x1200, {50, 50}, {5, 3}, 1001, table, needle_cb)};
 constinit ElementHeader* root[] = {chain.first()};
+
+#if defined(CHECK_MOUSE_EDGES)
+static uint32_t GAUGE_CALL drag_nothing_cb(const MousePoint*, uint32_t) { return 0; }
+// Sends only right of the middle of its box, as a drag does where its value would not change.
+static uint32_t GAUGE_CALL drag_right_cb(const MousePoint* p, uint32_t) {
+  if (p->x > 7) send_key_event(65580, uint32_t(p->x));
+  return 0;
+}
+#endif
 
 #if defined(CHECK_WARNINGS)
 static uint32_t GAUGE_CALL two_events_cb(const MousePoint*, uint32_t) {
@@ -42,6 +55,19 @@ constinit MouseArea mouse_areas[] = {
 #if defined(CHECK_WARNINGS)
     child_area({30, 10, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, two_events_cb),
     child_area({90, 90, 20, 20}, cursor::kHand, mouse_flags::kLeftClick, send_on_click<65580>),
+#elif defined(CHECK_MOUSE_EDGES)
+    // On the right and bottom edges, then a pixel past each edge, then just outside the gauge.
+    child_area({80, 80, 20, 20}, cursor::kHand, mouse_flags::kLeftClick, send_on_click<65580>),
+    child_area({-1, 40, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, send_on_click<65580>),
+    child_area({40, -1, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, send_on_click<65580>),
+    child_area({91, 50, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, send_on_click<65580>),
+    child_area({50, 91, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, send_on_click<65580>),
+    child_area({100, 20, 5, 5}, cursor::kHand, mouse_flags::kLeftClick, send_on_click<65580>),
+    child_area({20, 100, 5, 5}, cursor::kHand, mouse_flags::kLeftClick, send_on_click<65580>),
+    child_area({-5, 60, 5, 5}, cursor::kHand, mouse_flags::kLeftClick, send_on_click<65580>),
+    // A drag that sends nothing anywhere, and one that sends at some of its points.
+    child_area({30, 30, 20, 20}, cursor::kHand, mouse_flags::kLeftDrag, drag_nothing_cb),
+    child_area({60, 60, 15, 15}, cursor::kHand, mouse_flags::kLeftDrag, drag_right_cb),
 #endif
     end_parent_area(),
     end_of_list_area(),

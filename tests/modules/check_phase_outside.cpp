@@ -13,16 +13,12 @@ extern "C" char outside_the_image[] asm("_outside_the_image");
 constinit Chain chain{background(0x100)};
 constinit ElementHeader* root[] = {chain.first()};
 
-constinit MouseArea mouse_areas[] = {
-    parent_area(),
-    end_parent_area(),
-    end_of_list_area(),
-};
+constinit auto mouse_areas = mouse_list();
 
 constinit GaugeHeader gauge::gauge_header = {
     .name = "check_phase_outside",
     .root = root,
     .phase_routines = {outside_the_image},
-    .mouse_areas = mouse_areas,
+    .mouse_areas = mouse_areas.data(),
     .service = service<>,
 };

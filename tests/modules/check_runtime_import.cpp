@@ -14,12 +14,8 @@ static uint32_t GAUGE_CALL click_cb(const MousePoint*, uint32_t) {
 constinit Chain chain{background(0x100)};
 constinit ElementHeader* root[] = {chain.first()};
 
-constinit MouseArea mouse_areas[] = {
-    parent_area(),
-    child_area({0, 0, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, click_cb),
-    end_parent_area(),
-    end_of_list_area(),
-};
+constinit auto mouse_areas =
+    mouse_list(child_area({0, 0, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, click_cb));
 
 constinit GaugeHeader gauge::gauge_header =
     header("check_runtime_import", root, mouse_areas, service<>);

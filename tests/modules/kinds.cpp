@@ -23,16 +23,12 @@ static uint32_t GAUGE_CALL probe_cb(const MousePoint* p, uint32_t flags) {
 }
 
 // Areas 1 and 2 overlap from (20, 20) to (30, 30).
-constinit MouseArea mouse_areas[] = {
-    parent_area(),
-    tooltip_area("Every kind"),
-    child_area({10, 10, 20, 20}, cursor::kHand, mouse_flags::kLeftClick, probe_cb),
-    child_area({20, 20, 20, 20}, cursor::kUpArrow, mouse_flags::kLeftClick | mouse_flags::kRepeat,
-               probe_cb),
-    child_area({50, 0, 30, 30}, cursor::kDownArrow, mouse_flags::kLeftDrag, probe_cb),
-    end_parent_area(),
-    end_of_list_area(),
-};
+constinit auto mouse_areas =
+    mouse_list(tooltip_area("Every kind"),
+               child_area({10, 10, 20, 20}, cursor::kHand, mouse_flags::kLeftClick, probe_cb),
+               child_area({20, 20, 20, 20}, cursor::kUpArrow,
+                          mouse_flags::kLeftClick | mouse_flags::kRepeat, probe_cb),
+               child_area({50, 0, 30, 30}, cursor::kDownArrow, mouse_flags::kLeftDrag, probe_cb));
 
 #ifdef REDUCED_TEMPLATE
 constinit GaugeHeader gauge::gauge_header =

@@ -15,11 +15,7 @@ static uint32_t GAUGE_CALL sound_loaded_cb(const MousePoint*, uint32_t) {
 constinit Chain chain{background(0x100)};
 constinit ElementHeader* root[] = {chain.first()};
 
-constinit MouseArea mouse_areas[] = {
-    parent_area(),
-    child_area({0, 0, 100, 100}, cursor::kHand, mouse_flags::kLeftClick, sound_loaded_cb),
-    end_parent_area(),
-    end_of_list_area(),
-};
+constinit auto mouse_areas = mouse_list(
+    child_area({0, 0, 100, 100}, cursor::kHand, mouse_flags::kLeftClick, sound_loaded_cb));
 
 constinit GaugeHeader gauge::gauge_header = header("sound_probe", root, mouse_areas, service<>);

@@ -40,10 +40,11 @@ constexpr bool valves_answered() {
   return true;
 }
 
-constexpr bool autopilot_catalogued() {
-  if (!catalogued(autopilot::kMaster.token)) return false;
+constexpr bool autopilot_answered() {
+  if (!answered(autopilot::kMaster.event, autopilot::kMaster.token, Response::Toggle))
+    return false;
   for (const auto& b : autopilot::kButtons)
-    if (!catalogued(b.token)) return false;
+    if (!answered(b.event, b.token, Response::Toggle)) return false;
   return true;
 }
 
@@ -51,7 +52,7 @@ static_assert(levers_answered());
 static_assert(valves_answered());
 static_assert(answered(rmi::kKnobUpEvent, rmi::kSetDirectionToken, Response::StepUp));
 static_assert(answered(rmi::kKnobDownEvent, rmi::kSetDirectionToken, Response::StepDown));
-static_assert(autopilot_catalogued());
+static_assert(autopilot_answered());
 static_assert(catalogued(fuel_qty::kToken) && catalogued(egt::kToken));
 static_assert(catalogued(attitude::kPitchToken) && catalogued(attitude::kBankToken));
 static_assert(catalogued(flaps::kFlapsToken) && catalogued(flaps::kNeedleToken));

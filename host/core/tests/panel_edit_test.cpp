@@ -149,6 +149,30 @@ TEST(PanelEdit, UndoAndRedoRestoreTheTextToTheByteAcrossSaves) {
   EXPECT_FALSE(doc.can_redo());
 }
 
+// The text another document of the file would have written (edits not saved by a window that
+// ended), taken up: the same text, each gauge matched to its line by key, one step of undo.
+TEST(PanelEdit, AdoptsTheEditsOfAnotherTextOfTheFileByKey) {
+  core::PanelDocument theirs(kPanel, "Window00");
+  core::PanelGauge g = theirs.gauges()[0];
+  g.x = 11;
+  theirs.change(0, g);
+  theirs.remove(2);
+  core::PanelGauge added = g;
+  added.key = "gauge07";
+  added.y = 90;
+  theirs.insert(1, added);
+  const std::string recovered = theirs.text();
+
+  core::PanelDocument doc(kPanel, "Window00");
+  doc.adopt(recovered);
+  EXPECT_EQ(doc.text(), recovered);
+  EXPECT_TRUE(doc.modified());
+  EXPECT_TRUE(doc.undo());
+  EXPECT_FALSE(doc.undo());
+  EXPECT_EQ(doc.text(), kPanel);
+  EXPECT_THROW(doc.adopt("[Window05]\n"), core::InputError);
+}
+
 TEST(PanelLayout, SnapsToTheNearestNeighbourEdgeElseToTheGrid) {
   const core::PanelRect others[] = {{0, 0, 100, 100}, {300, 0, 50, 50}};
   struct Case {

@@ -323,6 +323,28 @@ TEST(PanelConfig, TheNextFreeGaugeKeyFollowsTheHighestInAnyCase) {
   for (const auto& c : cases) EXPECT_EQ(core::next_gauge_key(c.keys), c.next);
 }
 
+TEST(PanelConfig, AWindowStartsOnTheScreenWhereItsKeysPutIt) {
+  // A 1024 x 768 screen; the main canvas is 512 wide, so every window is drawn at twice its size.
+  // clang-format off
+  const struct { const char* lines; int width, height; core::PanelRect want; } cases[] = {
+      {"", 512, 384, {0, 0, 1024, 768}},
+      {"position=7\n", 512, 200, {0, 368, 1024, 400}},
+      {"position=4\n", 100, 50, {412, 334, 200, 100}},
+      {"position=8\nwindow_size_ratio=0.5\n", 100, 50, {924, 718, 100, 50}},
+      {"position=2\n", 100, 50, {824, 0, 200, 100}},
+      {"window_pos=0.25, 0.5\nposition=8\n", 100, 50, {256, 384, 200, 100}},
+      {"window_size=0.5, 0.25\nposition=5\n", 100, 50, {512, 288, 512, 192}},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    auto config = core::parse_panel_config(std::string("[Window00]\n") + c.lines, "p.cfg");
+    core::PanelRect r = core::screen_place(config.windows[0], c.width, c.height, 512, 1024, 768);
+    EXPECT_EQ((std::tuple(r.x, r.y, r.width, r.height)),
+              std::tuple(c.want.x, c.want.y, c.want.width, c.want.height))
+        << c.lines;
+  }
+}
+
 TEST(PanelConfig, PlacementKeepsProportionsWhenTheHeightIsLeftOut) {
   core::PanelGauge g;
   g.x = 5;

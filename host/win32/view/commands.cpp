@@ -13,57 +13,6 @@ namespace view {
 
 namespace {
 
-// clang-format off
-enum Id : int {
-  kSeparator = -1,
-  kPlay = 1001, kStop, kReset, kReload, kExit,
-  kLighting, kCalibration, kZoomIn, kZoomOut, kActualSize, kFit,
-  kRecord, kAreas, kLayout, kGrid, kAddGauge, kSave, kUndo, kRedo,
-};
-// clang-format on
-
-struct CommandInfo {
-  int id;                // 0: the rest of the menu is empty
-  const char* text;      // the menu item, its key after the tab
-  UINT keys[3];          // the virtual keys that run it
-  UINT control_key = 0;  // the key that runs it with Ctrl
-};
-
-struct Menu {
-  const char* title;
-  CommandInfo items[10];
-};
-
-const Menu kMenus[] = {
-    {"&Panel",
-     {{kPlay, "&Play a scenario...\tP", {'P'}},
-      {kStop, "&Stop the scenario\tEsc", {VK_ESCAPE}},
-      {kRecord, "Re&cord a session...", {}},
-      {kSeparator, nullptr, {}},
-      {kReset, "&Reset to the default flight state\tR", {'R'}},
-      {kReload, "Re&load the modules\tF5", {VK_F5}},
-      {kSeparator, nullptr, {}},
-      {kExit, "E&xit", {}}}},
-    {"&View",
-     {{kLighting, "&Night lighting\tL", {'L'}},
-      {kCalibration, "&Calibration overlay\tC", {'C'}},
-      {kAreas, "&Mouse areas\tM", {'M'}},
-      {kSeparator, nullptr, {}},
-      {kZoomIn, "Zoom &in\t+", {VK_OEM_PLUS, VK_ADD}},
-      {kZoomOut, "Zoom &out\t-", {VK_OEM_MINUS, VK_SUBTRACT}},
-      {kActualSize, "&Actual size\t0", {'0', VK_NUMPAD0}},
-      {kFit, "&Fit the window to the panel\tF", {'F'}}}},
-    {"&Layout",
-     {{kLayout, "&Layout mode\tE", {'E'}},
-      {kGrid, "Snap to a &grid\tG", {'G'}},
-      {kAddGauge, "&Add a gauge...", {}},
-      {kSeparator, nullptr, {}},
-      {kUndo, "&Undo\tCtrl+Z", {}, 'Z'},
-      {kRedo, "&Redo\tCtrl+Y", {}, 'Y'},
-      {kSeparator, nullptr, {}},
-      {kSave, "&Save the panel file\tCtrl+S", {}, 'S'}}},
-};
-
 std::string ask_file(Window& window, const char* filter, const char* title, bool save) {
   char path[MAX_PATH] = "";
   OPENFILENAMEA dialog{};
@@ -135,17 +84,112 @@ void play(Window& window) {
   } catch (const std::exception& e) { window.session().notice = e.what(); }
 }
 
+void play_scenario(Window& window) {
+  Session& s = window.session();
+  if (window.recording())
+    s.notice = "recording: stop the recording to play a scenario";
+  else if (window.layout())
+    s.notice = "leave the layout mode (E) to play a scenario";
+  else
+    play(window);
+}
+
+void stop_scenario(Window& window) {
+  Session& s = window.session();
+  if (s.playing()) s.notice = "the scenario was stopped";
+  s.stop();
+}
+
+// A menu item: what it does, the keys that run it and, for a switch, whether it is on.
+struct CommandInfo {
+  const char* text;                    // the menu item, its key after the tab; null: no more
+  void (*run)(Window&);                // null: a separator
+  UINT keys[3] = {};                   // the virtual keys that run it
+  UINT control_key = 0;                // the key that runs it with Ctrl
+  bool (*checked)(Window&) = nullptr;  // a switch, ticked while it is on
+};
+
+constexpr CommandInfo kSeparator{"", nullptr};
+
+struct Menu {
+  const char* title;
+  CommandInfo items[10];
+};
+
+// clang-format off
+const Menu kMenus[] = {
+    {"&Panel",
+     {{"&Play a scenario...\tP", play_scenario, {'P'}},
+      {"&Stop the scenario\tEsc", stop_scenario, {VK_ESCAPE}},
+      {"Re&cord a session...", record, {}, 0, [](Window& w) { return w.recording(); }},
+      kSeparator,
+      {"&Reset to the default flight state\tR", [](Window& w) { w.session().reset(); }, {'R'}},
+      {"Re&load the modules\tF5", [](Window& w) { w.session().reload_all(); }, {VK_F5}},
+      kSeparator,
+      {"E&xit", [](Window& w) { PostMessageA(w.handle(), WM_CLOSE, 0, 0); }}}},
+    {"&View",
+     {{"&Night lighting\tL", [](Window& w) { w.toggle_lighting(); }, {'L'}, 0,
+       [](Window& w) { return w.lighting() == core::Lighting::Night; }},
+      {"&Calibration overlay\tC", [](Window& w) { w.toggle_calibration(); }, {'C'}, 0,
+       [](Window& w) { return w.calibration(); }},
+      {"&Mouse areas\tM", [](Window& w) { w.toggle_areas(); }, {'M'}, 0,
+       [](Window& w) { return w.areas_shown(); }},
+      kSeparator,
+      {"Zoom &in\t+", [](Window& w) { w.zoom(+1); }, {VK_OEM_PLUS, VK_ADD}},
+      {"Zoom &out\t-", [](Window& w) { w.zoom(-1); }, {VK_OEM_MINUS, VK_SUBTRACT}},
+      {"&Actual size\t0", [](Window& w) { w.zoom(0); }, {'0', VK_NUMPAD0}},
+      {"&Fit the window to the panel\tF", [](Window& w) { w.fit(); }, {'F'}}}},
+    {"&Layout",
+     {{"&Layout mode\tE", [](Window& w) { w.toggle_layout(); }, {'E'}, 0,
+       [](Window& w) { return w.layout() != nullptr; }},
+      {"Snap to a &grid\tG", [](Window& w) { w.toggle_grid(); }, {'G'}, 0,
+       [](Window& w) { return w.layout() && w.layout()->grid(); }},
+      {"&Add a gauge...", add_gauge},
+      kSeparator,
+      {"&Undo\tCtrl+Z", [](Window& w) { w.undo(); }, {}, 'Z'},
+      {"&Redo\tCtrl+Y", [](Window& w) { w.redo(); }, {}, 'Y'},
+      kSeparator,
+      {"&Save the panel file\tCtrl+S", [](Window& w) { w.save(); }, {}, 'S'}}},
+};
+// clang-format on
+
+// The menu id of the first item; the others follow in menu order, a separator counted too.
+constexpr int kFirstCommand = 1001;
+
+// Calls f(id, item) for every item of the menus that runs something.
+template <typename F>
+void for_each_command(F f) {
+  int id = kFirstCommand;
+  for (const auto& m : kMenus)
+    for (const auto& c : m.items) {
+      if (!c.text) break;
+      if (c.run) f(id, c);
+      ++id;
+    }
+}
+
+const CommandInfo* command(int id) {
+  const CommandInfo* found = nullptr;
+  for_each_command([&](int i, const CommandInfo& c) {
+    if (i == id) found = &c;
+  });
+  return found;
+}
+
 }  // namespace
 
 HMENU make_menu() {
   HMENU bar = CreateMenu();
+  int id = kFirstCommand;
   for (const auto& m : kMenus) {
     HMENU popup = CreatePopupMenu();
     for (const auto& c : m.items) {
-      if (c.id == kSeparator)
+      if (!c.text) break;
+      if (c.run)
+        AppendMenuA(popup, MF_STRING, id, c.text);
+      else
         AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
-      else if (c.id)
-        AppendMenuA(popup, MF_STRING, c.id, c.text);
+      ++id;
     }
     AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), m.title);
   }
@@ -153,69 +197,36 @@ HMENU make_menu() {
 }
 
 void update_menu(HMENU menu, Window& window) {
-  auto tick = [&](int id, bool on) {
-    CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
-  };
-  tick(kLighting, window.lighting() == core::Lighting::Night);
-  tick(kCalibration, window.calibration());
-  tick(kAreas, window.areas_shown());
-  tick(kLayout, window.layout() != nullptr);
-  tick(kGrid, window.layout() && window.layout()->grid());
-  tick(kRecord, window.recording());
+  for_each_command([&](int id, const CommandInfo& c) {
+    if (c.checked)
+      CheckMenuItem(menu, id, MF_BYCOMMAND | (c.checked(window) ? MF_CHECKED : MF_UNCHECKED));
+  });
 }
 
 std::optional<int> command_for_key(UINT key) {
-  for (const auto& m : kMenus)
-    for (const auto& c : m.items)
-      for (UINT k : c.keys)
-        if (k && k == key) return c.id;
-  return std::nullopt;
+  std::optional<int> found;
+  for_each_command([&](int id, const CommandInfo& c) {
+    for (UINT k : c.keys)
+      if (k && k == key && !found) found = id;
+  });
+  return found;
 }
 
 std::optional<int> command_for_control_key(UINT key) {
-  for (const auto& m : kMenus)
-    for (const auto& c : m.items)
-      if (c.control_key && c.control_key == key) return c.id;
-  return std::nullopt;
+  std::optional<int> found;
+  for_each_command([&](int id, const CommandInfo& c) {
+    if (c.control_key && c.control_key == key && !found) found = id;
+  });
+  return found;
 }
 
 bool run_command(int id, Window& window) {
-  Session& s = window.session();
+  const CommandInfo* c = command(id);
+  if (!c) return false;
   try {
-    switch (id) {
-      case kPlay:
-        if (window.recording())
-          s.notice = "recording: stop the recording to play a scenario";
-        else if (window.layout())
-          s.notice = "leave the layout mode (E) to play a scenario";
-        else
-          play(window);
-        break;
-      case kStop:
-        if (s.playing()) s.notice = "the scenario was stopped";
-        s.stop();
-        break;
-      case kReset: s.reset(); break;
-      case kReload: s.reload_all(); break;
-      case kExit: PostMessageA(window.handle(), WM_CLOSE, 0, 0); return true;
-      case kLighting: window.toggle_lighting(); break;
-      case kCalibration: window.toggle_calibration(); break;
-      case kZoomIn: window.zoom(+1); break;
-      case kZoomOut: window.zoom(-1); break;
-      case kActualSize: window.zoom(0); break;
-      case kFit: window.fit(); break;
-      case kRecord: record(window); break;
-      case kAreas: window.toggle_areas(); break;
-      case kLayout: window.toggle_layout(); break;
-      case kGrid: window.toggle_grid(); break;
-      case kAddGauge: add_gauge(window); break;
-      case kSave: window.save(); break;
-      case kUndo: window.undo(); break;
-      case kRedo: window.redo(); break;
-      default: return false;
-    }
+    c->run(window);
   } catch (const std::exception& e) {
-    s.notice = e.what();  // a state file that went missing, say
+    window.session().notice = e.what();  // a state file that went missing, say
   }
   return true;
 }

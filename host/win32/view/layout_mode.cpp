@@ -20,20 +20,6 @@ constexpr COLORREF kOutline = RGB(150, 150, 160);
 constexpr COLORREF kGuide = RGB(255, 70, 200);
 constexpr COLORREF kGap = RGB(255, 230, 60);
 
-std::string panel_text(const std::string& path) {
-  if (auto text = core::read_file(path)) return *std::move(text);
-  throw core::InputError(path + ": cannot read the panel file");
-}
-
-std::string system_error(DWORD code) {
-  char text[256] = "";
-  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                 sizeof text, nullptr);
-  std::string s = text;
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == '.')) s.pop_back();
-  return s.empty() ? "error " + std::to_string(code) : s;
-}
-
 RECT on_canvas(core::PanelRect r, double zoom) {
   auto at = [&](double v) { return LONG(std::lround(v * zoom)); };
   return {at(r.x), at(r.y), at(r.x + r.width), at(r.y + r.height)};
@@ -49,14 +35,24 @@ core::PanelRect box_of(const host::PanelItem& item) {
 
 LayoutMode::LayoutMode(Session& session, std::string path)
     : session_(session),
-      path_(std::move(path)),
-      doc_(panel_text(path_), session.setup().window.section, path_) {
+      file_(std::move(path)),
+      doc_(file_.text(), session.setup().window.section, file_.path()) {
   if (doc_.size() != session_.panel().items().size())
-    throw core::InputError(path_ +
+    throw core::InputError(file_.path() +
                            " has changed since the window opened it: open it again to "
                            "lay it out");
   item_ids_ = doc_.ids();
   sync();
+}
+
+LayoutMode::~LayoutMode() { file_.drop_recovery(); }
+
+void LayoutMode::edited() {
+  sync();
+  if (doc_.modified())
+    file_.keep_recovery(doc_.text());
+  else
+    file_.drop_recovery();
 }
 
 std::optional<size_t> LayoutMode::index_of(int id) const {
@@ -188,7 +184,7 @@ void LayoutMode::release() {
   drag_ = Drag::None;
   dragged_ = false;
   guide_x_ = guide_y_ = std::nullopt;
-  sync();
+  edited();
 }
 
 bool LayoutMode::key(UINT k, bool shift) {
@@ -202,12 +198,12 @@ bool LayoutMode::key(UINT k, bool shift) {
     g.x = std::clamp(g.x + dx, -core::kMaxCoordinate, core::kMaxCoordinate);
     g.y = std::clamp(g.y + dy, -core::kMaxCoordinate, core::kMaxCoordinate);
     doc_.change(*s, g);
-    sync();
+    edited();
     return true;
   }
   if (k == VK_DELETE) {
     if (s) doc_.remove(*s);
-    sync();
+    edited();
     return true;
   }
   if (k == VK_ESCAPE && selected_) {
@@ -228,48 +224,44 @@ void LayoutMode::add(const std::string& module, const std::string& gauge, int x,
   for (const auto& e : doc_.gauges()) keys.push_back(e.key);
   g.key = core::next_gauge_key(keys);
   doc_.insert(doc_.size(), g);
-  sync();
+  edited();
   selected_ = item_ids_.back();
 }
 
 bool LayoutMode::undo() {
   bool done = doc_.undo();
-  sync();
+  edited();
   return done;
 }
 
 bool LayoutMode::redo() {
   bool done = doc_.redo();
-  sync();
+  edited();
   return done;
 }
 
-std::string LayoutMode::save() {
-  std::string text = doc_.text();
-  std::string fresh = path_ + ".new", backup = path_ + ".bak";
-  HANDLE f = CreateFileA(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE)
-    return path_ + ": not saved, cannot write " + fresh + " (" + system_error(GetLastError()) +
-           "); the edits are kept";
-  DWORD written = 0;
-  bool ok = WriteFile(f, text.data(), DWORD(text.size()), &written, nullptr) &&
-            written == text.size() && FlushFileBuffers(f);
-  DWORD error = GetLastError();
-  CloseHandle(f);
-  auto fail = [&](const std::string& what, DWORD code) {
-    DeleteFileA(fresh.c_str());
-    return path_ + ": not saved, " + what + " (" + system_error(code) + "); the edits are kept";
-  };
-  if (!ok) return fail("cannot write " + fresh, error);
-  if (!CopyFileA(path_.c_str(), backup.c_str(), FALSE))
-    return fail("cannot keep it as " + backup, GetLastError());
-  if (!MoveFileExA(fresh.c_str(), path_.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return fail("cannot replace it", GetLastError());
+void LayoutMode::restore(const std::string& text) {
+  doc_.adopt(text);
+  edited();
+}
+
+void LayoutMode::reload() {
+  file_.reload();
+  core::PanelDocument fresh(file_.text(), session_.setup().window.section, file_.path());
+  // Every gauge made again from the file as it is now.
+  for (size_t i = item_ids_.size(); i-- > 0;) session_.panel().erase(i);
+  item_ids_.clear();
+  selected_ = 0;
+  doc_ = std::move(fresh);
+  edited();
+}
+
+PanelFile::Result LayoutMode::save(bool overwrite) {
+  PanelFile::Result result = file_.write(doc_.text(), overwrite);
+  if (result.outcome != PanelFile::Outcome::Saved) return result;
   doc_.saved();
-  sync();  // the lines' numbers and the keys of new lines
-  return "";
+  edited();  // the lines' numbers and the keys of new lines; no recovery left
+  return result;
 }
 
 void LayoutMode::draw(HDC dc, double zoom, HFONT font) const {

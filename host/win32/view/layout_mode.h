@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/core/panel_edit.h"
+#include "host/win32/view/panel_file.h"
 #include "host/win32/view/session.h"
 
 namespace view {
@@ -23,6 +24,9 @@ class LayoutMode {
   // The panel file `path` that the session shows. Throws core::InputError when it cannot be
   // read or has not the window shown.
   LayoutMode(Session& session, std::string path);
+  ~LayoutMode();  // the recovery file of the edits not saved removed: the window ended well
+  LayoutMode(const LayoutMode&) = delete;
+  LayoutMode& operator=(const LayoutMode&) = delete;
 
   // The mouse, at panel pixels: a press selects the gauge under it (or grabs a corner handle of
   // the gauge selected); a move drags it, snapped; the release makes the move one edit.
@@ -38,10 +42,15 @@ class LayoutMode {
   bool undo();
   bool redo();
   bool modified() const { return doc_.modified(); }
-  // Writes the file in place: the text to a new file beside it, the old one kept as FILE.bak,
-  // the new one renamed over it. Returns why it could not, or "" (the edits stay either way).
-  std::string save();
-  const std::string& path() const { return path_; }
+  // Writes the file as PanelFile does (the edits stay either way). Changed: another program
+  // changed the file, nothing was written; `overwrite` writes over its changes.
+  PanelFile::Result save(bool overwrite = false);
+  // The file read again and shown as it is now, the edits dropped. Throws core::InputError.
+  void reload();
+  // The edits of a window that ended before it saved them (the file's recovery text), made
+  // edits of this one, not saved. Throws core::InputError when the text has not the window.
+  void restore(const std::string& text);
+  const std::string& path() const { return file_.path(); }
 
   bool grid() const { return grid_; }
   void toggle_grid() { grid_ = !grid_; }
@@ -57,13 +66,14 @@ class LayoutMode {
  private:
   enum class Drag { None, Move, Resize };
   void sync();  // the panel's items made the document's gauges
+  void edited();  // sync() and the recovery file made the edits not saved
   std::optional<size_t> index_of(int id) const;
   std::optional<int> corner_at(int x, int y, double zoom) const;
   std::vector<core::PanelRect> others(size_t index) const;
   void apply(size_t index, core::PanelRect r);  // to the running item, not yet an edit
 
   Session& session_;
-  std::string path_;
+  PanelFile file_;
   core::PanelDocument doc_;
   std::vector<int> item_ids_;  // the document's gauge of each panel item
   int selected_ = 0;           // an id; 0: none

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "host/win32/files.h"
 #include "host/win32/view/canvas.h"
 #include "host/win32/view/commands.h"
 #include "host/win32/view/layout_mode.h"
@@ -64,6 +65,9 @@ SIZE outer_size(HWND window, int client_width, int client_height) {
 BITMAPINFO dib_info(int width, int height);  // canvas.cpp
 
 Window::Window(Session& session, core::Lighting lighting) : session_(session), lighting_(lighting) {
+  ask = [this](const std::string& text, UINT flags) {
+    return MessageBoxW(window_, host::wide(text).c_str(), L"gaugebench view", flags);
+  };
   INITCOMMONCONTROLSEX controls{sizeof controls,
                                 ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
@@ -320,10 +324,55 @@ void Window::save() {
     show_notice("nothing to save");
     return;
   }
-  std::string why = layout_->save();
-  show_notice(why.empty() ? "saved " + layout_->path() + " (the file it replaced is " +
-                                layout_->path() + ".bak)"
-                          : why);
+  save_now();
+  layout_changed();
+}
+
+bool Window::save_now() {
+  PanelFile::Result result = layout_->save();
+  if (result.outcome == PanelFile::Outcome::Changed) {
+    int answer = ask(result.message +
+                         ".\n\nYes: write the layout over it.\nNo: read it again and show it as "
+                         "it is now; the edits are dropped.\nCancel: keep editing; nothing "
+                         "is written.",
+                     MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3);
+    if (answer == IDYES) {
+      result = layout_->save(true);
+    } else if (answer == IDNO) {
+      try {
+        layout_->reload();
+        show_notice("read " + layout_->path() + " again; the edits were dropped");
+      } catch (const std::exception& e) { show_notice(e.what()); }
+      return false;
+    } else {
+      show_notice(result.message + ": not saved, the edits are kept");
+      return false;
+    }
+  }
+  show_notice(result.message);
+  return result.outcome == PanelFile::Outcome::Saved;
+}
+
+void Window::offer_recovery() {
+  if (session_.setup().window.section.empty()) return;
+  std::string path = session_.setup().config_name;
+  std::optional<std::string> text = PanelFile::recovered(path);
+  if (!text) return;
+  int answer = ask(path +
+                       ".recovery holds layout edits that a window on this file did not save "
+                       "before it ended.\n\nYes: take them up again (they are not saved until "
+                       "you save).\nNo: throw them away.",
+                   MB_YESNO | MB_ICONQUESTION);
+  if (answer != IDYES) {
+    PanelFile::discard_recovered(path);
+    return;
+  }
+  if (!layout()) toggle_layout();
+  if (!layout()) return;
+  try {
+    layout_->restore(*text);
+    show_notice("the edits not saved are back: save them with Ctrl+S, Ctrl+Z takes them back");
+  } catch (const std::exception& e) { show_notice(e.what()); }
   layout_changed();
 }
 
@@ -369,15 +418,13 @@ bool Window::unsaved() const { return layout_ && layout_->modified(); }
 
 bool Window::may_close() {
   if (!unsaved()) return true;
-  std::string question = "Save the layout changes to " + layout_->path() + "?";
   int answer =
-      MessageBoxA(window_, question.c_str(), "gaugebench view", MB_YESNOCANCEL | MB_ICONQUESTION);
+      ask("Save the layout changes to " + layout_->path() + "?", MB_YESNOCANCEL | MB_ICONQUESTION);
   if (answer == IDCANCEL) return false;
   if (answer == IDNO) return true;
-  std::string why = layout_->save();
-  if (why.empty()) return true;
-  MessageBoxA(window_, why.c_str(), "gaugebench view", MB_OK | MB_ICONERROR);
-  return false;
+  if (save_now()) return true;
+  if (layout_->modified()) ask(notice_, MB_OK | MB_ICONERROR);
+  return !layout_->modified();
 }
 
 void Window::layout_changed() {

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,12 +64,17 @@ class Window {
   void toggle_layout();
   void toggle_grid();
   void save();  // the panel file, when the layout mode has edits
+  // Edits a window on this panel file did not save before it ended (FILE.recovery), offered
+  // back: taken up as edits not saved, or thrown away.
+  void offer_recovery();
   void undo();
   void redo();
   void add_gauge(const std::string& module_path, const std::string& gauge = "");
   bool unsaved() const;
   // Asks whether to save unsaved edits; false when the user would rather stay.
   bool may_close();
+  // How the window asks the user: a message box's text and MB_ flags, the button's ID back.
+  std::function<int(const std::string& text, UINT flags)> ask;
 
   // Recording the session as a scenario.
   void start_recording(const std::string& path);
@@ -91,6 +97,7 @@ class Window {
   void layout_children();
   void redraw();  // the picture again, and the menu's ticks and the status line
   void update_status();
+  bool save_now();  // the layout saved, asking when the file changed; false when it was not
 
   Session& session_;
   core::Lighting lighting_;
