@@ -58,6 +58,7 @@ struct Options {
   std::string screenshot;     // --screenshot FILE
   int frames = 18;            // --frames N: frames before the screenshot
   bool areas = false;         // --areas: the mouse-area overlay over the picture
+  bool calibration = false;   // --calibration: the live window's calibration overlay
   std::string record;         // --record FILE: the window's session as a scenario
   std::string layout;         // --layout KEY: the window in its layout mode
   bool sound_library = true;  // --no-sound-library: without the workbench's silent one

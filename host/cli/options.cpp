@@ -49,6 +49,7 @@ constexpr OptionSpec kOptions[] = {
      0, 0, true},
     {"--frames", "N", "frames before the screenshot, 1 to 100000 (default 18)", 1, 100000},
     {"--areas", "", "outline every mouse area with the key event it sends and its cursor"},
+    {"--calibration", "", "start with the calibration overlay (every needle's pivot and points)"},
     {"--record", "FILE", "record the presses, drags, holds and variable changes as a scenario",
      0, 0, true},
     {"--layout", "KEY", "start in the layout mode with the gauge line KEY selected (- for none)"},
@@ -87,7 +88,7 @@ constexpr CommandSpec kCommands[] = {
      "a live window: fly the gauges with the mouse, edit the\n"
      "variables, watch the key events (keys: see its menu)",
      "--set --state --no-response --gauge --gauges --window --night --play --screenshot --frames "
-     "--record --areas --layout --no-sound-library"},
+     "--record --areas --calibration --layout --no-sound-library"},
     {"click", click, "MODULE.gau X Y", 3, "left-button click at gauge pixel (X, Y)",
      "--set --state --no-response --gauge"},
     {"drag", drag, "MODULE.gau X1 Y1 X2 Y2", 5, "press at (X1, Y1), move to (X2, Y2), release",
@@ -285,6 +286,8 @@ Options parse(int argc, char** argv) {
       o.screenshot = value;
     else if (a == "--frames")
       o.frames = number;
+    else if (a == "--calibration")
+      o.calibration = true;
     else if (a == "--areas")
       o.areas = true;
     else if (a == "--record")
