@@ -6,26 +6,18 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "artwork/bmp_encoder.h"
+#include "artwork/output.h"
 #include "artwork/render.h"
-#include "artwork/resource_script.h"
 #include "host/core/png.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void write_file(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
-}
 
 // The bitmap as the host shows it: pure black is not drawn.
 void write_png(const fs::path& path, std::span<const std::uint8_t> bmp) {
@@ -39,21 +31,15 @@ void write_png(const fs::path& path, std::span<const std::uint8_t> bmp) {
 }
 
 void run(const fs::path& dir, bool png) {
-  std::set<unsigned> ids;
-  std::set<std::string> names;
-  std::string rc;
+  std::vector<art::BitmapFile> files;
   for (const art::Bitmap& b : art::gauge_bitmaps) {
-    if (!ids.insert(b.id).second || !names.insert(b.name).second || b.width <= 0 || b.height <= 0 ||
-        !b.draw)
-      throw std::runtime_error(std::string("bad or repeated bitmap entry ") + b.name);
-    const std::vector<std::uint8_t> bytes = art::render(b);
-    const fs::path file = dir / (std::string(b.name) + ".bmp");
-    rc += art::resource_line(b.id, file);
-    write_file(file, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-    if (png) write_png(dir / (std::string(b.name) + ".png"), bytes);
+    if (b.width <= 0 || b.height <= 0 || !b.draw)
+      throw std::runtime_error(std::string("bad bitmap entry ") + b.name);
+    files.push_back({b.id, b.name, art::render(b)});
   }
-  // Written on every run: its time stamp tells the module build to embed the bitmaps again.
-  write_file(dir / "bitmaps.rc", rc);
+  art::write_bitmaps(dir, files);
+  if (png)
+    for (const art::BitmapFile& f : files) write_png(dir / (f.name + ".png"), f.bytes);
 }
 
 }  // namespace
@@ -65,9 +51,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const fs::path dir = fs::absolute(argv[1]).lexically_normal();
-    fs::create_directories(dir);
-    run(dir, png);
+    run(fs::absolute(argv[1]).lexically_normal(), png);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
     return 1;

@@ -1,14 +1,16 @@
 # The gauge kit's CMake functions, the same for this project's tree and for an author's tree
 # outside it (through find_package(GaugeKit)):
 #
-# gauge_module(NAME SOURCES file... [ARTWORK file.cpp] [BITMAPS id=file[:mask]...]
+# gauge_module(NAME SOURCES file... [ARTWORK file.cpp] [BITMAPS id=file[:option...]...]
 #              [VERSION x.y.z] [COMPANY text] [DESCRIPTION text] [COPYRIGHT text]
 #              [RESOURCES file.rc] [TEST])
 #
 #   Declares one gauge module, NAME.gau. A tree is configured twice: natively, then for 32-bit
 #   Windows (gauge_windows_build() below); gauge_module() does the half that belongs to the
 #   current configuration. Natively it builds the module's artwork renderer from ARTWORK and
-#   runs it into ${GAUGE_ARTWORK_DIR}/NAME (the bitmaps and a resource script naming them). For
+#   runs it into ${GAUGE_ARTWORK_DIR}/NAME (the bitmaps and a resource script naming them), and
+#   converts the PNG and BMP files of BITMAPS with gauge_images (id=file and its options:
+#   mask, onto=RRGGBB, rgb24; artwork/images_main.cpp) into ${GAUGE_ARTWORK_DIR}/NAME/images. For
 #   Windows it builds NAME.gau from the sources, the framework, the bitmaps (drawn ones and the
 #   image files of BITMAPS, each a dependency of the module) and the version resource: VERSION
 #   (default: the project's version, else 1.0), COMPANY, DESCRIPTION (default "NAME gauge
@@ -80,28 +82,27 @@ macro(_gauge_version_values)
   endif()
 endmacro()
 
-# BITMAPS id=file[:mask]: the ids (decimal or 0x hexadecimal) and the files, absolute.
-function(_gauge_images NAME OUT_IDS OUT_FILES)
-  set(ids "")
+# BITMAPS id=file[:option...]: gauge_images' arguments, with each file made absolute, and the
+# files.
+function(_gauge_images NAME OUT_SPECS OUT_FILES)
+  set(specs "")
   set(files "")
   foreach(entry ${ARGN})
-    if(NOT entry MATCHES "^(0[xX][0-9a-fA-F]+|[0-9]+)=(.+)$")
-      message(FATAL_ERROR "gauge_module(${NAME}): BITMAPS entry \"${entry}\" is not id=file "
-        "(such as 0x100=face.png)")
+    if(NOT entry MATCHES "^(0[xX][0-9a-fA-F]+|[0-9]+)=([^:]+)(:.*)?$")
+      message(FATAL_ERROR "gauge_module(${NAME}): BITMAPS entry \"${entry}\" is not "
+        "id=file[:option...] (such as 0x100=face.png)")
     endif()
     set(id ${CMAKE_MATCH_1})
-    set(file ${CMAKE_MATCH_2})
-    if(file MATCHES "^(.+):mask$")
-      set(file ${CMAKE_MATCH_1})
-    endif()
-    get_filename_component(file "${file}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    set(options "${CMAKE_MATCH_3}")
+    get_filename_component(file "${CMAKE_MATCH_2}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     if(NOT EXISTS "${file}")
       message(FATAL_ERROR "gauge_module(${NAME}): bitmap file ${file} does not exist")
     endif()
-    list(APPEND ids ${id})
+    list(APPEND specs "${id}=${file}${options}")
     list(APPEND files "${file}")
   endforeach()
-  set(${OUT_IDS} "${ids}" PARENT_SCOPE)
+  list(REMOVE_DUPLICATES files)
+  set(${OUT_SPECS} "${specs}" PARENT_SCOPE)
   set(${OUT_FILES} "${files}" PARENT_SCOPE)
 endfunction()
 
@@ -113,7 +114,7 @@ function(gauge_module NAME)
   endif()
   set(art_dir ${GAUGE_ARTWORK_DIR}/${NAME})
   set(images_dir ${GAUGE_ARTWORK_DIR}/${NAME}/images)
-  _gauge_images(${NAME} image_ids image_files ${G_BITMAPS})
+  _gauge_images(${NAME} image_specs image_files ${G_BITMAPS})
 
   if(NOT CMAKE_CROSSCOMPILING)
     if(G_ARTWORK)
@@ -129,6 +130,14 @@ function(gauge_module NAME)
       add_custom_target(${NAME}_bitmaps ALL DEPENDS ${art_dir}/bitmaps.rc)
       set_property(GLOBAL APPEND PROPERTY GAUGE_ARTWORK_TARGETS ${NAME}_bitmaps)
     endif()
+    if(image_specs)
+      add_custom_command(OUTPUT ${images_dir}/bitmaps.rc
+        COMMAND gauge_images ${images_dir} ${image_specs}
+        DEPENDS gauge_images ${image_files}
+        COMMENT "Converting the image files of ${NAME}")
+      add_custom_target(${NAME}_images ALL DEPENDS ${images_dir}/bitmaps.rc)
+      set_property(GLOBAL APPEND PROPERTY GAUGE_ARTWORK_TARGETS ${NAME}_images)
+    endif()
     return()
   endif()
 
@@ -140,16 +149,9 @@ function(gauge_module NAME)
     string(APPEND GAUGE_RESOURCES "#include \"${art_dir}/bitmaps.rc\"\n")
     list(APPEND depends ${art_dir}/bitmaps.rc)
   endif()
-  if(image_files)
-    # The image files as they are: bitmap files that the module embeds.
-    foreach(id file IN ZIP_LISTS image_ids image_files)
-      if(NOT file MATCHES "\\.[bB][mM][pP]$")
-        message(FATAL_ERROR "gauge_module(${NAME}): ${file}: a bitmap file (.bmp) is needed")
-      endif()
-      math(EXPR id "${id}" OUTPUT_FORMAT DECIMAL)
-      string(APPEND GAUGE_RESOURCES "${id} BITMAP \"${file}\"\n")
-    endforeach()
-    list(APPEND depends ${image_files})
+  if(image_specs)
+    string(APPEND GAUGE_RESOURCES "#include \"${images_dir}/bitmaps.rc\"\n")
+    list(APPEND depends ${images_dir}/bitmaps.rc)
   endif()
   if(G_RESOURCES)
     string(APPEND GAUGE_RESOURCES "#include \"${G_RESOURCES}\"\n")

@@ -177,4 +177,56 @@ constexpr const KindInfo* kind_info(ElementKind kind) {
   return nullptr;
 }
 
+// ---- The names of the other codes, as reports give them ----------------------------------
+
+struct ServiceInfo {
+  ServiceId id;
+  const char* name;
+};
+inline constexpr ServiceInfo kServices[] = {
+    {ServiceId::PreInstall, "PreInstall"}, {ServiceId::PreInitialize, "PreInitialize"},
+    {ServiceId::PreUpdate, "PreUpdate"},   {ServiceId::PreDraw, "PreDraw"},
+    {ServiceId::PreKill, "PreKill"},
+};
+
+struct AreaKindInfo {
+  MouseAreaKind kind;
+  const char* name;
+};
+inline constexpr AreaKindInfo kAreaKinds[] = {
+    {MouseAreaKind::EndOfList, "EndOfList"}, {MouseAreaKind::Parent, "Parent"},
+    {MouseAreaKind::Child, "Child"},         {MouseAreaKind::EndParent, "EndParent"},
+    {MouseAreaKind::Tooltip, "Tooltip"},
+};
+
+// A mouse action an area's flags declare: its short name ("click", as areas are listed) and
+// the call it makes, as reports name it ("left-button click").
+struct MouseActionInfo {
+  uint32_t flag;
+  const char* name;
+  const char* call;
+};
+inline constexpr MouseActionInfo kMouseActions[] = {
+    {mouse_flags::kLeftClick, "click", "left-button click"},
+    {mouse_flags::kLeftDrag, "drag", "left-button drag"},
+    {mouse_flags::kRepeat, "repeat", "repeat while held"},
+};
+
+// The name of a code, or `otherwise` for one outside the format.
+constexpr const char* service_name(int32_t id, const char* otherwise) {
+  for (const auto& s : kServices)
+    if (int32_t(s.id) == id) return s.name;
+  return otherwise;
+}
+constexpr const char* area_kind_name(MouseAreaKind kind, const char* otherwise) {
+  for (const auto& k : kAreaKinds)
+    if (k.kind == kind) return k.name;
+  return otherwise;
+}
+constexpr const MouseActionInfo* mouse_action(uint32_t flag) {
+  for (const auto& a : kMouseActions)
+    if (a.flag == flag) return &a;
+  return nullptr;
+}
+
 }  // namespace gauge

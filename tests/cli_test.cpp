@@ -77,11 +77,11 @@ TEST(Cli, HelpVersionListsAndNotices) {
   const Case cases[] = {
       // Help, the version and the catalogues.
       {"--version", 0, "gaugebench 1.0\n"},
-      {"help", 0, "  events                            list the key events"},
+      {"help", 0, "  events [MODULE.gau...]            list the key events"},
       {"help", 0, "\nexit status: 0 success, 1 faulty module or gauge, 2 usage error or bad"},
       {"help drag", 0, "usage: gaugebench drag MODULE.gau X1 Y1 X2 Y2 [OPTIONS]\n"},
       {"drag --help", 0, "  --steps N             moves of the drag, 1 to 10000 (default 10)\n"},
-      {"vars --help", 0, "usage: gaugebench vars\n"},
+      {"vars --help", 0, "usage: gaugebench vars [MODULE.gau...] [OPTIONS]\n"},
       {"render --help", 0, "  --scale N             every pixel as an N x N block, 1 to 16\n"},
       {"view --help", 0, "  --screenshot FILE"},
       {"vars", 0, "\n128    throttle1_position"},
@@ -95,7 +95,8 @@ TEST(Cli, HelpVersionListsAndNotices) {
       {"hold " + throttle() + " 300 5 0.5", 0, "no mouse area at (300, 5)"},
       // A token the catalogue does not know is set, with a warning.
       {"click " + throttle() + " 5 5 --set 999=1", 0,
-       "warning: token 999 is not a variable these gauges read\n"},
+       "warning: token 999 is not a variable these gauges read (a variables file can declare "
+       "it)\n"},
       {"click " + throttle() + " 5 5 --set 128=1", 0, "no mouse area"},
   };
   // clang-format on
@@ -121,7 +122,7 @@ TEST(Cli, BadInputGetsOneClearLineAndItsStatus) {
       {"fly", 2, "unknown command \"fly\""},
       {"help fly", 2, "unknown command \"fly\""},
       {"info", 2, "info takes 1 argument, not 0: MODULE.gau (see gaugebench info --help)"},
-      {"vars extra", 2, "vars takes no arguments, not 1"},
+      {"vars extra", 2, "extra: no such module file"},
       {"info " + throttle() + " --frobnicate", 2, "unknown option \"--frobnicate\""},
       {"info --" + std::string(300, 'x'), 2,
        "unknown option \"--" + std::string(75, 'x') + "...\""},
@@ -213,6 +214,24 @@ TEST(Cli, AnOutputThatNamesAnInputOrAModuleIsRefused) {
   for (const auto& c : cases) expect_outcome(c, false);
   EXPECT_EQ(read_file(module), before);
   EXPECT_EQ(read_file(state), "throttle1_position = 1\n");
+}
+
+// Every command stops a module call that does not return, its DllMain's as it loads too, and
+// reports it as the gauge's fault.
+TEST(Cli, AModuleCallThatDoesNotReturnIsStoppedInEveryCommand) {
+  const std::string loading = "\"" + test::test_gauge_path("check_dllmain_hang") + "\"";
+  const std::string value = "\"" + test::test_gauge_path("check_hang") + "\"";
+  const std::string png = " -o \"" + test::build_dir() + "\\tests\\hang.png\"";
+  // clang-format off
+  const Case cases[] = {
+      {"info " + loading, 1, "check_dllmain_hang.gau: its DllMain did not return within 2 s"},
+      {"render " + loading + png, 1, "its DllMain did not return within 2 s"},
+      {"render " + value + " --set 1001=inf" + png, 1,
+       "check_hang: value callback of element 2 (Needle) (check_hang+0x"},
+      {"click " + value + " --set 1001=inf 15 15", 1, "did not return within 2 s: stopped at"},
+  };
+  // clang-format on
+  for (const auto& c : cases) expect_outcome(c, false);
 }
 
 // gaugebench view runs the live window's own program with the same arguments; these cases
@@ -307,6 +326,69 @@ TEST(Cli, PlayRunsTheTimelineAndWritesEventsAndAnimation) {
   EXPECT_EQ(r.status, 2u) << r.output;
   EXPECT_NE(r.output.find("stranger.scenario:2: no gauge of module \"Other\""), std::string::npos)
       << r.output;
+}
+
+// A module's variables file, beside it or given with --vars, names its tokens and key events in
+// every command that reads them; a mistake in it is told with its line.
+TEST(Cli, VariablesFilesNameAModulesTokensAndEvents) {
+  const std::string folder = test::build_dir() + "\\tests\\declared";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string module = folder + "\\kinds.gau", quoted = "\"" + module + "\"";
+  ASSERT_TRUE(CopyFileA(test::test_gauge_path("kinds").c_str(), module.c_str(), FALSE));
+  const std::string vars =
+      "# the kinds module's own\n"
+      "var 1001 kinds_needle percent 40 0 100 the needle's value\n"
+      "var 1002 kinds_slider_x px 0 -20 20 the slider, left to right\n"
+      "event 536870912 kinds area clicked\n";
+  std::ofstream(folder + "\\kinds.vars", std::ios::binary) << vars;
+
+  Outcome listed = gaugebench("vars " + quoted);
+  EXPECT_EQ(listed.status, 0u) << listed.output;
+  EXPECT_NE(listed.output.find("\n1001   kinds_needle                 percent              40  "
+                               "the needle's value\n"),
+            std::string::npos)
+      << listed.output;
+  EXPECT_EQ(gaugebench("vars").output.find("kinds_needle"), std::string::npos);
+  const std::string elsewhere = write_file("kinds-elsewhere.vars", vars);
+  EXPECT_NE(gaugebench("vars --vars \"" + elsewhere + "\"").output.find("kinds_slider_x"),
+            std::string::npos);
+  EXPECT_NE(gaugebench("events " + quoted)
+                .output.find("536870912 0x20000000 kinds area clicked                 none"),
+            std::string::npos);
+  Outcome info = gaugebench("info " + quoted);
+  EXPECT_NE(info.output.find("token 1001 kinds_needle"), std::string::npos) << info.output;
+
+  // Set by name, with no warning, and the key event named.
+  Outcome click = gaugebench("click " + quoted + " 15 15 --set kinds_needle=70 --set 1003=1");
+  EXPECT_EQ(click.status, 0u) << click.output;
+  EXPECT_EQ(click.output,
+            "warning: token 1003 is not a variable these gauges read (a variables "
+            "file can declare it)\n"
+            "t=0.000 kinds 536870912 kinds area clicked, value 327685\n");
+  const std::string out = folder + "\\needle.png";
+  Outcome render = gaugebench("render " + quoted + " --set kinds_needle=70 -o \"" + out + "\"");
+  EXPECT_EQ(render.status, 0u) << render.output;
+  EXPECT_EQ(render.output, "");
+  const std::string scenario = folder + "\\needle.scenario";
+  std::ofstream(scenario, std::ios::binary) << "set kinds_needle 10\ngauge kinds.gau\n"
+                                               "at 0.1 ramp kinds_needle 10 90 until 0.3\n";
+  Outcome play = gaugebench("play \"" + scenario + "\"");
+  EXPECT_EQ(play.status, 0u) << play.output;
+  Outcome check = gaugebench("check --quick " + quoted);
+  EXPECT_NE(check.output.find("their tables' ends, their declared ranges' ends,"),
+            std::string::npos)
+      << check.output;
+
+  std::ofstream(folder + "\\kinds.vars", std::ios::binary)
+      << vars << "var 1003 kinds_slider_y px 50 -20 20 the slider, top to bottom\n";
+  for (const std::string& command : {"vars " + quoted, "render " + quoted + " -o x.png"}) {
+    Outcome bad = gaugebench(command);
+    EXPECT_EQ(bad.status, 2u) << command << "\n" << bad.output;
+    EXPECT_EQ(bad.output, "gaugebench: " + folder +
+                              "\\kinds.vars:5: the default 50 lies outside the slider's range "
+                              "-20 to 20\n")
+        << command;
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/core/text.h"
+#include "host/win32/validate.h"
 #include "tests/support.h"
 
 namespace {
@@ -42,15 +43,7 @@ Listing read_listing(const std::string& text) {
 
 // Whether an offset into the mapped module lies in one of its executable sections.
 bool in_code(HMODULE image, uint32_t offset) {
-  auto* base = reinterpret_cast<const uint8_t*>(image);
-  auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-  const IMAGE_SECTION_HEADER* s = IMAGE_FIRST_SECTION(nt);
-  for (unsigned i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++s)
-    if (s->Characteristics & IMAGE_SCN_MEM_EXECUTE && offset >= s->VirtualAddress &&
-        offset < s->VirtualAddress + s->Misc.VirtualSize)
-      return true;
-  return false;
+  return host::map_image(image).is_code(reinterpret_cast<const uint8_t*>(image) + offset);
 }
 
 class Golden : public testing::TestWithParam<std::string> {};

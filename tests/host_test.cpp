@@ -227,13 +227,14 @@ TEST(ModuleCalls, AFunctionThatMovesTheStackEitherWayIsNotStdcall) {
   };
   for (const auto& c : cases) {
     host::CallResult r = host::call_module(reinterpret_cast<const void*>(c.function), {1, 2},
-                                           host::Returns::Integer);
+                                           host::Returns::Integer, "a test function");
     EXPECT_EQ(r.ok, *c.fault == 0) << c.fault;
     EXPECT_EQ(r.fault, c.fault);
   }
   // The host's own frame is whole after each: a sound call still returns its result.
   EXPECT_EQ(
-      host::call_module(reinterpret_cast<const void*>(removes_8), {1, 2}, host::Returns::Integer)
+      host::call_module(reinterpret_cast<const void*>(removes_8), {1, 2}, host::Returns::Integer,
+                        "a test function")
           .eax,
       8u);
 }

@@ -4,6 +4,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "host/core/panel_config.h"
+#include "host/core/text.h"
 
 namespace test {
 
@@ -239,17 +244,35 @@ std::vector<std::string> imported_libraries(HMODULE image) {
 }
 
 std::vector<uint8_t> writable_memory(const host::Module& module) {
-  auto* base = reinterpret_cast<const uint8_t*>(module.handle);
-  auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-  const IMAGE_SECTION_HEADER* s = IMAGE_FIRST_SECTION(nt);
   std::vector<uint8_t> bytes;
-  for (unsigned i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++s) {
-    if (!(s->Characteristics & IMAGE_SCN_MEM_WRITE)) continue;
-    const uint8_t* p = base + s->VirtualAddress;
-    bytes.insert(bytes.end(), p, p + s->Misc.VirtualSize);
-  }
+  for (const auto& s : module.image.sections)
+    if (s.writable)
+      bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(s.begin),
+                   reinterpret_cast<const uint8_t*>(s.end));
   return bytes;
+}
+
+std::string product_panel_copy(const std::string& name) {
+  const std::string dir = build_dir() + "\\tests\\" + name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir + "\\gauges");
+  auto copy = [](const std::string& from, const std::string& to) {
+    const std::optional<std::string> bytes = core::read_file(from);
+    if (!bytes) ADD_FAILURE() << "cannot read " << from;
+    std::ofstream(to, std::ios::binary | std::ios::trunc) << bytes.value_or("");
+  };
+  const std::string panel = dir + "\\panel.cfg";
+  copy(PRODUCT_PANEL_FILE, panel);
+  const core::PanelConfig config =
+      core::parse_panel_config(core::read_file(panel).value_or(""), panel);
+  for (const core::PanelWindow& window : config.windows) {
+    if (!window.background.empty())
+      copy(std::string(PRODUCT_PANEL_BACKGROUND_DIR) + "/" + window.background,
+           dir + "\\" + window.background);
+    for (const auto& g : window.gauges)
+      copy(gauge_path(g.module), dir + "\\gauges\\" + g.module + ".gau");
+  }
+  return panel;
 }
 
 }  // namespace test

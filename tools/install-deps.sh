@@ -8,7 +8,8 @@ pkgs=(
   libcairo2-dev libfontconfig-dev libfreetype-dev    # the artwork renderer's headers and libraries
   fonts-dejavu-core                                  # the artwork's DejaVuSans.ttf, DejaVuSans-Bold.ttf
   fonts-dejavu-extra                                 # the artwork's DejaVuSansCondensed*.ttf
-  libstb-dev                                         # stb_image_write.h of the PNG writer
+  libstb-dev                                         # stb_image_write.h of the PNG writer, stb_image.h of gauge_images
+  libpng-dev                                         # png.h: the image tests write palette PNGs
   libpixman-1-dev                                    # pixman: the render benchmark's peer (native)
   googletest libgtest-dev libbenchmark-dev           # the tests' sources (/usr/src/googletest) and libraries
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix  # the Windows cross compilers

@@ -20,7 +20,7 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-inline constexpr size_t kOneOrMore = size_t(-1);
+inline constexpr size_t kOneOrMore = size_t(-1), kAnyNumber = size_t(-2);
 
 struct Options;
 
@@ -44,6 +44,7 @@ struct Options {
   std::vector<std::string> positional;
   std::vector<std::string> sets;     // --set NAME=VALUE
   std::vector<std::string> states;   // --state FILE
+  std::vector<std::string> vars;     // --vars FILE
   std::string gauge;                 // --gauge NAME
   std::string gauges_dir;            // --gauges DIR
   std::string window;                // --window NAME, or "all"
@@ -78,6 +79,12 @@ void expect(const Options& o, size_t count, const char* command);
 void refuse_overwriting(const std::string& output, const Options& o, const char* option);
 // Throws core::InputError naming a module file that does not exist or is a folder.
 void check_module_file(const std::string& path);
+bool is_module(const std::string& path);  // a .gau file, by its name
+// The variables files that --vars names and those beside the modules that the command's
+// arguments name (a module, or a panel file's gauges), declared before any name is read.
+void declare_variables(const Options& o);
+void declare_beside(const std::string& module);  // NAME.vars beside NAME.gau, if there is one
+void declare_panel(const std::string& path, const std::string& gauges_dir);
 // The default flight state, then the state files and assignments in order.
 void set_variables(const Options& o, host::Workbench& bench);
 using core::folder_of;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "host/cli/cli.h"
+#include "host/win32/files.h"
 
 namespace {
 
@@ -57,8 +58,8 @@ int cli::view(const cli::Options& o) {
   PROCESS_INFORMATION process{};
   if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                       &startup, &process))
-    throw std::runtime_error(program + ": cannot start it (error " +
-                             std::to_string(GetLastError()) + ")");
+    throw std::runtime_error(program + ": cannot start it (" + host::system_error(GetLastError()) +
+                             ")");
   CloseHandle(process.hThread);
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD status = 1;

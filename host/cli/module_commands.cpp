@@ -78,19 +78,27 @@ int info(const Options& o) {
   return 0;
 }
 
-int vars(const Options&) {
+int vars(const Options& o) {
+  for (const auto& p : o.positional) check_module_file(p);
   std::printf("%-6s %-28s %-10s %12s  %s\n", "token", "name", "unit", "cruise", "meaning");
-  for (const auto& v : core::catalogue())
+  auto row = [](const core::VariableInfo& v) {
     std::printf("%-6u %-28s %-10s %12g  %s\n", unsigned(v.token), v.name, v.unit, v.cruise,
                 v.meaning);
+  };
+  for (const auto& v : core::catalogue()) row(v);
+  for (const core::VariableInfo* v : core::declared_variables()) row(*v);
   return 0;
 }
 
-int events(const Options&) {
+int events(const Options& o) {
+  for (const auto& p : o.positional) check_module_file(p);
   std::printf("%-6s %-8s %-34s %s\n", "event", "hex", "name", "response model");
-  for (const auto& e : core::event_catalogue())
-    std::printf("%-6u 0x%-6x %-34s %s\n", unsigned(e.id), unsigned(e.id), e.name,
-                core::describe_response(e).c_str());
+  auto row = [](uint32_t id, const char* name, const std::string& response) {
+    std::printf("%-6u 0x%-6x %-34s %s\n", unsigned(id), unsigned(id), name, response.c_str());
+  };
+  for (const auto& e : core::event_catalogue()) row(e.id, e.name, core::describe_response(e));
+  for (const auto& e : core::declared_events())
+    row(e.id, e.name.c_str(), "none (declared in a variables file)");
   return 0;
 }
 

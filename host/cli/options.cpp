@@ -14,6 +14,7 @@
 
 #include "host/cli/cli.h"
 #include "host/core/text.h"
+#include "host/win32/module_call.h"
 #include "host/win32/sound_library.h"
 
 namespace cli {
@@ -31,6 +32,7 @@ struct OptionSpec {
 constexpr OptionSpec kOptions[] = {
     {"--set", "NAME=VALUE", "set a variable (catalogue name or token number); repeatable"},
     {"--state", "FILE", "set variables from a file of \"name = value\" lines; repeatable"},
+    {"--vars", "FILE", "declare the variables and key events of a variables file; repeatable"},
     {"--no-response", "", "do not let key events move the variables"},
     {"--gauge", "NAME", "the gauge inside the module (default: its first)"},
     {"--gauges", "DIR", "where the modules are (default: the gauges folder beside the file)"},
@@ -42,16 +44,16 @@ constexpr OptionSpec kOptions[] = {
     {"--night", "", "night lighting (panel lights on)"},
     {"--scale", "N", "every pixel as an N x N block, 1 to 16", 1, 16},
     {"--width", "N", "pictures resized to N pixels wide, 1 to 8192", 1, 8192},
-    {"-o", "FILE", "the PNG to write; play writes FILE.png (animated) and FILE.txt (key events)",
-     0, 0, true},
+    {"-o", "FILE", "the PNG to write; play writes FILE.png (animated) and FILE.txt (key events)", 0,
+     0, true},
     {"--play", "SCENARIO", "play a scenario in the window"},
     {"--screenshot", "FILE", "write the window to FILE (PNG) after --frames frames, and close it",
      0, 0, true},
     {"--frames", "N", "frames before the screenshot, 1 to 100000 (default 18)", 1, 100000},
     {"--areas", "", "outline every mouse area with the key event it sends and its cursor"},
     {"--calibration", "", "start with the calibration overlay (every needle's pivot and points)"},
-    {"--record", "FILE", "record the presses, drags, holds and variable changes as a scenario",
-     0, 0, true},
+    {"--record", "FILE", "record the presses, drags, holds and variable changes as a scenario", 0,
+     0, true},
     {"--layout", "KEY", "start in the layout mode with the gauge line KEY selected (- for none)"},
     {"--no-sound-library", "", "no silent sound library loaded: the gauges seek one every frame"},
     {"--json", "FILE", "also write the report as JSON to FILE, for a CI system", 0, 0, true},
@@ -63,19 +65,24 @@ constexpr char kState[] = "--set --state --no-response";
 
 constexpr CommandSpec kCommands[] = {
     {"info", info, "MODULE.gau", 1, "print the module's records, its gauges' sizes, and check them",
-     ""},
+     "--vars"},
     {"check", check, "MODULE.gau...", kOneOrMore,
      "examine modules before they ship: file, records, pictures,\n"
      "lifecycle, bad values and mouse, each PASS, WARN or FAIL",
-     "--json --quick"},
-    {"vars", vars, "", 0, "list the variables the gauges read, with the default flight state", ""},
-    {"events", events, "", 0,
-     "list the key events the gauges send, and the response model's answers", ""},
+     "--json --quick --vars"},
+    {"vars", vars, "[MODULE.gau...]", kAnyNumber,
+     "list the variables the gauges read and the modules' variables\n"
+     "files declare, with the default flight state",
+     "--vars"},
+    {"events", events, "[MODULE.gau...]", kAnyNumber,
+     "list the key events the gauges send and the modules' variables\n"
+     "files declare, with the response model's answers",
+     "--vars"},
     {"render", render, "MODULE.gau -o OUT.png", 1, "draw the gauge at the default flight state",
-     "--set --state --no-response --gauge --night --scale --areas -o --no-sound-library"},
+     "--set --state --vars --no-response --gauge --night --scale --areas -o --no-sound-library"},
     {"panel", panel, "PANEL.cfg -o OUT.png", 1, "draw a panel window as the simulator lays it out",
-     "--set --state --no-response --gauges --window --screen --night --scale --width --areas -o"
-     " --no-sound-library"},
+     "--set --state --vars --no-response --gauges --window --screen --night --scale --width "
+     "--areas -o --no-sound-library"},
     {"windows", windows, "PANEL.cfg", 1,
      "list the panel's windows: title, ident, visible, canvas,\n"
      "bitmap, gauge lines and problems",
@@ -83,18 +90,18 @@ constexpr CommandSpec kCommands[] = {
     {"play", play, "SCENARIO [-o OUT]", 1,
      "run a timeline; print the key events sent, and with -o\n"
      "write OUT.png (animated) and OUT.txt (the key events)",
-     "--set --state --no-response --gauges --night --scale --width -o --no-sound-library"},
+     "--set --state --vars --no-response --gauges --night --scale --width -o --no-sound-library"},
     {"view", view, "MODULE.gau | PANEL.cfg", 1,
      "a live window: fly the gauges with the mouse, edit the\n"
      "variables, watch the key events (keys: see its menu)",
-     "--set --state --no-response --gauge --gauges --window --night --play --screenshot --frames "
-     "--record --areas --calibration --layout --no-sound-library"},
+     "--set --state --vars --no-response --gauge --gauges --window --night --play --screenshot "
+     "--frames --record --areas --calibration --layout --no-sound-library"},
     {"click", click, "MODULE.gau X Y", 3, "left-button click at gauge pixel (X, Y)",
-     "--set --state --no-response --gauge"},
+     "--set --state --vars --no-response --gauge"},
     {"drag", drag, "MODULE.gau X1 Y1 X2 Y2", 5, "press at (X1, Y1), move to (X2, Y2), release",
-     "--set --state --no-response --gauge --steps"},
+     "--set --state --vars --no-response --gauge --steps"},
     {"hold", hold, "MODULE.gau X Y SECONDS", 4, "press at (X, Y) and hold the button",
-     "--set --state --no-response --gauge"},
+     "--set --state --vars --no-response --gauge"},
     {"new", new_gauge, "NAME [DIR]", kOneOrMore,
      "write a starter gauge into DIR (default: NAME) that builds\n"
      "with the gauge kit and passes the check",
@@ -260,6 +267,8 @@ Options parse(int argc, char** argv) {
       o.sets.push_back(value);
     else if (a == "--state")
       o.states.push_back(value);
+    else if (a == "--vars")
+      o.vars.push_back(value);
     else if (a == "--no-response")
       o.response = false;
     else if (a == "--gauge")
@@ -321,12 +330,13 @@ void refuse_overwriting(const std::string& output, const Options& o, const char*
   if (why.empty() && is_module_file(output)) why = "it names an existing module";
   if (!why.empty())
     throw UsageError(std::string(option) + " " + core::quote(output) + ": refused: " + why +
-                     ", which the output would overwrite (give " + option +
-                     " a file of its own)");
+                     ", which the output would overwrite (give " + option + " a file of its own)");
 }
 
 void expect(const Options& o, size_t count, const char* command) {
-  if (o.positional.size() == count || (count == kOneOrMore && !o.positional.empty())) return;
+  if (o.positional.size() == count || count == kAnyNumber ||
+      (count == kOneOrMore && !o.positional.empty()))
+    return;
   const CommandSpec* c = find_command(command);
   std::string takes = count == kOneOrMore ? "1 argument or more"
                       : count == 0        ? "no arguments"
@@ -347,6 +357,40 @@ void check_module_file(const std::string& path) {
   if (attributes == INVALID_FILE_ATTRIBUTES) throw core::InputError(path + ": no such module file");
   if (attributes & FILE_ATTRIBUTE_DIRECTORY)
     throw core::InputError(path + ": a folder, not a module file");
+}
+
+bool is_module(const std::string& path) {
+  return path.size() >= 4 && core::lower(path.substr(path.size() - 4)) == ".gau";
+}
+
+void declare_beside(const std::string& module) {
+  const std::string path = module.substr(0, module.size() - 4) + ".vars";
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    core::declare(core::load_vars_file(path));
+}
+
+void declare_panel(const std::string& path, const std::string& gauges_dir) {
+  core::PanelConfig config;
+  try {
+    config = core::load_panel_config(path);
+  } catch (const core::InputError&) {
+    return;  // the command says what is wrong with the file
+  }
+  for (const auto& window : config.windows)
+    for (const auto& line : window.gauges)
+      declare_beside(core::join_path(gauges_dir, line.module + ".gau"));
+}
+
+void declare_variables(const Options& o) {
+  for (const auto& f : o.vars) core::declare(core::load_vars_file(f));
+  for (const auto& p : o.positional) {
+    if (is_module(p))
+      declare_beside(p);
+    else if (o.command == "panel" || o.command == "view")
+      declare_panel(p,
+                    o.gauges_dir.empty() ? core::join_path(folder_of(p), "gauges") : o.gauges_dir);
+  }
 }
 
 void set_variables(const Options& o, host::Workbench& bench) {
@@ -380,6 +424,9 @@ int run(int argc, char** argv) {
       std::cout << usage(*command);
       return 0;
     }
+    // Every module call of the command, its modules' DllMain included, under a time limit;
+    // started before anything is loaded.
+    host::CallTimeLimit limit(host::kCallLimitMs);
     // Before any module is loaded, so that their lookups of the sound library find it.
     if (takes(*command, "--no-sound-library")) {
       if (o.sound_library)
@@ -387,6 +434,7 @@ int run(int argc, char** argv) {
       else
         host::hide_silent_sound_library();
     }
+    declare_variables(o);
     return command->run(o);
   } catch (const UsageError& e) {
     std::cerr << "gaugebench: " << e.what() << " (see gaugebench "

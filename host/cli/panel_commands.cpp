@@ -279,7 +279,15 @@ int play(const Options& o) {
   if (!o.output.empty())
     for (const char* extension : {".png", ".txt"})
       refuse_overwriting(output_base(o.output) + extension, o, "-o");
-  core::Scenario sc = core::load_scenario(path);
+  // The target's variables files, before the lines that set variables are read.
+  core::Scenario sc = core::load_scenario(path, [&](const core::Scenario& s) {
+    const std::string target = core::scenario_file(path, s.target);
+    if (!s.panel)
+      declare_beside(target);
+    else
+      declare_panel(target, !o.gauges_dir.empty() ? o.gauges_dir
+                                                  : core::join_path(folder_of(target), "gauges"));
+  });
   host::Workbench bench;
   set_variables(o, bench);
   for (const auto& f : sc.states)

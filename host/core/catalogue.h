@@ -12,6 +12,10 @@
 
 namespace core {
 
+// The simulator runs a panel at 18 frames a second: the gauges' frame, and a scenario's rate
+// unless it says another.
+inline constexpr int kPanelRate = 18;
+
 // The values a slider in the live window moves a variable through.
 struct Range {
   double low, high;

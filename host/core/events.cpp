@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/core/declared.h"
+
 namespace core {
 
 namespace {
@@ -47,12 +49,11 @@ bool respond(const KeyEvent& event, VariableStore& store) {
 }
 
 std::string format_event(const KeyEvent& e) {
-  const EventInfo* info = find_event(e.id);
+  const char* name = known_event_name(e.id);
   char time[32];
   std::snprintf(time, sizeof time, "t=%.3f ", e.time);
-  return time + e.module + " " + std::to_string(e.id) + " " +
-         (info ? info->name : "unknown event") + ", value " +
-         std::to_string(static_cast<int32_t>(e.value));
+  return time + e.module + " " + std::to_string(e.id) + " " + (name ? name : "unknown event") +
+         ", value " + std::to_string(static_cast<int32_t>(e.value));
 }
 
 }  // namespace core

@@ -6,13 +6,11 @@ namespace core {
 
 std::string describe_area(const MouseAreaInfo& a) {
   std::string kinds;
-  const std::pair<uint32_t, const char*> actions[] = {{gauge::mouse_flags::kLeftClick, "click"},
-                                                      {gauge::mouse_flags::kLeftDrag, "drag"},
-                                                      {gauge::mouse_flags::kRepeat, "repeat"}};
-  for (auto [flag, name] : actions)
-    if (a.flags & flag) kinds.append(kinds.empty() ? "" : "+").append(name);
-  return std::string("(") + std::to_string(a.x) + ", " + std::to_string(a.y) + ", " + std::to_string(a.width) +
-         ", " + std::to_string(a.height) + ") " + (kinds.empty() ? "no action" : kinds);
+  for (const auto& action : gauge::kMouseActions)
+    if (a.flags & action.flag) kinds.append(kinds.empty() ? "" : "+").append(action.name);
+  return std::string("(") + std::to_string(a.x) + ", " + std::to_string(a.y) + ", " +
+         std::to_string(a.width) + ", " + std::to_string(a.height) + ") " +
+         (kinds.empty() ? "no action" : kinds);
 }
 
 std::optional<size_t> MouseDispatch::area_at(int x, int y) const {

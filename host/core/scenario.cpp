@@ -108,78 +108,87 @@ void mouse_step(Line& l, ScenarioStep& s, bool path) {
 
 }  // namespace
 
-Scenario parse_scenario(std::string_view text, const std::string& name) {
+Scenario parse_scenario(std::string_view text, const std::string& name,
+                        const std::function<void(const Scenario&)>& on_target) {
   Scenario sc;
   bool has_target = false, has_end = false;
   double last_time = 0, last_action = 0;
+  std::vector<std::string> lines;
   std::istringstream in{std::string(text)};
-  std::string raw;
-  for (int number = 1; std::getline(in, raw); ++number) {
-    if (auto hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
-    Line l;
-    l.where = name + ":" + std::to_string(number) + ": ";
-    std::istringstream words(raw);
-    for (std::string w; words >> w;) l.words.push_back(w);
-    if (l.done()) continue;
-    std::string command = l.word("a command");
-    if (command == "panel" || command == "gauge") {
-      if (has_target) l.fail("the scenario already has its target");
-      sc.panel = command == "panel";
-      sc.target = l.word("a file");
-      sc.target_line = number;
-      bool module = lower_extension(sc.target) == ".gau";
-      if (sc.panel && module)
-        l.fail("a panel line names a panel file, not the module " + quote(sc.target) +
-               " (use \"gauge FILE.gau\")");
-      if (!sc.panel && !module)
-        l.fail("a gauge line names a module (.gau), not " + quote(sc.target) +
-               " (use \"panel FILE\" for a panel file)");
-      if (sc.panel && !l.done()) sc.window = l.word("a window");
-      has_target = true;
-    } else if (command == "rate") {
-      sc.rate = l.number("rate");
-      if (sc.rate < 1 || sc.rate > 100) l.fail("rate must be 1 to 100 frames per second");
-    } else if (command == "state") {
-      sc.states.push_back(l.word("a file"));
-    } else if (command == "set") {
-      ScenarioStep s{number, ScenarioStep::Kind::Set};
-      l.assignment(s);
-      sc.steps.push_back(s);
-    } else if (command == "at") {
-      ScenarioStep s{.line = number};
-      s.time = l.time("time");
-      if (s.time < last_time) l.fail("time " + l.words[1] + " is before the line above");
-      last_time = s.time;
-      std::string action = l.word("an action");
-      if (action == "set") {
-        s.kind = ScenarioStep::Kind::Set;
+  for (std::string raw; std::getline(in, raw);) lines.push_back(raw);
+  // The target line first, wherever it is: the variables files of its modules name variables
+  // that the other lines may set.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int number = 1; number <= int(lines.size()); ++number) {
+      std::string raw = lines[size_t(number) - 1];
+      if (auto hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
+      Line l;
+      l.where = name + ":" + std::to_string(number) + ": ";
+      std::istringstream words(raw);
+      for (std::string w; words >> w;) l.words.push_back(w);
+      if (l.done()) continue;
+      std::string command = l.word("a command");
+      if ((command == "panel" || command == "gauge") != (pass == 0)) continue;
+      if (command == "panel" || command == "gauge") {
+        if (has_target) l.fail("the scenario already has its target");
+        sc.panel = command == "panel";
+        sc.target = l.word("a file");
+        sc.target_line = number;
+        bool module = lower_extension(sc.target) == ".gau";
+        if (sc.panel && module)
+          l.fail("a panel line names a panel file, not the module " + quote(sc.target) +
+                 " (use \"gauge FILE.gau\")");
+        if (!sc.panel && !module)
+          l.fail("a gauge line names a module (.gau), not " + quote(sc.target) +
+                 " (use \"panel FILE\" for a panel file)");
+        if (sc.panel && !l.done()) sc.window = l.word("a window");
+        has_target = true;
+      } else if (command == "rate") {
+        sc.rate = l.number("rate");
+        if (sc.rate < 1 || sc.rate > 100) l.fail("rate must be 1 to 100 frames per second");
+      } else if (command == "state") {
+        sc.states.push_back(l.word("a file"));
+      } else if (command == "set") {
+        ScenarioStep s{number, ScenarioStep::Kind::Set};
         l.assignment(s);
-      } else if (action == "ramp") {
-        s.kind = ScenarioStep::Kind::Ramp;
-        // The values between the ends of a ramp to nan or an infinity would all be that: a set.
-        s.token = l.variable();
-        s.from = l.number("ramp value");
-        s.to = l.number("ramp value");
-        l.keyword("until");
-        s.until = l.time("time");
-        if (s.until < s.time) l.fail("a ramp must end after it starts");
-      } else if (action == "click" || action == "hold" || action == "drag") {
-        s.kind = action == "click"  ? ScenarioStep::Kind::Click
-                 : action == "hold" ? ScenarioStep::Kind::Hold
-                                    : ScenarioStep::Kind::Drag;
-        mouse_step(l, s, action == "drag");
+        sc.steps.push_back(s);
+      } else if (command == "at") {
+        ScenarioStep s{.line = number};
+        s.time = l.time("time");
+        if (s.time < last_time) l.fail("time " + l.words[1] + " is before the line above");
+        last_time = s.time;
+        std::string action = l.word("an action");
+        if (action == "set") {
+          s.kind = ScenarioStep::Kind::Set;
+          l.assignment(s);
+        } else if (action == "ramp") {
+          s.kind = ScenarioStep::Kind::Ramp;
+          // The values between the ends of a ramp to nan or an infinity would all be that: a set.
+          s.token = l.variable();
+          s.from = l.number("ramp value");
+          s.to = l.number("ramp value");
+          l.keyword("until");
+          s.until = l.time("time");
+          if (s.until < s.time) l.fail("a ramp must end after it starts");
+        } else if (action == "click" || action == "hold" || action == "drag") {
+          s.kind = action == "click"  ? ScenarioStep::Kind::Click
+                   : action == "hold" ? ScenarioStep::Kind::Hold
+                                      : ScenarioStep::Kind::Drag;
+          mouse_step(l, s, action == "drag");
+        } else {
+          l.fail("unknown action " + quote(action));
+        }
+        last_action = std::max(last_action, std::max(s.time, s.until));
+        sc.steps.push_back(s);
+      } else if (command == "end") {
+        sc.end = l.time("time");
+        has_end = true;
       } else {
-        l.fail("unknown action " + quote(action));
+        l.fail("unknown command " + quote(command));
       }
-      last_action = std::max(last_action, std::max(s.time, s.until));
-      sc.steps.push_back(s);
-    } else if (command == "end") {
-      sc.end = l.time("time");
-      has_end = true;
-    } else {
-      l.fail("unknown command " + quote(command));
+      l.finish();
     }
-    l.finish();
+    if (pass == 0 && has_target && on_target) on_target(sc);
   }
   if (!has_target) throw InputError(name + ": no \"panel FILE\" or \"gauge FILE\" line");
   if (!has_end) sc.end = last_action + 1;
@@ -187,10 +196,11 @@ Scenario parse_scenario(std::string_view text, const std::string& name) {
   return sc;
 }
 
-Scenario load_scenario(const std::string& path) {
+Scenario load_scenario(const std::string& path,
+                       const std::function<void(const Scenario&)>& on_target) {
   std::optional<std::string> text = read_file(path);
   if (!text) throw InputError(path + ": cannot read the scenario");
-  return parse_scenario(*text, path);
+  return parse_scenario(*text, path, on_target);
 }
 
 std::string scenario_file(const std::string& scenario_path, const std::string& file) {

@@ -3,7 +3,7 @@
 //
 //   # a take-off
 //   panel ../panel.cfg              the target: "panel FILE [WINDOW]" or "gauge FILE.gau"
-//   rate 18                         frames per second (default 18, the simulator's panel rate)
+//   rate 18                         frames per second (default: the simulator's panel rate)
 //   state cruise.state              variables from a state file, before the first frame
 //   set flaps_position 4096         a variable before the first frame (or NAME=VALUE)
 //   at 1.5 set gear_extension 0     a variable at a time; nan and inf are values too
@@ -19,10 +19,13 @@
 // On a single gauge the module name of mouse actions may be left out.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "host/core/catalogue.h"
 
 namespace core {
 
@@ -43,7 +46,7 @@ struct Scenario {
   int target_line = 0;  // the line naming it, for messages about that file
   bool panel = false;
   std::string window;  // panel: the window section or title; empty: the first
-  double rate = 18;
+  double rate = kPanelRate;
   std::vector<std::string> states;
   std::vector<ScenarioStep> steps;  // "set" before any time has time 0
   double end = 0;
@@ -51,9 +54,13 @@ struct Scenario {
 
 // Throws InputError "NAME:LINE: ..." for unknown commands, variables, malformed numbers and
 // times out of order. Times, rates, durations and a ramp's ends are finite; a set value may be
-// nan or an infinity, as a simulator may hand a gauge.
-Scenario parse_scenario(std::string_view text, const std::string& name);
-Scenario load_scenario(const std::string& path);
+// nan or an infinity, as a simulator may hand a gauge. The target line is read first, wherever
+// it stands, and handed to `on_target` before the other lines: the variables of its modules'
+// variables files are known to them.
+Scenario parse_scenario(std::string_view text, const std::string& name,
+                        const std::function<void(const Scenario&)>& on_target = {});
+Scenario load_scenario(const std::string& path,
+                       const std::function<void(const Scenario&)>& on_target = {});
 // The file a scenario at `scenario_path` names (its target, a state file): beside it, or
 // where an absolute path says.
 std::string scenario_file(const std::string& scenario_path, const std::string& file);

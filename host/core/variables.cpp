@@ -7,12 +7,13 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "host/core/declared.h"
 #include "host/core/paths.h"
 
 namespace core {
 
 std::optional<uint32_t> parse_variable(std::string_view name) {
-  if (const VariableInfo* v = find_variable_named(name)) return v->token;
+  if (const VariableInfo* v = known_variable_named(name)) return v->token;
   uint32_t token = 0;
   auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), token);
   if (ec == std::errc() && end == name.data() + name.size() && !name.empty()) return token;
@@ -44,6 +45,7 @@ void VariableStore::set(uint32_t token, double value) {
 
 void VariableStore::load_cruise() {
   for (const auto& v : kVariables) values_[v.token] = v.cruise;
+  for (const VariableInfo* v : declared_variables()) values_[v->token] = v->cruise;
 }
 
 namespace {
@@ -56,8 +58,9 @@ void apply(std::string_view name, std::string_view value, VariableStore& store,
   auto number = parse_number(value);
   if (!number)
     throw InputError(where + "malformed number " + quote(trim(value)) + " for " + quote(name));
-  if (!find_variable(*token))
-    warnings << where << "warning: token " << *token << " is not a variable these gauges read\n";
+  if (!known_variable(*token))
+    warnings << where << "warning: token " << *token << " is not a variable these gauges read"
+             << (*token ? " (a variables file can declare it)\n" : "\n");
   store.set(*token, *number);
 }
 

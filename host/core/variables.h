@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "host/core/catalogue.h"
+#include "host/core/declared.h"
 #include "host/core/text.h"
 
 namespace core {

@@ -66,9 +66,9 @@ std::vector<AreaProbe> probe_areas(const std::string& module_path, const std::st
 std::string area_label(const AreaProbe& p) {
   std::string events;
   for (uint32_t id : p.events) {
-    const core::EventInfo* e = core::find_event(id);
-    events +=
-        (events.empty() ? "" : " + ") + std::to_string(id) + " " + (e ? e->name : "unknown event");
+    const char* name = core::known_event_name(id);
+    events += (events.empty() ? "" : " + ") + std::to_string(id) + " " +
+              (name ? name : "unknown event");
   }
   if (p.covered_by >= 0)
     events = "under area " + std::to_string(p.covered_by + 1);

@@ -22,19 +22,8 @@ std::string callback(const Module& m, const void* fn) { return fn ? m.where(fn) 
 
 std::string var(const ModuleVar& v) {
   if (v.token == 0) return "token 0";
-  const auto* info = core::find_variable(v.token);
+  const auto* info = core::known_variable(v.token);
   return printf_text("token %u%s%s", unsigned(v.token), info ? " " : "", info ? info->name : "");
-}
-
-const char* area_kind(MouseAreaKind k) {
-  switch (k) {
-    case MouseAreaKind::EndOfList: return "EndOfList";
-    case MouseAreaKind::Parent: return "Parent";
-    case MouseAreaKind::Child: return "Child";
-    case MouseAreaKind::EndParent: return "EndParent";
-    case MouseAreaKind::Tooltip: return "Tooltip";
-  }
-  return "?";
 }
 
 void element(const Module& m, ElementHeader* e, int& index, std::ostream& out) {
@@ -88,7 +77,7 @@ void describe_module(const Module& m, std::ostream& out) {
     element(m, g->root[0], index, out);
     int n = 0;
     for (auto* a = g->mouse_areas;; ++a) {
-      out << printf_text("  area %d: %s", ++n, area_kind(a->kind));
+      out << printf_text("  area %d: %s", ++n, area_kind_name(a->kind, "?"));
       if (a->kind == MouseAreaKind::Tooltip) out << " \"" << a->target.text << "\"";
       if (a->kind == MouseAreaKind::Child)
         out << printf_text(" box (%d, %d, %d, %d), cursor %d, flags 0x%08x, callback ",

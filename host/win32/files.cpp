@@ -1,6 +1,7 @@
 #include "host/win32/files.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace host {
 
@@ -32,14 +33,32 @@ std::wstring wide_path(std::string_view path) {
   return L"\\\\?\\" + full;
 }
 
-std::string system_message(DWORD code) {
+namespace {
+
+// The system's words for an error code, without the full stop; empty when it has none.
+std::string words(DWORD code) {
   wchar_t text[256] = L"";
   DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                            code, 0, text, sizeof text / sizeof *text, nullptr);
   while (n && (text[n - 1] == L'\n' || text[n - 1] == L'\r' || text[n - 1] == L' ' ||
                text[n - 1] == L'.'))
     --n;
-  return n ? utf8({text, n}) : "error " + std::to_string(code);
+  return utf8({text, n});
+}
+
+}  // namespace
+
+std::string system_message(DWORD code) {
+  std::string w = words(code);
+  return w.empty() ? "error " + std::to_string(code) : w;
+}
+
+std::string system_error(DWORD code) {
+  char number[24];
+  std::snprintf(number, sizeof number, code < 0x10000 ? "error %lu" : "error 0x%08lx",
+                static_cast<unsigned long>(code));
+  std::string w = words(code);
+  return w.empty() ? number : number + (": " + w);
 }
 
 std::optional<FileId> file_id(HANDLE file) {

@@ -19,6 +19,9 @@ std::wstring wide_path(std::string_view path);
 
 // What the system says of an error code, without the full stop: "Access denied".
 std::string system_message(DWORD code);
+// The code and what the system says of it: "error 126: The specified module could not be
+// found", a system error number in decimal as Windows documents them, a status code in hex.
+std::string system_error(DWORD code);
 
 // A file as the system knows it, whatever the path it was reached by.
 struct FileId {

@@ -8,6 +8,8 @@
 #include "host/core/paths.h"
 #include "host/core/pe_headers.h"
 #include "host/core/text.h"
+#include "host/win32/files.h"
+#include "host/win32/module_call.h"
 #include "host/win32/services.h"
 
 namespace host {
@@ -72,17 +74,6 @@ void check_imports(const std::string& path, const std::vector<core::ImportedModu
                         dll.name + ", which has no such function");
 }
 
-// "error 126: The specified module could not be found.": a system error number in decimal, as
-// Windows documents them, a status code in hex, and the system's words for it.
-std::string system_error(DWORD error) {
-  std::string out = core::printf_text(error < 0x10000 ? "error %lu" : "error 0x%08lx", error);
-  char text[256] = "";
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                           error, 0, text, sizeof text, nullptr);
-  while (n && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ')) text[--n] = 0;
-  return n ? out + ": " + text : out;
-}
-
 // The system loader trusts a module's headers and faults or spins inside LoadLibrary on a
 // directory pointing outside the image, so the file's headers are checked first. A missing file
 // or a folder is bad input rather than a faulty module.
@@ -119,7 +110,9 @@ Module load_module(const std::string& path) {
   char full[MAX_PATH];
   if (!GetFullPathNameA(path.c_str(), sizeof full, full, nullptr))
     throw ModuleError(path + ": cannot resolve the path");
-  m.handle = LoadLibraryA(full);
+  std::string fault;
+  m.handle = load_library(full, fault);
+  if (!m.handle && !fault.empty()) throw ModuleError(path + ": " + fault);
   if (!m.handle)
     throw ModuleError(path + ": not a loadable 32-bit Windows DLL (" +
                       system_error(GetLastError()) + ")");
@@ -145,7 +138,7 @@ Module open_module(const std::string& path) {
 }
 
 void close_module(Module& m) {
-  if (m.handle) FreeLibrary(m.handle);
+  if (m.handle) free_library(m.handle, m.name);
   m.handle = nullptr;
   m.gauges.clear();
 }

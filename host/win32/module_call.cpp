@@ -1,9 +1,15 @@
 #include "host/win32/module_call.h"
 
 #include <windows.h>
+#include <winternl.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 #include <vector>
+
+#include "host/win32/validate.h"
 
 // int32_t host_call_stdcall(const void* fn, const uint32_t* args, uint32_t count,
 //                           uint32_t* eax, double* st0)
@@ -121,13 +127,16 @@ constexpr ULONGLONG kUnstoppableMs = 10000;
 struct CallTimeLimit::Watch {
   unsigned limit_ms;
   Watch* outer = nullptr;  // the limit this one replaced on its thread
-  HANDLE stop = nullptr, watchdog = nullptr;
+  HANDLE stop = nullptr, watchdog = nullptr, running = nullptr;
   CRITICAL_SECTION lock;
   // Under the lock:
   uint32_t serial = 0;  // odd while an outermost module call runs
   ULONGLONG started = 0;
-  const void* function = nullptr;
-  uint32_t stopped = 0;  // the serial of the call whose module was made unreachable
+  const void* function = nullptr;  // of a call; null for the loader's
+  const std::string* what = nullptr;
+  std::wstring loading;          // the file name of the module the loader is loading
+  const void* loaded = nullptr;  // its image, once the loader has mapped it
+  uint32_t stopped = 0;          // the serial of the call whose module was made unreachable
   ULONGLONG stopped_at = 0;
   struct Section {
     void* base;
@@ -140,29 +149,44 @@ struct CallTimeLimit::Watch {
 namespace {
 
 thread_local CallTimeLimit::Watch* watched = nullptr;
+thread_local bool strict = false;
+CallRecord* record = nullptr;
 
-HMODULE module_at(const void* address) {
-  HMODULE m = nullptr;
-  GetModuleHandleExA(
-      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-      static_cast<LPCSTR>(address), &m);
-  return m;
+void note_start(const std::string& what) {
+  if (!record) return;
+  const size_t n = std::min(what.size(), sizeof record->what - 1);
+  std::memcpy(const_cast<char*>(record->what), what.data(), n);
+  record->what[n] = 0;
+  record->in_call = 1;
+  record->progress = record->progress + 1;
+}
+
+void note_end() {
+  if (!record) return;
+  record->in_call = 0;
+  record->progress = record->progress + 1;
+}
+
+// The image that holds the address, found without the loader's lock, which a thread stopped
+// in a DllMain holds.
+const void* image_of(const void* address) {
+  MEMORY_BASIC_INFORMATION info{};
+  if (!VirtualQuery(address, &info, sizeof info) || info.Type != MEM_IMAGE) return nullptr;
+  return info.AllocationBase;
 }
 
 // The executable sections of the called module made unreachable; never the program's own
 // code, which the watchdog runs.
 void make_unreachable(CallTimeLimit::Watch& w) {
-  HMODULE m = module_at(w.function);
-  if (!m || m == module_at(reinterpret_cast<const void*>(&make_unreachable))) return;
-  auto* base = reinterpret_cast<uint8_t*>(m);
-  auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(
-      base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
-  const IMAGE_SECTION_HEADER* s = IMAGE_FIRST_SECTION(nt);
-  for (unsigned i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++s) {
-    if (!(s->Characteristics & IMAGE_SCN_MEM_EXECUTE)) continue;
+  const void* image = w.function ? image_of(w.function) : w.loaded;
+  if (!image || image == image_of(reinterpret_cast<const void*>(&make_unreachable))) return;
+  for (const ImageMap::Section& s :
+       map_image(static_cast<HMODULE>(const_cast<void*>(image))).sections) {
+    if (!s.code) continue;
+    auto* begin = reinterpret_cast<uint8_t*>(s.begin);
     DWORD before = 0;
-    if (VirtualProtect(base + s->VirtualAddress, s->Misc.VirtualSize, PAGE_NOACCESS, &before))
-      w.sections.push_back({base + s->VirtualAddress, s->Misc.VirtualSize, before});
+    if (VirtualProtect(begin, s.end - s.begin, PAGE_NOACCESS, &before))
+      w.sections.push_back({begin, s.end - s.begin, before});
   }
 }
 
@@ -174,24 +198,26 @@ void make_reachable(CallTimeLimit::Watch& w) {
   w.sections.clear();
 }
 
-// Nothing of the C runtime: the stopped thread may hold its locks.
+// Nothing of the C runtime's files nor of the loader: the stopped thread may hold their locks.
 [[noreturn]] void end_process(const CallTimeLimit::Watch& w) {
-  char module[MAX_PATH] = "a module";
-  if (HMODULE m = module_at(w.function)) GetModuleFileNameA(m, module, sizeof module);
-  char text[MAX_PATH + 200];
-  const int n =
-      std::snprintf(text, sizeof text,
-                    "gaugebench: a call into %s has not returned for %lu s and waits in "
-                    "the system, where it cannot be stopped safely: ending here\n",
-                    module, static_cast<unsigned long>((w.limit_ms + kUnstoppableMs) / 1000));
+  char text[600];
+  const int n = std::snprintf(text, sizeof text,
+                              "%s has not returned for %lu s and waits in the system, where it "
+                              "cannot be stopped safely",
+                              w.what ? w.what->c_str() : "a module call",
+                              static_cast<unsigned long>((w.limit_ms + kUnstoppableMs) / 1000));
+  if (record) std::snprintf(const_cast<char*>(record->ending), sizeof record->ending, "%s", text);
+  char line[700];
+  const int m = std::snprintf(line, sizeof line, "gaugebench: %s: ending here\n", text);
   DWORD written = 0;
-  WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, DWORD(n > 0 ? n : 0), &written, nullptr);
+  if (n > 0 && m > 0) WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, DWORD(m), &written, nullptr);
   TerminateProcess(GetCurrentProcess(), 1);
   for (;;) {}
 }
 
 DWORD WINAPI watchdog(void* watch) {
   auto& w = *static_cast<CallTimeLimit::Watch*>(watch);
+  SetEvent(w.running);
   while (WaitForSingleObject(w.stop, 50) == WAIT_TIMEOUT) {
     EnterCriticalSection(&w.lock);
     const ULONGLONG now = GetTickCount64();
@@ -209,11 +235,15 @@ DWORD WINAPI watchdog(void* watch) {
   return 0;
 }
 
-void begin_call(CallTimeLimit::Watch& w, const void* function) {
+void begin_call(CallTimeLimit::Watch& w, const void* function, const std::string& what,
+                std::wstring loading = {}) {
   EnterCriticalSection(&w.lock);
   ++w.serial;
   w.started = GetTickCount64();
   w.function = function;
+  w.what = &what;
+  w.loading = std::move(loading);
+  w.loaded = nullptr;
   LeaveCriticalSection(&w.lock);
 }
 
@@ -223,14 +253,53 @@ bool end_call(CallTimeLimit::Watch& w) {
   const bool stopped = w.stopped == w.serial;
   make_reachable(w);
   ++w.serial;
+  w.what = nullptr;
+  w.loading.clear();
   LeaveCriticalSection(&w.lock);
   return stopped;
 }
 
-// Modules run with the x87 settings Windows gives every thread: 53-bit precision and every
-// exception masked, so their f64 arithmetic rounds as doubles do. The host's own C runtime may
-// have chosen 64-bit precision for itself.
+// The loader tells of each module it maps, before it calls its DllMain: the image of the one
+// being loaded under a time limit is what a stop makes unreachable.
+struct DllNotification {
+  ULONG flags;
+  const UNICODE_STRING* full_name;
+  const UNICODE_STRING* base_name;
+  void* base;
+  ULONG size;
+};
+
+void CALLBACK on_dll(ULONG reason, const DllNotification* dll, void*) {
+  CallTimeLimit::Watch* w = watched;
+  if (reason != 1 /* loaded */ || !w) return;
+  EnterCriticalSection(&w->lock);
+  const std::wstring_view name(dll->base_name->Buffer, dll->base_name->Length / sizeof(wchar_t));
+  if ((w->serial & 1) && !w->loading.empty() &&
+      CompareStringOrdinal(name.data(), int(name.size()), w->loading.data(), int(w->loading.size()),
+                           TRUE) == CSTR_EQUAL)
+    w->loaded = dll->base;
+  LeaveCriticalSection(&w->lock);
+}
+
+void listen_to_the_loader() {
+  using Register =
+      LONG(NTAPI*)(ULONG, void(CALLBACK*)(ULONG, const DllNotification*, void*), void*, void**);
+  static const bool registered = [] {
+    auto reg = reinterpret_cast<Register>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("ntdll.dll"), "LdrRegisterDllNotification")));
+    void* cookie = nullptr;
+    return reg && reg(0, on_dll, nullptr, &cookie) == 0;
+  }();
+  (void)registered;
+}
+
+// Modules run with the floating-point settings Windows gives every thread: x87 at 53-bit
+// precision with every exception masked, so that their f64 arithmetic rounds as doubles do,
+// and SSE with every exception masked, rounding to nearest. The host's own C runtime may have
+// chosen 64-bit x87 precision for itself.
 constexpr uint16_t kModuleFpuControl = 0x027F;
+constexpr uint32_t kModuleSseControl = 0x1F80;
+constexpr uint32_t kSseFlags = 0x3F;  // the exception flags, which arithmetic sets
 
 uint16_t fpu_control() {
   uint16_t cw;
@@ -240,28 +309,87 @@ uint16_t fpu_control() {
 
 void set_fpu_control(uint16_t cw) { asm volatile("fldcw %0" : : "m"(cw)); }
 
+uint32_t sse_control() {
+  uint32_t v;
+  asm volatile("stmxcsr %0" : "=m"(v));
+  return v;
+}
+
+void set_sse_control(uint32_t v) { asm volatile("ldmxcsr %0" : : "m"(v)); }
+
+// What the host had before a module ran, put back after it; in a strict call the folder too.
+struct HostState {
+  uint16_t fpu = fpu_control();
+  uint32_t sse = sse_control();
+  std::string folder = strict ? current_folder() : std::string();
+
+  static std::string current_folder() {
+    char text[MAX_PATH * 2];
+    const DWORD n = GetCurrentDirectoryA(sizeof text, text);
+    return n < sizeof text ? std::string(text, n) : std::string();
+  }
+
+  void give_module() const {
+    set_fpu_control(kModuleFpuControl);
+    set_sse_control(kModuleSseControl);
+  }
+  // Puts everything back and says what the module changed, when that matters.
+  std::string restore() const {
+    const uint16_t fpu = fpu_control();
+    const uint32_t sse = sse_control() & ~kSseFlags;
+    set_fpu_control(this->fpu);
+    set_sse_control(this->sse);
+    if (!strict) return {};
+    std::string changed;
+    auto add = [&](const std::string& what) { changed += (changed.empty() ? "" : "; ") + what; };
+    char text[160];
+    if (fpu != kModuleFpuControl) {
+      std::snprintf(text, sizeof text,
+                    "left the x87 control word at 0x%04x, where it was given 0x%04x", unsigned(fpu),
+                    unsigned(kModuleFpuControl));
+      add(text);
+    }
+    if (sse != kModuleSseControl) {
+      std::snprintf(text, sizeof text,
+                    "left the SSE control bits (MXCSR) at 0x%04x, where it was given 0x%04x",
+                    unsigned(sse), unsigned(kModuleSseControl));
+      add(text);
+    }
+    if (const std::string now = current_folder(); now != folder) {
+      SetCurrentDirectoryA(folder.c_str());
+      add("changed the current folder to \"" + now + "\"");
+    }
+    return changed.empty() ? changed
+                           : changed +
+                                 ": the simulator's own code runs on with what a module "
+                                 "leaves";
+  }
+};
+
 }  // namespace
 
-CallResult call_module(const void* function, std::initializer_list<uint32_t> args,
-                       Returns returns) {
+CallResult call_module(const void* function, std::initializer_list<uint32_t> args, Returns returns,
+                       const std::string& what) {
   install_handler();
-  const uint16_t host_fpu = fpu_control();
+  const HostState host;
   std::vector<uint32_t> words(args);
   CallResult result;
   Guard guard;
   Guard* outer = active_guard;
   CallTimeLimit::Watch* const watch = outer ? nullptr : watched;
-  if (watch) begin_call(*watch, function);
+  if (!outer) note_start(what);
+  if (watch) begin_call(*watch, function, what);
   guard.seh_head = seh_head();
   if (__builtin_setjmp(guard.jump) == 0) {
     active_guard = &guard;
-    set_fpu_control(kModuleFpuControl);
+    host.give_module();
     double st0 = 0;
     int32_t moved = host_call_stdcall(function, words.data(), static_cast<uint32_t>(words.size()),
                                       &result.eax, returns == Returns::Double ? &st0 : nullptr);
     active_guard = outer;
-    set_fpu_control(host_fpu);
+    const std::string changed = host.restore();
     if (watch) end_call(*watch);  // returned after all
+    if (!outer) note_end();
     result.value = st0;
     if (!guard.reason.empty()) {
       result.ok = false;
@@ -274,13 +402,16 @@ CallResult call_module(const void* function, std::initializer_list<uint32_t> arg
                     moved < 0 ? "left" : "removed", static_cast<long>(moved < 0 ? -moved : moved),
                     static_cast<unsigned>(4 * words.size()));
       result.fault = text;
+    } else if (!changed.empty()) {
+      result.ok = false;
+      result.fault = changed;
     }
     return result;
   }
   // Back from a fault: the exception dispatcher's frames are gone, so is its SEH chain.
   set_seh_head(guard.seh_head);
   asm volatile("fninit");  // the x87 stack may hold what the faulting code left
-  set_fpu_control(host_fpu);
+  host.restore();
   active_guard = outer;
   result.ok = false;
   result.fault = guard.reason.empty() ? describe(guard) : guard.reason;
@@ -291,14 +422,73 @@ CallResult call_module(const void* function, std::initializer_list<uint32_t> arg
                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(guard.address)));
     result.fault = text;
   }
+  if (!outer) note_end();
   return result;
+}
+
+namespace {
+
+std::wstring file_name_of(const std::string& path) {
+  const std::string name = path.substr(path.find_last_of("\\/") + 1);
+  std::wstring wide(name.size(), L'\0');
+  wide.resize(size_t(std::max(0, MultiByteToWideChar(CP_ACP, 0, name.data(), int(name.size()),
+                                                     wide.data(), int(wide.size())))));
+  return wide;
+}
+
+// The loader's call of a DllMain, timed and its changes put back; the error of the loader kept.
+template <typename Call>
+std::string loader_call(const std::string& what, std::wstring loading, const void* image,
+                        Call call) {
+  listen_to_the_loader();
+  const HostState host;
+  CallTimeLimit::Watch* const watch = active_guard ? nullptr : watched;
+  note_start(what);
+  if (watch) begin_call(*watch, image, what, std::move(loading));
+  host.give_module();
+  call();
+  const DWORD error = GetLastError();
+  const std::string changed = host.restore();
+  const bool stopped = watch && end_call(*watch);
+  note_end();
+  SetLastError(error);
+  if (stopped) {
+    char text[120];
+    std::snprintf(text, sizeof text, "its DllMain did not return within %.3g s: stopped",
+                  watch->limit_ms / 1000.0);
+    return text;
+  }
+  return changed.empty() ? changed : "its DllMain " + changed;
+}
+
+}  // namespace
+
+HMODULE load_library(const std::string& full_path, std::string& fault) {
+  HMODULE module = nullptr;
+  const std::wstring name = file_name_of(full_path);
+  const std::string what =
+      full_path.substr(full_path.find_last_of("\\/") + 1) + ": DllMain, while loading";
+  fault = loader_call(what, name, nullptr, [&] { module = LoadLibraryA(full_path.c_str()); });
+  if (module && !fault.empty()) {
+    free_library(module, full_path.substr(full_path.find_last_of("\\/") + 1));
+    module = nullptr;
+  }
+  return module;
+}
+
+std::string free_library(HMODULE module, const std::string& name) {
+  return loader_call(name + ": DllMain, while unloading", {}, module, [&] { FreeLibrary(module); });
 }
 
 CallTimeLimit::CallTimeLimit(unsigned limit_ms) : watch_(std::make_unique<Watch>()) {
   watch_->limit_ms = limit_ms;
   InitializeCriticalSection(&watch_->lock);
   watch_->stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  watch_->running = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   watch_->watchdog = CreateThread(nullptr, 0, watchdog, watch_.get(), 0, nullptr);
+  // Running before any module call, so that the loader's lock, which a DllMain holds, does not
+  // keep it from starting; a module's DllMain that holds up a new thread keeps it from watching.
+  WaitForSingleObject(watch_->running, 5000);
   watch_->outer = watched;
   watched = watch_.get();
 }
@@ -306,11 +496,20 @@ CallTimeLimit::CallTimeLimit(unsigned limit_ms) : watch_(std::make_unique<Watch>
 CallTimeLimit::~CallTimeLimit() {
   if (watched == watch_.get()) watched = watch_->outer;
   SetEvent(watch_->stop);
-  WaitForSingleObject(watch_->watchdog, INFINITE);
+  if (WaitForSingleObject(watch_->watchdog, 5000) != WAIT_OBJECT_0) {
+    (void)watch_.release();  // still held up in a module's DllMain: it may yet read its watch
+    return;
+  }
   CloseHandle(watch_->watchdog);
   CloseHandle(watch_->stop);
+  CloseHandle(watch_->running);
   DeleteCriticalSection(&watch_->lock);
 }
+
+StrictCalls::StrictCalls() : outer_(strict) { strict = true; }
+StrictCalls::~StrictCalls() { strict = outer_; }
+
+void record_calls(CallRecord* r) { record = r; }
 
 void fail_module_call(const std::string& reason) {
   if (active_guard && active_guard->reason.empty()) active_guard->reason = reason;

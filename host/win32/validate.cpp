@@ -77,8 +77,6 @@ constexpr size_t kMaxAreas = 256;
 constexpr size_t kMaxTooltipLength = 512;
 constexpr size_t kMaxTooltipArgs = 16;
 
-constexpr const char* kAreaKinds[] = {"EndOfList", "Parent", "Child", "EndParent", "Tooltip"};
-
 using core::printf_text;
 
 std::string hex(const void* p) {
@@ -293,10 +291,9 @@ class Checker {
       if (!image_.contains(a, sizeof *a))
         fail(rec, "record",
              hex(a) + " is past the end of the module's section: the list has no EndOfList");
-      const auto kind = static_cast<uint32_t>(a->kind);
-      if (kind >= std::size(kAreaKinds))
-        fail(rec, "kind", printf_text("%u is not a mouse-area kind", unsigned(kind)));
-      rec += printf_text(" (%s)", kAreaKinds[kind]);
+      const char* kind = area_kind_name(a->kind, nullptr);
+      if (!kind) fail(rec, "kind", printf_text("%u is not a mouse-area kind", unsigned(a->kind)));
+      rec += printf_text(" (%s)", kind);
       switch (a->kind) {
         case MouseAreaKind::EndOfList:
           if (open)

@@ -10,26 +10,6 @@ using gauge::ServiceId;
 
 uint32_t word(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
-const char* service_name(int32_t id) {
-  switch (static_cast<ServiceId>(id)) {
-    case ServiceId::PreInstall: return "PreInstall";
-    case ServiceId::PreInitialize: return "PreInitialize";
-    case ServiceId::PreUpdate: return "PreUpdate";
-    case ServiceId::PreDraw: return "PreDraw";
-    case ServiceId::PreKill: return "PreKill";
-    default: return "service";
-  }
-}
-
-const char* action_name(uint32_t flag) {
-  switch (flag) {
-    case gauge::mouse_flags::kLeftClick: return "left-button click";
-    case gauge::mouse_flags::kLeftDrag: return "left-button drag";
-    case gauge::mouse_flags::kRepeat: return "repeat while held";
-    default: return "mouse action";
-  }
-}
-
 void collect(gauge::ElementHeader* e, std::vector<ElementState>& out) {
   out.push_back({e, kind_layout(e->kind), {}});
   if (e->children)
@@ -103,7 +83,9 @@ GaugeInstance& Workbench::create(Module& m, const std::string& gauge_name) {
 CallResult Workbench::call(const Module& m, const void* routine) {
   const Module* outer = calling_;
   calling_ = &m;
-  CallResult r = call_module(routine, {}, Returns::Nothing);
+  CallResult r = call_module(routine, {}, Returns::Nothing,
+                             m.name + (routine == reinterpret_cast<const void*>(m.linkage->init) ? ": init" : ": deinit") +
+                                 " routine");
   calling_ = outer;
   return r;
 }
@@ -112,17 +94,18 @@ CallResult Workbench::call(GaugeInstance& g, const std::string& what, const void
                            std::initializer_list<uint32_t> args, Returns returns) {
   const Module* outer = calling_;
   calling_ = g.module;
-  CallResult r = call_module(function, args, returns);
+  const std::string call = g.module->name + ": " + what;
+  CallResult r = call_module(function, args, returns, call);
   calling_ = outer;
-  if (!r.ok && !g.faulted())
-    g.fault = g.module->name + ": " + what + " (" + g.module->where(function) + ") " + r.fault;
+  if (!r.ok && !g.faulted()) g.fault = call + " (" + g.module->where(function) + ") " + r.fault;
   return r;
 }
 
 void Workbench::service(GaugeInstance& g, int32_t id, uint32_t extra) {
   if (g.faulted()) return;
   char what[64];
-  std::snprintf(what, sizeof what, "service callback at %s (%d)", service_name(id), int(id));
+  std::snprintf(what, sizeof what, "service callback at %s (%d)",
+                gauge::service_name(id, "service"), int(id));
   call(g, what, reinterpret_cast<const void*>(g.header->service),
        {word(g.header), static_cast<uint32_t>(id), extra}, Returns::Nothing);
 }
@@ -181,9 +164,10 @@ void Workbench::dispatch(GaugeInstance& g, const std::vector<core::MouseCall>& c
   for (const auto& c : calls) {
     if (g.faulted()) return;
     gauge::MousePoint point{c.x, c.y};
+    const gauge::MouseActionInfo* action = gauge::mouse_action(c.flag);
     char what[128];
     std::snprintf(what, sizeof what, "mouse callback of area %u, called for a %s at (%d, %d),",
-                  unsigned(c.area + 1), action_name(c.flag), c.x, c.y);
+                  unsigned(c.area + 1), action ? action->call : "mouse action", c.x, c.y);
     call(g, what, reinterpret_cast<const void*>(g.areas[c.area]->target.callback),
          {word(&point), c.flag}, Returns::Integer);
   }

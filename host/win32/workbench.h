@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/records.h"
+#include "host/core/catalogue.h"
 #include "host/core/events.h"
 #include "host/core/mouse.h"
 #include "host/core/variables.h"
@@ -62,7 +63,7 @@ struct GaugeInstance {
 
 class Workbench : public ServiceReceiver {
  public:
-  static constexpr double kFrameInterval = 1.0 / 18;  // the simulator's panel rate
+  static constexpr double kFrameInterval = 1.0 / core::kPanelRate;
 
   // One workbench lives in a process at a time (the panel services have one receiver): a
   // second one throws std::logic_error.

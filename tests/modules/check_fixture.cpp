@@ -7,11 +7,36 @@
 // key events and an area past the gauge's edge; and one with areas on and past each edge of
 // the gauge and drags that send nothing. Without a fault they are a background, a needle and a
 // click area that work as they should.
+//
+// And the hostile ones, which the check must survive: a module that ends the process in a value
+// callback (for 1e300), a click or PreKill; that changes the x87 control word as it loads or at
+// PreInstall, or the current folder at PreInstall; that leaves a thread running after PreKill;
+// that writes to its standard output and error; and one whose DllMain never returns.
 #include <windows.h>
 
 #include "framework/gauge.h"
 
 using namespace gauge;
+
+#if defined(CHECK_DLLMAIN_HANG) || defined(CHECK_FPU_DLLMAIN)
+// In place of the framework's entry point (the build lets this definition win).
+extern "C" BOOL WINAPI fixture_entry(HINSTANCE, DWORD reason, void*) {
+  if (reason != DLL_PROCESS_ATTACH) return TRUE;
+#if defined(CHECK_DLLMAIN_HANG)
+  for (volatile bool spin = true; spin;) {}
+#else
+  const uint16_t cw = 0x027A;  // invalid operation and division by zero unmasked
+  asm volatile("fldcw %0" : : "m"(cw));
+#endif
+  return TRUE;
+}
+#endif
+
+#if defined(CHECK_THREAD_LEFT)
+static DWORD WINAPI forever(void*) {
+  for (;;) Sleep(5);
+}
+#endif
 
 constexpr Mark kMarks[] = {{50, 10, -20}, {90, 50, 0}, {50, 90, 80}};
 constinit auto table = calibration(kMarks);
@@ -25,6 +50,8 @@ static double GAUGE_CALL needle_cb(Needle* e) {
   return standard_needle_cb(e) * 1e10;
 #elif defined(CHECK_ENDS_CRASH)
   if (e->var.value == -20 || e->var.value == 80) *static_cast<volatile int*>(nullptr) = 1;
+#elif defined(CHECK_EXIT_VALUE)
+  if (e->var.value == 1e300) ExitProcess(0);
 #endif
   return standard_needle_cb(e);
 }
@@ -49,9 +76,16 @@ static uint32_t GAUGE_CALL two_events_cb(const MousePoint*, uint32_t) {
 }
 #endif
 
+#if defined(CHECK_EXIT_CLICK)
+static uint32_t GAUGE_CALL exit_cb(const MousePoint*, uint32_t) { ExitProcess(0); }
+constexpr MouseCallback kClick = exit_cb;
+#else
+constexpr MouseCallback kClick = send_on_click<65580>;
+#endif
+
 constinit MouseArea mouse_areas[] = {
     parent_area(),
-    child_area({10, 10, 20, 20}, cursor::kHand, mouse_flags::kLeftClick, send_on_click<65580>),
+    child_area({10, 10, 20, 20}, cursor::kHand, mouse_flags::kLeftClick, kClick),
 #if defined(CHECK_WARNINGS)
     child_area({30, 10, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, two_events_cb),
     child_area({90, 90, 20, 20}, cursor::kHand, mouse_flags::kLeftClick, send_on_click<65580>),
@@ -82,6 +116,24 @@ struct Additions {
 #elif defined(CHECK_SOUND_STEAL)
   static void pre_kill() {
     if (HMODULE h = GetModuleHandleA("GaugeSound")) FreeLibrary(h);
+  }
+#elif defined(CHECK_EXIT_KILL)
+  static void pre_kill() { ExitProcess(0); }
+#elif defined(CHECK_FPU_INSTALL)
+  static void pre_install() {
+    const uint16_t cw = 0x007F;  // 24-bit precision
+    asm volatile("fldcw %0" : : "m"(cw));
+  }
+#elif defined(CHECK_FOLDER)
+  static void pre_install() { SetCurrentDirectoryA("C:\\"); }
+#elif defined(CHECK_THREAD_LEFT)
+  static void pre_install() { CloseHandle(CreateThread(nullptr, 0, forever, nullptr, 0, nullptr)); }
+#elif defined(CHECK_OUTPUT)
+  static void pre_install() {
+    static const char forged[] = "  PASS  mouse      forged\n";
+    DWORD n = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), forged, sizeof forged - 1, &n, nullptr);
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), "oops\n", 5, &n, nullptr);
   }
 #endif
 };

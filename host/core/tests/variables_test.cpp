@@ -93,14 +93,18 @@ TEST(StateFile, ErrorsNameTheLine) {
 // A token number outside the catalogue is still set (a gauge may read more than the catalogue
 // holds), with a warning naming the token, and the file and line it came from.
 TEST(Assignments, UncataloguedTokensAreSetWithAWarning) {
-  // clang-format off
-  const struct { const char* text; const char* warning; uint32_t token; } cases[] = {
-      {"999=1", "warning: token 999 is not a variable these gauges read\n", 999},
+  const std::string unread =
+      " is not a variable these gauges read (a variables file can declare it)\n";
+  const struct {
+    const char* text;
+    std::string warning;
+    uint32_t token;
+  } cases[] = {
+      {"999=1", "warning: token 999" + unread, 999},
       {"128=1", "", 128},
       {"throttle2_position=1", "", 163},
       {"0=1", "warning: token 0 is not a variable these gauges read\n", 0},
   };
-  // clang-format on
   for (auto c : cases) {
     core::VariableStore s;
     std::ostringstream warnings;

@@ -14,9 +14,6 @@ namespace {
 
 using namespace gauge::mouse_flags;
 
-constexpr std::pair<uint32_t, const char*> kActions[] = {
-    {kLeftClick, "left-button click"}, {kLeftDrag, "left-button drag"}, {kRepeat, "repeat"}};
-
 struct Point {
   int x, y;  // gauge pixels
 };
@@ -113,8 +110,9 @@ class GaugeRun {
                                " x " + std::to_string(size->second) +
                                " pixels: the simulator calls it only inside the gauge");
       }
-      for (auto [flag, action] : kActions)
-        if (g_ && (a.flags & flag)) act_at_points(i, a, flag, where + ": called for a " + action);
+      for (const auto& action : gauge::kMouseActions)
+        if (g_ && (a.flags & action.flag))
+          act_at_points(i, a, action.flag, where + ": called for a " + action.call);
     }
     if (!g_)
       group_.fail(gauge_,

@@ -11,9 +11,6 @@
 
 namespace host::check {
 
-// A module call that runs longer is a fault of the instance, as a crash is.
-inline constexpr unsigned kCallLimitMs = 2000;
-
 // "NaN", "+infinity", "-1e+300", "5e-324": a value as a report gives it.
 std::string number(double v);
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 
+#include "host/core/declared.h"
 #include "host/win32/check/drive.h"
 #include "host/win32/check/session.h"
 
@@ -17,19 +18,24 @@ using Limits = std::numeric_limits<double>;
 
 // The values every slot gets, the finite ones first, so that a callback that keeps what it
 // was given last answers each finite value before it has met one that is not; a needle also
-// gets its calibration's lowest and highest values.
+// gets its calibration's lowest and highest values, and a variable that a variables file
+// declares the ends of its slider's range, the values its author says it takes.
 // clang-format off
 const double kValues[] = {0, 1, -1, 1e300, -1e300, Limits::denorm_min(), -Limits::denorm_min(),
                           Limits::infinity(), -Limits::infinity(), Limits::quiet_NaN()};
 // clang-format on
 
-std::vector<double> values_for(const gauge::ElementHeader* e) {
+std::vector<double> values_for(const gauge::ElementHeader* e, uint32_t token) {
   std::vector<double> values(std::begin(kValues), std::end(kValues));
   const auto rows = calibration(e);
   if (!rows.empty()) {
     auto [lo, hi] = std::minmax_element(rows.begin(), rows.end(),
                                         [](auto& a, auto& b) { return a.value < b.value; });
     values.insert(values.begin() + 3, {lo->value, hi->value});
+  }
+  if (core::declared(token)) {
+    const core::Range range = core::known_range(token);
+    values.insert(values.begin() + 3, {range.low, range.high});
   }
   return values;
 }
@@ -54,7 +60,7 @@ class GaugeRun {
   }
 
   bool started() const { return g_ != nullptr; }
-  int slots = 0, frames = 0;
+  int slots = 0, declared_slots = 0, frames = 0;
 
   void run() {
     const std::vector<ElementState> chain = g_->elements;  // alike in every instance
@@ -79,11 +85,12 @@ class GaugeRun {
     const uint32_t token = tokens_of(chain[e].element)[k];
     if (token == 0) return;  // no variable: nothing reaches the callback
     ++slots;
+    if (core::declared(token)) ++declared_slots;
     const std::string binding =
         " in its " + slot_label(layout) + " (token " + std::to_string(token) + ")";
     const std::string input_of = " in the " + slot_label(layout) + " of " + element_name(chain, e) +
                                  " (token " + std::to_string(token) + ")";
-    const std::vector<double> values = values_for(chain[e].element);
+    const std::vector<double> values = values_for(chain[e].element, token);
     const double cruise = s_.bench.variables.get(token);
     std::vector<double> crashed;
     std::string first_fault, no_restart;
@@ -145,13 +152,14 @@ Group check_values(const std::string& path, const Settings& settings) {
   Group g{"values"};
   Session s(path, settings);
   if (s.not_runnable(g)) return g;
-  int slots = 0, frames = 0, started = 0;
+  int slots = 0, declared_slots = 0, frames = 0, started = 0;
   for (const gauge::GaugeHeader* header : s.module->gauges) {
     GaugeRun run(s, *header, g);
     if (!run.started()) continue;
     ++started;
     run.run();
     slots += run.slots;
+    declared_slots += run.declared_slots;
     frames += run.frames;
   }
   if (started == 0) {
@@ -162,9 +170,9 @@ Group check_values(const std::string& path, const Settings& settings) {
     g.reason = "no binding slot with a variable to feed";
   else if (g.verdict == Verdict::Pass)
     g.reason = std::to_string(slots) + (slots == 1 ? " binding slot" : " binding slots") +
-               " fed 0, +-1, their tables' ends, +-1e300, +-infinity, "
-               "+-denorm_min and NaN in " +
-               std::to_string(frames) + " frames";
+               " fed 0, +-1, their tables' ends, " +
+               (declared_slots ? "their declared ranges' ends, " : "") +
+               "+-1e300, +-infinity, +-denorm_min and NaN in " + std::to_string(frames) + " frames";
   return g;
 }
 

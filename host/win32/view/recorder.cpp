@@ -12,8 +12,8 @@ namespace view {
 
 namespace {
 
-// The panel rate, whose frame is the workbench's frame interval; the scenario says "rate 18".
-constexpr double kRate = 18;
+// The scenario's rate: the panel rate, whose frame is the workbench's frame interval.
+constexpr double kRate = core::kPanelRate;
 
 std::string value_text(double v) {
   if (std::isnan(v)) return "nan";
@@ -24,7 +24,7 @@ std::string value_text(double v) {
 }
 
 std::string variable_name(uint32_t token) {
-  const core::VariableInfo* info = core::find_variable(token);
+  const core::VariableInfo* info = core::known_variable(token);
   return info ? info->name : std::to_string(token);
 }
 
@@ -159,7 +159,7 @@ std::string Recorder::scenario() const {
   std::string out = "# recorded in gaugebench view\n";
   out += (panel ? "panel " : "gauge ") + named_from(path_, setup.config_name);
   if (panel) out += " " + setup.window.section;
-  out += "\nrate 18\n";
+  out += "\nrate " + std::to_string(core::kPanelRate) + "\n";
   for (const auto& s : start_) out += s + "\n";
   std::vector<Line> lines = lines_;
   std::stable_sort(lines.begin(), lines.end(),

@@ -104,7 +104,7 @@ std::vector<SidePanel::Row> SidePanel::wanted_rows(Session& session) const {
   for (uint32_t token : session.tokens_read()) {
     Row r;
     r.token = token;
-    if (const core::VariableInfo* info = core::find_variable(token)) {
+    if (const core::VariableInfo* info = core::known_variable(token)) {
       r.name = info->name;
       r.unit = info->unit;
     } else {
@@ -120,7 +120,7 @@ std::vector<SidePanel::Row> SidePanel::wanted_rows(Session& session) const {
     rows.push_back(r);
   }
   for (auto& r : rows) {
-    const core::Range range = r.named ? core::kUnknownRange : core::slider_range(r.token);
+    const core::Range range = r.named ? core::kUnknownRange : core::known_range(r.token);
     r.low = range.low;
     r.high = range.high;
   }
