@@ -15,6 +15,7 @@
 
 #include "host/cli/cli.h"
 #include "host/cli/starter.h"
+#include "host/core/png.h"
 
 namespace cli {
 
@@ -24,9 +25,9 @@ namespace fs = std::filesystem;
 
 // ---- The starter's bitmaps, drawn --------------------------------------------------------
 //
-// Shapes painted in order over 4 x 4 samples a pixel. A pixel less than half covered is pure
-// black, the colour the host does not draw; a covered one takes the colour of its covered
-// samples alone, so that no edge darkens towards the black around it.
+// Shapes painted in order over 4 x 4 samples a pixel, written as PNG files with alpha: a pixel's
+// alpha is the part of its samples covered, its colour that of the covered samples alone, as
+// image editors save anti-aliased art.
 
 struct Paint {
   core::Rgb colour;
@@ -63,9 +64,9 @@ bool in_round_box(const void* s, double x, double y) {
   return std::hypot(qx, qy) <= b.r;
 }
 
-core::RgbImage paint(int width, int height, const std::vector<Paint>& paints) {
+core::Image paint(int width, int height, const std::vector<Paint>& paints) {
   constexpr int kSamples = 4;
-  core::RgbImage img(width, height);
+  core::Image img(width, height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       int covered = 0, r = 0, g = 0, b = 0;
@@ -78,44 +79,17 @@ core::RgbImage paint(int width, int height, const std::vector<Paint>& paints) {
           if (!top) continue;
           ++covered, r += top->colour.r, g += top->colour.g, b += top->colour.b;
         }
-      if (2 * covered < kSamples * kSamples) continue;
-      core::Rgb c{uint8_t(r / covered), uint8_t(g / covered), uint8_t(b / covered)};
-      if (c == core::Rgb{}) c = {1, 1, 1};  // black that shows
-      img.pixels[size_t(y) * width + x] = c;
+      if (covered)
+        img.pixels[size_t(y) * width + x] =
+            core::pack(r / covered, g / covered, b / covered, 255 * covered / (kSamples * kSamples));
     }
   return img;
-}
-
-// A 24-bit bitmap file, bottom row first, rows padded to 4 bytes.
-std::string bmp_file(const core::RgbImage& img) {
-  const uint32_t row = (uint32_t(img.width) * 3 + 3) & ~3u, size = row * img.height;
-  BITMAPFILEHEADER file{.bfType = 0x4d42,
-                        .bfSize = uint32_t(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + size),
-                        .bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
-  BITMAPINFOHEADER info{.biSize = sizeof(BITMAPINFOHEADER),
-                        .biWidth = img.width,
-                        .biHeight = img.height,
-                        .biPlanes = 1,
-                        .biBitCount = 24,
-                        .biCompression = BI_RGB,
-                        .biSizeImage = size};
-  std::string out(reinterpret_cast<const char*>(&file), sizeof file);
-  out.append(reinterpret_cast<const char*>(&info), sizeof info);
-  for (int y = img.height - 1; y >= 0; --y) {
-    std::string line(row, '\0');
-    for (int x = 0; x < img.width; ++x) {
-      const core::Rgb c = img.at(x, y);
-      line[3 * x] = char(c.b), line[3 * x + 1] = char(c.g), line[3 * x + 2] = char(c.r);
-    }
-    out += line;
-  }
-  return out;
 }
 
 // The face of the starter's geometry header: a 161-pixel plate, a bezel, a dark dial and a mark
 // every 10 % from 0 at 135 degrees (lower left) clockwise over 270 degrees, where its
 // calibration marks put the needle.
-std::string starter_face() {
+core::Image starter_face() {
   constexpr double c = 80.5;
   const RoundBox plate{0.5, 0.5, 160, 160, 12};
   const Disc bezel{c, c, 68, 76}, dial{c, c, 0, 68};
@@ -130,15 +104,14 @@ std::string starter_face() {
                             {{34, 35, 38}, in_disc, &bezel},
                             {{24, 24, 26}, in_disc, &dial}};
   for (const Bar& t : ticks) paints.push_back({{238, 238, 232}, in_bar, &t});
-  return bmp_file(paint(161, 161, paints));
+  return paint(161, 161, paints);
 }
 
 // The needle: pointing right from its hub at (16, 6) of a 72 x 13 bitmap.
-std::string starter_needle() {
+core::Image starter_needle() {
   const Bar pointer{6.5, 6.5, 69.5, 6.5, 1.7};
   const Disc hub{16.5, 6.5, 0, 4.5};
-  return bmp_file(
-      paint(72, 13, {{{238, 238, 232}, in_bar, &pointer}, {{90, 90, 94}, in_disc, &hub}}));
+  return paint(72, 13, {{{238, 238, 232}, in_bar, &pointer}, {{90, 90, 94}, in_disc, &hub}});
 }
 
 // ---- The starter's text ---------------------------------------------------------------------
@@ -233,8 +206,9 @@ int new_gauge(const Options& o) {
                                                 {"@BENCH@", bench}}));
   }
   if (o.art == "images") {
-    write_file(dir / "images" / "face.bmp", starter_face());
-    write_file(dir / "images" / "needle.bmp", starter_needle());
+    fs::create_directories(dir / "images");
+    core::write_png((dir / "images" / "face.png").string(), starter_face());
+    core::write_png((dir / "images" / "needle.png").string(), starter_needle());
   }
   std::cout << "a starter gauge " << name << " in " << dir.string() << " (art: " << o.art
             << "); its README.md says how to build, check and view it\n";

@@ -3,9 +3,10 @@
 # (as ./build.sh lays out dist/kit/), then
 #   example  examples/airspeed copied to a temporary folder, built, checked and rendered to its
 #            golden picture;
-#   new      gaugebench new's starters (drawing code and image files) built and checked, one of
-#            them with callbacks on the C maths functions, and one with a callback declared
-#            without GAUGE_CALL, whose first compiler error says so.
+#   new      gaugebench new's starters (drawing code and image files) built and checked, an
+#            edited image file rebuilding its module, a starter with callbacks on the C maths
+#            functions, and one with a callback declared without GAUGE_CALL, whose first
+#            compiler error says so.
 # usage: kit_test.sh BUILD_DIR SOURCE_DIR example|new
 # To write the golden picture again after a change on purpose, run the example with
 # GAUGE_KIT_GOLDEN=write in the environment.
@@ -46,7 +47,7 @@ new)
   cd "$tmp"
   "$bench" new Starter_Code >/dev/null
   "$bench" new starter_images images --art images >/dev/null
-  [ -f images/images/face.bmp ] && [ ! -f images/artwork.cpp ] || fail "the image files starter"
+  [ -f images/images/face.png ] && [ ! -f images/artwork.cpp ] || fail "the image files starter"
   "$bench" new again Starter_Code 2>err.txt && fail "new wrote into a folder that has files"
   grep -q "not an empty folder" err.txt || { cat err.txt; fail "new's refusal"; }
   cp -r Starter_Code maths
@@ -55,6 +56,12 @@ new)
   done
   check_clean Starter_Code/build/gauges/Starter_Code.gau
   check_clean images/build/gauges/starter_images.gau
+  # An edited image file rebuilds its module: here the face replaced by a picture of the gauge.
+  "$bench" render images/build/gauges/starter_images.gau --set throttle1_position=16384 \
+    -o images/images/face.png
+  cp images/build/gauges/starter_images.gau before.gau
+  (cd images && cmake --build build >>build.log 2>&1) || { cat images/build.log; fail "rebuild"; }
+  cmp -s before.gau images/build/gauges/starter_images.gau && fail "an edited image did not rebuild"
 
   # The needle's callback through atan2, sin, cos, hypot, round and the framework's
   # needle_degrees, to the same value: the same picture, and only msvcrt.dll more imported.
