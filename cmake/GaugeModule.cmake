@@ -15,7 +15,8 @@
 #   image files of BITMAPS, each a dependency of the module) and the version resource: VERSION
 #   (default: the project's version, else 1.0), COMPANY, DESCRIPTION (default "NAME gauge
 #   module") and COPYRIGHT; COMPANY and COPYRIGHT default to GAUGE_COMPANY and GAUGE_COPYRIGHT
-#   and are left out when neither is given. TEST puts the module among the test suite's.
+#   and are left out when neither is given. A variables file NAME.vars in the folder goes beside
+#   the module. TEST puts the module among the test suite's.
 #
 # gauge_windows_build()
 #
@@ -174,6 +175,13 @@ function(gauge_module NAME)
   set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${GAUGE_MODULE_DIR})
   set_property(GLOBAL APPEND PROPERTY GAUGE_MODULE_TARGETS ${NAME})
   install(TARGETS ${NAME} RUNTIME DESTINATION gauges)
+  # The module's variables file, NAME.vars beside its CMakeLists.txt, goes beside the module,
+  # where the workbench reads it.
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${NAME}.vars)
+    configure_file(${CMAKE_CURRENT_SOURCE_DIR}/${NAME}.vars ${GAUGE_MODULE_DIR}/${NAME}.vars
+      COPYONLY)
+    install(FILES ${GAUGE_MODULE_DIR}/${NAME}.vars DESTINATION gauges)
+  endif()
 endfunction()
 
 # The Windows half of the tree: configured with the mingw-w64 toolchain and built after the

@@ -1,8 +1,8 @@
 #!/bin/sh
 # The gauge kit as an author uses it, from folders outside the tree: laid out from the build
 # (as ./build.sh lays out dist/kit/), then
-#   example  examples/airspeed copied to a temporary folder, built, checked and rendered to its
-#            golden picture;
+#   example  examples/airspeed copied to a temporary folder, built (its variables file beside
+#            the module), checked and rendered to its golden picture;
 #   new      gaugebench new's starters (drawing code and image files) built and checked, an
 #            edited image file rebuilding its module, a starter with callbacks on the C maths
 #            functions, and one with a callback declared without GAUGE_CALL, whose first
@@ -37,7 +37,10 @@ example)
   check_clean "$module"
   grep -q "imports KERNEL32.dll; version 1.0.0" "$tmp/check.txt" ||
     { cat "$tmp/check.txt"; fail "the module's imports or its version (the project's, 1.0.0)"; }
-  "$bench" render "$module" --set 1560=120 -o "$tmp/airspeed.png" 2>/dev/null
+  # Its variables file beside it names the token: no warning for it.
+  [ -f "${module%.gau}.vars" ] || fail "airspeed.vars is not beside the module"
+  "$bench" render "$module" --set airspeed=120 -o "$tmp/airspeed.png" 2>"$tmp/err.txt"
+  [ ! -s "$tmp/err.txt" ] || { cat "$tmp/err.txt"; fail "render warned"; }
   golden=$src/kit/tests/airspeed.png
   if [ "${GAUGE_KIT_GOLDEN:-}" = write ]; then cp "$tmp/airspeed.png" "$golden"; fi
   cmp -s "$tmp/airspeed.png" "$golden" ||
