@@ -206,7 +206,8 @@ std::string usage() {
   out += "  " + padded("help [COMMAND]", 34) + "this text, or the command's\n\noptions:\n";
   for (const auto& o : kOptions) out += option_line(o);
   return out +
-         "\nclick, drag and hold print the key events that the gauge sends, one per line.\n"
+         "\n-- ends the options: every word after it is an argument.\n"
+         "click, drag and hold print the key events that the gauge sends, one per line.\n"
          "exit status: 0 success, 1 faulty module or gauge, 2 usage error or bad input\n";
 }
 
