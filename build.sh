@@ -43,10 +43,11 @@ fi
 # The launcher keeps Wine ready for the next command; the build has none left.
 WINEPREFIX=$GAUGEBENCH_WINEPREFIX wineserver -k 2>/dev/null || true
 
-# The archive a user installs from: the modules, the panel file and the install note.
+# The archive a user installs from: the modules, the panel file, its background and the install
+# note.
 version=1.0
 (cd dist && cmake -E tar cf "ZB_Quen_panel-$version.zip" --format=zip --mtime=2004-01-01 \
-  gauges panel.cfg INSTALL.txt)
+  gauges panel.cfg ZB_Quen_panel.bmp INSTALL.txt)
 echo "built: $(ls dist/gauges | wc -l) modules in dist/gauges, dist/gaugebench(.exe), dist/panel.cfg,"
 echo "       previews, animations and the modules' check in dist/preview,"
 echo "       dist/ZB_Quen_panel-$version.zip"

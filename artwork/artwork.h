@@ -56,6 +56,10 @@ inline constexpr Colour slot = rgb8(9, 9, 10);          // openings, slots, deep
 inline constexpr Colour amber = rgb8(255, 170, 20);
 inline constexpr Colour red = rgb8(225, 40, 30);
 inline constexpr Colour green = rgb8(60, 210, 80);
+// Markings in colour on faces that are dimmed at night: light enough that, dimmed, they still
+// read beside the white ones and keep their hue.
+inline constexpr Colour luminous_green = rgb8(100, 240, 120);
+inline constexpr Colour luminous_amber = rgb8(255, 190, 60);
 // Key colours that survive quantisation exactly and are used by no other pixel.
 inline constexpr Colour key_show = rgb8(1, 1, 1);  // sprite masks: the sprite shows here
 }  // namespace colour

@@ -32,24 +32,15 @@ std::vector<std::string> lines_of(const std::string& text) {
   return out;
 }
 
-// The product's panel file in a folder of the test's own, with the modules it names.
+// The product's panel file in a folder of the test's own, with its background and the modules
+// it names.
 struct PanelCopy {
   std::string dir, path, original;
 
   explicit PanelCopy(const std::string& name) {
-    dir = test::build_dir() + "\\tests\\layout-" + name;
-    CreateDirectoryA(dir.c_str(), nullptr);
-    CreateDirectoryA((dir + "\\gauges").c_str(), nullptr);
-    path = dir + "\\panel.cfg";
-    original = read(PRODUCT_PANEL_FILE);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << original;
-    for (const char* beside : {".bak", ".bak2", ".recovery"}) DeleteFileA((path + beside).c_str());
-    core::PanelConfig config = core::parse_panel_config(original, "panel.cfg");
-    for (const auto& g : config.windows[0].gauges) {
-      std::string to = dir + "\\gauges\\" + g.module + ".gau";
-      if (!CopyFileA(test::gauge_path(g.module).c_str(), to.c_str(), FALSE))
-        ADD_FAILURE() << "cannot copy " << test::gauge_path(g.module) << " to " << to;
-    }
+    path = test::product_panel_copy("layout-" + name);
+    dir = path.substr(0, path.find_last_of('\\'));
+    original = read(path);
   }
   view::Setup setup() const {
     view::Setup s;
@@ -117,23 +108,23 @@ TEST(Layout, AMoveAResizeAndANudgeChangeTheirCoordinatesAndTheSaveOnlyTheirLines
   ASSERT_NE(live.window->layout(), nullptr);
   std::map<std::string, Place> before;
   for (const auto& i : live.session->panel().items()) before[i.line.key] = place_of(i);
-  ASSERT_EQ(before["gauge05"], (Place{814, 170, 206, 221}));  // the flaps indicator
-  ASSERT_EQ(before["gauge07"], (Place{228, 244, 280, 403}));  // the throttle
+  ASSERT_EQ(before["gauge05"], (Place{762, 180, 256, 274}));  // the flaps indicator
+  ASSERT_EQ(before["gauge07"], (Place{273, 285, 258, 371}));  // the throttle
 
-  // The flaps indicator dragged 40 left and 15 down: its bottom lines up with the top of the
-  // exhaust gas gauge below it (2 pixels away), its left edge meets no edge.
-  live.drag(917, 280, 877, 295);
-  EXPECT_EQ(place_of(live.item("gauge05")), (Place{774, 183, 206, 221}));
-  // The throttle selected, then its bottom-right corner dragged 20 right: its own proportions
+  // The flaps indicator dragged 40 left and 15 down: its left edge lines up with the RMI's above
+  // it (3 pixels away), its top with the autopilot's (1 pixel away).
+  live.drag(890, 300, 850, 315);
+  EXPECT_EQ(place_of(live.item("gauge05")), (Place{719, 196, 256, 274}));
+  // The throttle selected, then its bottom-right corner dragged 20 left: its own proportions
   // (303 x 436) give the height.
-  live.mouse(WM_LBUTTONDOWN, 368, 445);
-  live.mouse(WM_LBUTTONUP, 368, 445);
-  live.drag(507, 646, 527, 646);
-  EXPECT_EQ(place_of(live.item("gauge07")), (Place{228, 244, 300, 432}));
+  live.mouse(WM_LBUTTONDOWN, 400, 520);
+  live.mouse(WM_LBUTTONUP, 400, 520);
+  live.drag(530, 655, 510, 655);
+  EXPECT_EQ(place_of(live.item("gauge07")), (Place{273, 285, 238, 342}));
   // Nudged up twice.
   live.key(VK_UP);
   live.key(VK_UP);
-  EXPECT_EQ(place_of(live.item("gauge07")), (Place{228, 242, 300, 432}));
+  EXPECT_EQ(place_of(live.item("gauge07")), (Place{273, 283, 238, 342}));
   for (const auto& i : live.session->panel().items())
     if (i.line.key != "gauge05" && i.line.key != "gauge07") {
       EXPECT_EQ(place_of(i), before[i.line.key]) << i.line.key;
@@ -150,8 +141,8 @@ TEST(Layout, AMoveAResizeAndANudgeChangeTheirCoordinatesAndTheSaveOnlyTheirLines
   for (size_t i = 0; i < was.size(); ++i)
     if (was[i] != now[i]) changed.push_back(now[i]);
   EXPECT_EQ(changed, (std::vector<std::string>{
-                         "gauge05=ZB_Quen_FlapsInd!ZB_Quen_FlapsInd, 774, 183, 206, 221",
-                         "gauge07=ZB_Quen_Throt!ZB_Quen_Throt, 228, 242, 300, 432"}));
+                         "gauge05=ZB_Quen_FlapsInd!ZB_Quen_FlapsInd, 719, 196, 256, 274",
+                         "gauge07=ZB_Quen_Throt!ZB_Quen_Throt, 273, 283, 238, 342"}));
   EXPECT_EQ(read(copy.path + ".bak"), copy.original);
 
   // Every edit undone: the gauges back in place, and saved, the file as it was to the byte.
@@ -161,7 +152,7 @@ TEST(Layout, AMoveAResizeAndANudgeChangeTheirCoordinatesAndTheSaveOnlyTheirLines
   live.window->save();
   EXPECT_EQ(read(copy.path), copy.original);
   live.window->redo();
-  EXPECT_EQ(place_of(live.item("gauge05")), (Place{774, 183, 206, 221}));
+  EXPECT_EQ(place_of(live.item("gauge05")), (Place{719, 196, 256, 274}));
 }
 
 TEST(Layout, DeleteRemovesTheLineAndAFileThatCannotBeReplacedLosesNothing) {
@@ -250,27 +241,27 @@ TEST(Layout, AFileChangedByAnotherProgramIsWrittenOverOnlyWhenTheUserSaysSo) {
   answer = IDYES;
   live.window->save();
   EXPECT_FALSE(live.window->unsaved());
-  EXPECT_NE(read(copy.path).find("ZB_Quen_Throt!ZB_Quen_Throt, 228, 243, 280, 403"),
+  EXPECT_NE(read(copy.path).find("ZB_Quen_Throt!ZB_Quen_Throt, 273, 284, 258, 371"),
             std::string::npos);
   EXPECT_EQ(read(copy.path + ".bak"), theirs);
 
   // Read again: the file as the other program left it, the edits dropped.
   live.key(VK_UP);
-  const std::string moved = replaced(read(copy.path), "228, 243, 280, 403", "300, 250, 280, 403");
+  const std::string moved = replaced(read(copy.path), "273, 284, 258, 371", "300, 250, 258, 371");
   std::ofstream(copy.path, std::ios::binary | std::ios::trunc) << moved;
   answer = IDNO;
   live.window->save();
   EXPECT_EQ(asked.size(), 3u);
   EXPECT_EQ(read(copy.path), moved);
   EXPECT_FALSE(live.window->unsaved());
-  EXPECT_EQ(place_of(live.item("gauge07")), (Place{300, 250, 280, 403}));
+  EXPECT_EQ(place_of(live.item("gauge07")), (Place{300, 250, 258, 371}));
   for (const auto& p : live.session->problems()) ADD_FAILURE() << p;  // every gauge runs again
   // And edited from there on.
   ASSERT_TRUE(live.window->layout()->select("gauge07"));
   live.key(VK_LEFT);
   live.window->save();
   EXPECT_EQ(asked.size(), 3u);
-  EXPECT_NE(read(copy.path).find("ZB_Quen_Throt!ZB_Quen_Throt, 299, 250, 280, 403"),
+  EXPECT_NE(read(copy.path).find("ZB_Quen_Throt!ZB_Quen_Throt, 299, 250, 258, 371"),
             std::string::npos);
 }
 
@@ -289,16 +280,16 @@ TEST(Layout, EditsNotSavedComeBackInTheNextWindow) {
     live.key(VK_DELETE);
     left = read(recovery);
     EXPECT_EQ(left, replaced(copy.original,
-                             "gauge07=ZB_Quen_Throt!ZB_Quen_Throt, 228, 244, 280, 403\n", ""));
+                             "gauge07=ZB_Quen_Throt!ZB_Quen_Throt, 273, 285, 258, 371\n", ""));
     live.window->undo();
-    EXPECT_NE(read(recovery).find("Throt, 228, 243, 280, 403"), std::string::npos);
+    EXPECT_NE(read(recovery).find("Throt, 273, 284, 258, 371"), std::string::npos);
     live.window->undo();
     EXPECT_FALSE(test::exists(recovery));  // nothing left unsaved
     live.window->redo();
   }
   EXPECT_FALSE(test::exists(recovery));  // a window that ends well takes it away
   std::ofstream(recovery, std::ios::binary | std::ios::trunc)
-      << replaced(copy.original, "228, 244, 280, 403", "228, 243, 280, 403");
+      << replaced(copy.original, "273, 285, 258, 371", "273, 284, 258, 371");
 
   {  // Thrown away.
     Live live(copy);
@@ -308,7 +299,7 @@ TEST(Layout, EditsNotSavedComeBackInTheNextWindow) {
     EXPECT_FALSE(live.window->unsaved());
   }
   std::ofstream(recovery, std::ios::binary | std::ios::trunc)
-      << replaced(copy.original, "228, 244, 280, 403", "228, 243, 280, 403");
+      << replaced(copy.original, "273, 285, 258, 371", "273, 284, 258, 371");
   Live live(copy);
   std::string asked;
   live.window->ask = [&](const std::string& text, UINT) {
@@ -319,14 +310,14 @@ TEST(Layout, EditsNotSavedComeBackInTheNextWindow) {
   EXPECT_NE(asked.find("panel.cfg.recovery"), std::string::npos) << asked;
   ASSERT_NE(live.window->layout(), nullptr);
   EXPECT_TRUE(live.window->unsaved());
-  EXPECT_EQ(place_of(live.item("gauge07")), (Place{228, 243, 280, 403}));
+  EXPECT_EQ(place_of(live.item("gauge07")), (Place{273, 284, 258, 371}));
   EXPECT_EQ(read(copy.path), copy.original);
   live.window->save();
-  EXPECT_EQ(read(copy.path), replaced(copy.original, "228, 244, 280, 403", "228, 243, 280, 403"));
+  EXPECT_EQ(read(copy.path), replaced(copy.original, "273, 285, 258, 371", "273, 284, 258, 371"));
   EXPECT_FALSE(test::exists(recovery));
   // Taken back by undo, as an edit.
   live.window->undo();
-  EXPECT_EQ(place_of(live.item("gauge07")), (Place{228, 244, 280, 403}));
+  EXPECT_EQ(place_of(live.item("gauge07")), (Place{273, 285, 258, 371}));
 }
 
 TEST(Recording, ASessionPlayedBackSendsTheSameKeyEventsAtTheSameTimes) {
@@ -344,18 +335,29 @@ TEST(Recording, ASessionPlayedBackSendsTheSameKeyEventsAtTheSameTimes) {
     auto frames = [&](int n) {
       for (int i = 0; i < n; ++i) live.window->step();
     };
+    // A gauge's own pixel (x, y) on the panel.
+    auto on_panel = [&](size_t item, int x, int y) {
+      const host::PanelItem& i = live.session->panel().items()[item];
+      return POINT{i.rect.x + x * i.rect.width / i.natural_width,
+                   i.rect.y + y * i.rect.height / i.natural_height};
+    };
     // Throttle lever 1 dragged down and up again, in moves of the pointer between frames.
-    live.mouse(WM_LBUTTONDOWN, 302, 426);
+    ASSERT_EQ(live.session->panel().items()[7].line.module, "ZB_Quen_Throt");
+    const POINT lever = on_panel(7, 80, 197), lower = on_panel(7, 80, 169),
+                lowest = on_panel(7, 80, 147), up = on_panel(7, 80, 115), top = on_panel(7, 80, 61);
+    live.mouse(WM_LBUTTONDOWN, lever.x, lever.y);
     frames(1);
-    live.mouse(WM_MOUSEMOVE, 302, 400);
-    live.mouse(WM_MOUSEMOVE, 302, 380);
+    live.mouse(WM_MOUSEMOVE, lower.x, lower.y);
+    live.mouse(WM_MOUSEMOVE, lowest.x, lowest.y);
     frames(2);
-    live.mouse(WM_MOUSEMOVE, 302, 350);
-    live.mouse(WM_LBUTTONUP, 302, 350);
+    live.mouse(WM_MOUSEMOVE, up.x, up.y);
+    live.mouse(WM_LBUTTONUP, up.x, up.y);
     frames(2);
     // The autopilot's heading button clicked.
-    live.mouse(WM_LBUTTONDOWN, 68, 343);
-    live.mouse(WM_LBUTTONUP, 68, 343);
+    ASSERT_EQ(live.session->panel().items()[6].line.module, "ZB_Quen_APv2");
+    const POINT heading = on_panel(6, 54, 53);
+    live.mouse(WM_LBUTTONDOWN, heading.x, heading.y);
+    live.mouse(WM_LBUTTONUP, heading.x, heading.y);
     frames(2);
     // An RMI knob held for a third of a second: it repeats.
     host::PanelItem& rmi = live.session->panel().items()[3];
@@ -373,10 +375,10 @@ TEST(Recording, ASessionPlayedBackSendsTheSameKeyEventsAtTheSameTimes) {
     // A variable set from the window, and the throttle dragged again from where R left it.
     live.session->set_variable(*core::parse_variable("throttle3_position"), 9000);
     frames(1);
-    live.mouse(WM_LBUTTONDOWN, 302, 426);
-    live.mouse(WM_MOUSEMOVE, 302, 300);
+    live.mouse(WM_LBUTTONDOWN, lever.x, lever.y);
+    live.mouse(WM_MOUSEMOVE, top.x, top.y);
     frames(2);
-    live.mouse(WM_LBUTTONUP, 302, 300);
+    live.mouse(WM_LBUTTONUP, top.x, top.y);
     frames(3);
     EXPECT_EQ(live.window->stop_recording(), "");
     live_events = transcript(bench, from, start);

@@ -2,10 +2,16 @@
 // reported by line, the mouse reaching the gauge under it at the gauge's own pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <tuple>
 
 #include "host/core/compose.h"
+#include "host/core/dib.h"
+#include "host/core/panel_config.h"
+#include "host/core/text.h"
 #include "host/win32/panel.h"
 #include "tests/support.h"
 
@@ -390,6 +396,64 @@ TEST(PlayCommand, TellsTheScenarioLineOfItsTargetsErrorsAndWritesOutPngAndTxt) {
     EXPECT_NE(read_file(out + ".png").find("acTL"), std::string::npos);  // not played.png.png
     EXPECT_NE(read_file(out + ".txt").find("value 10000"), std::string::npos);
   }
+}
+
+// The product's panel, as dist/ lays it out: its background is its own bitmap, exactly the canvas
+// that size_mm gives and with no pure black (which would show through), and every gauge is drawn
+// between 85 % and 115 % of its own size, each way, so that it stays sharp.
+TEST(ProductPanel, HasItsOwnBackgroundAndDrawsEveryGaugeNearItsOwnSize) {
+  test::make_sound_present(false);
+  const std::string path = test::product_panel_copy("product-panel");
+  const std::string dir = path.substr(0, path.find_last_of('\\'));
+  const core::PanelConfig config =
+      core::parse_panel_config(core::read_file(path).value_or(""), path);
+  ASSERT_EQ(config.windows.size(), 1u);
+  const core::PanelWindow& window = config.windows[0];
+  ASSERT_FALSE(window.background.empty());
+  const std::string bytes = core::read_file(dir + "\\" + window.background).value_or("");
+  ASSERT_GT(bytes.size(), 14u);
+  const core::DibResult dib =
+      core::decode_dib({reinterpret_cast<const uint8_t*>(bytes.data()) + 14, bytes.size() - 14});
+  ASSERT_TRUE(dib) << dib.error;
+  EXPECT_EQ((std::tuple(dib.image.width, dib.image.height)),
+            std::tuple(window.width.value_or(0), window.height.value_or(0)));
+  EXPECT_EQ(std::count(dib.image.pixels.begin(), dib.image.pixels.end(), core::Rgb{0, 0, 0}), 0);
+
+  host::Workbench bench;
+  bench.variables.load_cruise();
+  host::Panel panel(bench, window, path, dir, dir + "\\gauges");
+  EXPECT_TRUE(panel.problems().empty()) << panel.problems()[0];
+  EXPECT_TRUE(panel.warnings().empty()) << panel.warnings()[0];
+  ASSERT_EQ(panel.items().size(), 11u);
+  for (const host::PanelItem& i : panel.items()) {
+    SCOPED_TRACE(i.line.key);
+    ASSERT_NE(i.instance, nullptr) << i.problem;
+    for (double part :
+         {double(i.rect.width) / i.natural_width, double(i.rect.height) / i.natural_height}) {
+      EXPECT_GE(part, 0.85);
+      EXPECT_LE(part, 1.15);
+    }
+    EXPECT_GE(i.rect.x, 0);
+    EXPECT_GE(i.rect.y, 0);
+    EXPECT_LE(i.rect.x + i.rect.width, panel.width());
+    EXPECT_LE(i.rect.y + i.rect.height, panel.height());
+  }
+}
+
+// README's picture of the whole panel is what the build draws now: `gaugebench panel` on the
+// product's panel file, byte for byte. After a change to the artwork or the panel file, draw it
+// again with   dist/gaugebench panel dist/panel.cfg -o docs/images/panel.png
+TEST(ProductPanel, ReadmesPictureIsWhatTheBuildDraws) {
+  const std::string path = test::product_panel_copy("readme-panel");
+  const std::string out = path.substr(0, path.find_last_of('\\')) + "\\panel.png";
+  const test::Outcome run = test::gaugebench("panel \"" + path + "\" -o \"" + out + "\"");
+  ASSERT_EQ(run.status, 0u) << run.output;
+  const std::optional<std::string> drawn = core::read_file(out),
+                                   readme = core::read_file(README_PANEL_PICTURE);
+  ASSERT_TRUE(drawn && readme);
+  EXPECT_TRUE(*drawn == *readme) << README_PANEL_PICTURE
+                                 << " is not the panel the build draws: draw it again with "
+                                    "dist/gaugebench panel dist/panel.cfg -o docs/images/panel.png";
 }
 
 // The panel file of tests/panels in a folder of its own, with its bitmaps (the main panel's

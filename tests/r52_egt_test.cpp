@@ -81,14 +81,19 @@ TEST_F(Egt, NeedleIsDimmedAtNight) {
 }
 
 // Cold, the needle rests on the 0 mark: there and up to 1 it hides neither the 0 figure nor the
-// unit. Each box holds its white ink and no ink lies on its border, so it frames the whole
-// figure; a NaN draws no needle, so the pixels that change are the needle's.
-TEST_F(Egt, NeedleFromZeroToOneLeavesTheZeroFigureAndTheUnitClear) {
+// unit; at cruise it rests on the 6 mark and hides no part of the 6. Each box holds its white
+// ink and no ink lies on its border, so it frames the whole figure; a NaN draws no needle, so
+// the pixels that change are the needle's.
+TEST_F(Egt, NeedleLeavesTheFiguresAndTheUnitClear) {
   struct Box {
     const char* what;
     int x0, y0, x1, y1;  // inclusive
+    std::vector<double> readings;
   };
-  const Box boxes[] = {{"0 figure", 113, 155, 121, 166}, {"unit", 129, 134, 177, 143}};
+  const std::vector<double> cold = {0.0, 0.25, 0.5, 0.75, 1.0};
+  const Box boxes[] = {{"0 figure", 89, 170, 98, 181, cold},
+                       {"unit", 129, 134, 177, 143, cold},
+                       {"6 figure", 50, 75, 58, 86, {5.5, 5.75, 6.0, 6.25, 6.5}}};
   bench.start(*g);
   auto render = [&](double rankine) {
     bench.variables.set(567, rankine);
@@ -104,18 +109,17 @@ TEST_F(Egt, NeedleFromZeroToOneLeavesTheZeroFigureAndTheUnitClear) {
         (x == b.x0 || x == b.x1 || y == b.y0 || y == b.y1 ? border : inside) += ink(x, y);
     EXPECT_GT(inside, 15);
     EXPECT_EQ(border, 0);
-  }
-  for (double reading : {0.0, 0.25, 0.5, 0.75, 1.0}) {
-    const core::Image img = render(492 + reading * 180);
-    int needle = 0;
-    for (int y = 0; y < img.height; ++y)
-      for (int x = 0; x < img.width; ++x) needle += img.at(x, y) != none.at(x, y);
-    ASSERT_GT(needle, 300) << reading;
-    for (const Box& b : boxes)
+    for (double reading : b.readings) {
+      const core::Image img = render(492 + reading * 180);
+      int needle = 0;
+      for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) needle += img.at(x, y) != none.at(x, y);
+      ASSERT_GT(needle, 300) << reading;
       for (int y = b.y0; y <= b.y1; ++y)
         for (int x = b.x0; x <= b.x1; ++x)
           ASSERT_EQ(img.at(x, y), none.at(x, y))
               << "at " << reading << " the needle covers the " << b.what << " at " << x << "," << y;
+    }
   }
 }
 

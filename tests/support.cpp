@@ -4,6 +4,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "host/core/panel_config.h"
+#include "host/core/text.h"
 
 namespace test {
 
@@ -245,6 +250,29 @@ std::vector<uint8_t> writable_memory(const host::Module& module) {
       bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(s.begin),
                    reinterpret_cast<const uint8_t*>(s.end));
   return bytes;
+}
+
+std::string product_panel_copy(const std::string& name) {
+  const std::string dir = build_dir() + "\\tests\\" + name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir + "\\gauges");
+  auto copy = [](const std::string& from, const std::string& to) {
+    const std::optional<std::string> bytes = core::read_file(from);
+    if (!bytes) ADD_FAILURE() << "cannot read " << from;
+    std::ofstream(to, std::ios::binary | std::ios::trunc) << bytes.value_or("");
+  };
+  const std::string panel = dir + "\\panel.cfg";
+  copy(PRODUCT_PANEL_FILE, panel);
+  const core::PanelConfig config =
+      core::parse_panel_config(core::read_file(panel).value_or(""), panel);
+  for (const core::PanelWindow& window : config.windows) {
+    if (!window.background.empty())
+      copy(std::string(PRODUCT_PANEL_BACKGROUND_DIR) + "/" + window.background,
+           dir + "\\" + window.background);
+    for (const auto& g : window.gauges)
+      copy(gauge_path(g.module), dir + "\\gauges\\" + g.module + ".gau");
+  }
+  return panel;
 }
 
 }  // namespace test

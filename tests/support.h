@@ -153,6 +153,11 @@ struct Outcome {
 // hold it open for ever. A program still running after `timeout_ms` is killed.
 Outcome run_program(const std::string& program, const std::string& arguments,
                     DWORD timeout_ms = 60000);
+// The product's panel file (package/panel.cfg) in a fresh folder build_dir()\tests\NAME of
+// its own, with its background bitmap beside it and, in gauges\ there, the modules it names:
+// the layout of dist/. Returns the panel file's path.
+std::string product_panel_copy(const std::string& name);
+
 // The build tree's gaugebench.exe.
 Outcome gaugebench(const std::string& arguments, DWORD timeout_ms = 60000);
 

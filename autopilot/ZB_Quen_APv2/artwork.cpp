@@ -207,7 +207,7 @@ void draw_lamp(cairo_t* cr) {
 
 // ---- Face -------------------------------------------------------------------------------
 constexpr double kFaceC = kFaceSize / 2.0;
-constexpr double kFaceRadius = kFaceC - 0.5;
+constexpr double kFaceRadius = kFaceC - 2.5;  // clear of the bitmap's edges, its rim whole
 constexpr double kLabelSize = 9;
 constexpr double kLabelGap = 4;  // from a label's centre line to the top of its pictures
 constexpr art::Colour kPlate = art::rgb8(70, 72, 76);  // a shade lighter than the panel
@@ -225,7 +225,7 @@ void draw_face(cairo_t* cr) {
   cairo_stroke(cr);
 
   for (double a : {45.0, 135.0, 225.0, 315.0}) {
-    const double r = kFaceRadius - 13, t = a * kPi / 180;
+    const double r = kFaceRadius - 11, t = a * kPi / 180;
     art::screw(cr, kFaceC + r * std::cos(t), kFaceC + r * std::sin(t), 4.5, a + 30);
   }
 

@@ -20,7 +20,9 @@ constexpr double kCx = kPivot.x + 0.5, kCy = kPivot.y + 0.5;
 // The screen direction of dial reading k (0 to 50), clockwise from the 0 mark to the 50 mark.
 double reading_angle(double k) { return art::needle_direction(kMarks, kPivot, kFull * k / 50); }
 
-constexpr double kBezelOuter = 149, kBezelInner = 135;
+// The bezel's rim stays clear of the bitmap's edges, whole all round.
+constexpr double kBezelOuter = 147, kBezelInner = 135;
+static_assert(kCy + kBezelOuter < kFaceSize - 1.5 && kCx - kBezelOuter > 1.5);
 constexpr double kTickOuter = 130;
 
 void draw_face(cairo_t* cr) {

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "engine_fuel/ZB_Quen_FuelValves/fuel_valves.h"
 
@@ -43,6 +44,8 @@ static_assert(kBarLeft < kValves[0].x && kBarRight > kValves[3].x + kHandleWidth
 static_assert(kLegendBottom < kFaceHeight && kLegendTop > kSocketY + 17);
 
 constexpr art::Colour kBar = art::rgb8(40, 42, 45);
+// The two states' colours, on the handles (lit at night) and, lighter, in the legend (dimmed).
+constexpr art::Colour kOpenColour = art::colour::green, kShutColour = art::colour::amber;
 constexpr art::Colour kBracket = art::rgb8(92, 95, 100);
 
 void bracket(cairo_t* cr, double x, double w) {
@@ -84,8 +87,8 @@ void legend(cairo_t* cr) {
     art::text(cr, socket_x(i), kLegendY + 0.5, std::to_string(i + 1), 13, art::Font::SansBold);
   constexpr double size = 8.5, gap = 5;
   for (auto [x, upper, lower, c] :
-       {std::tuple{kLegendLeft + 16, "PUSH", "OPEN", art::colour::green},
-        std::tuple{kLegendRight - 16, "PULL", "SHUT", art::colour::amber}}) {
+       {std::tuple{kLegendLeft + 16, "PUSH", "OPEN", art::colour::luminous_green},
+        std::tuple{kLegendRight - 16, "PULL", "SHUT", art::colour::luminous_amber}}) {
     art::text(cr, x, kLegendY - gap, upper, size, art::Font::CondensedBold);
     art::text(cr, x, kLegendY + gap, lower, size, art::Font::CondensedBold, art::Align::Centre, c);
   }
@@ -113,8 +116,9 @@ void draw_face(cairo_t* cr) {
 }
 
 // A grey handle, rounded at both ends, centred in its frame: round in section (lit from the
-// left), with grip grooves across its middle and a dark outline.
-void handle(cairo_t* cr, double w, double h) {
+// left), with grip grooves above and below a coloured band across its middle that tells the
+// valve's state at a glance, in the legend's colours, and a dark outline.
+void handle(cairo_t* cr, double w, double h, art::Colour band) {
   const double x = kFrameCentreX - w / 2, y = kFrameCentreY - h / 2, r = w / 2 - 1;
   cairo_pattern_t* body = cairo_pattern_create_linear(x, 0, x + w, 0);
   cairo_pattern_add_color_stop_rgb(body, 0.0, 0.38, 0.39, 0.40);
@@ -135,24 +139,35 @@ void handle(cairo_t* cr, double w, double h) {
   cairo_fill(cr);
   cairo_pattern_destroy(ends);
 
-  for (int k = -2; k <= 2; ++k) {
+  for (int k : {-3, -2, 2, 3}) {
     const double gy = kFrameCentreY + k * h / 14;
     art::line(cr, x + 4, gy, x + w - 4, gy, 1.2, art::rgb8(70, 72, 75));
     art::line(cr, x + 4, gy + 1.1, x + w - 4, gy + 1.1, 0.8, art::rgb8(190, 191, 192));
   }
+  // The band, round in section like the body.
+  const double bh = h / 5, by = kFrameCentreY - bh / 2;
+  cairo_pattern_t* paint = cairo_pattern_create_linear(x, 0, x + w, 0);
+  for (auto [at, f] : {std::pair{0.0, 0.55}, {0.3, 1.15}, {0.6, 1.0}, {1.0, 0.5}}) {
+    const art::Colour c = art::shade(band, f);
+    cairo_pattern_add_color_stop_rgb(paint, at, c.r, c.g, c.b);
+  }
+  cairo_rectangle(cr, x + 1, by, w - 2, bh);
+  cairo_set_source(cr, paint);
+  cairo_fill(cr);
+  cairo_pattern_destroy(paint);
   art::rounded_rect(cr, x + 0.5, y + 0.5, w - 1, h - 1, r - 0.5);
   art::set(cr, art::rgb8(34, 35, 37));
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
 }
 
-// Picture 1 is picture 0 drawn smaller about the frame's centre.
-void draw_handle_out(cairo_t* cr) { handle(cr, kOutWidth, kOutHeight); }
+// Picture 1 is picture 0 drawn smaller about the frame's centre, its band green.
+void draw_handle_out(cairo_t* cr) { handle(cr, kOutWidth, kOutHeight, kShutColour); }
 void draw_handle_home(cairo_t* cr) {
   cairo_translate(cr, kFrameCentreX, kFrameCentreY);
   cairo_scale(cr, kHomeWidth / kOutWidth, kHomeHeight / kOutHeight);
   cairo_translate(cr, -kFrameCentreX, -kFrameCentreY);
-  handle(cr, kOutWidth, kOutHeight);
+  handle(cr, kOutWidth, kOutHeight, kOpenColour);
 }
 
 #define HANDLE_PICTURES(valve, n)                                                          \

@@ -23,8 +23,11 @@ constexpr double kCentre = kFaceSize / 2.0;
 double reading_angle(double k) { return art::needle_direction(kMarks, kPivot, k); }
 
 constexpr double kBezelOuter = 99, kBezelInner = 88;
-constexpr double kTickOuter = 97;
-constexpr double kZeroFigureAside = 9;  // degrees before the 0 mark
+// The marks end just beyond the needle's tip, and the figures stand outside them, on their
+// marks' radii: the needle reaches every mark and covers no figure at any reading.
+constexpr double kTickOuter = 87, kLongInner = 71, kShortInner = 78, kFigureRadius = 96.5;
+constexpr double kNeedleTip = kNeedleWidth - 1.0 - kNeedlePivot.x - 0.5;
+static_assert(kNeedleTip > kLongInner + 8 && kNeedleTip < kTickOuter - 1);
 
 void draw_face(cairo_t* cr) {
   art::bezel(cr, kCentre, kCentre, kBezelOuter, kBezelInner);
@@ -52,16 +55,13 @@ void draw_face(cairo_t* cr) {
   cairo_stroke(cr);
   for (int k = 0; k <= 20; ++k) {
     const bool major = k % 2 == 0;
-    art::radial_tick(cr, kPx, kPy, reading_angle(k / 2.0), major ? 81 : 89, kTickOuter,
-                     major ? 2.6 : 1.4);
+    art::radial_tick(cr, kPx, kPy, reading_angle(k / 2.0), major ? kLongInner : kShortInner,
+                     kTickOuter, major ? 2.6 : 1.6);
   }
-  // The figures stand inside the marks, on their radii, but for the 0: the needle rests on the
-  // 0 mark with the engine cold and would hide a figure there, so the 0 stands just past the
-  // start of the scale, clear of the needle.
   for (int k = 0; k <= 10; k += 2) {
-    const double a = (reading_angle(k) - (k == 0 ? kZeroFigureAside : 0)) * std::numbers::pi / 180;
-    const double r = 71;
-    art::text(cr, kPx + r * std::cos(a), kPy + r * std::sin(a), std::to_string(k), 14);
+    const double a = reading_angle(k) * std::numbers::pi / 180;
+    art::text(cr, kPx + kFigureRadius * std::cos(a), kPy + kFigureRadius * std::sin(a),
+              std::to_string(k), 14);
   }
 
   // Title and unit on the right, where neither the pointer (sweeping the left half) nor the
@@ -71,7 +71,8 @@ void draw_face(cairo_t* cr) {
 }
 
 // A white lance from the pivot to the tip, a counterweight arm behind the pivot with a round
-// end, and the hub cap.
+// end, and the hub cap. The needle is not lit at night: it is pure white, the most that the
+// dimming leaves readable.
 void draw_needle(cairo_t* cr) {
   constexpr double px = kNeedlePivot.x + 0.5, py = kNeedlePivot.y + 0.5;
   constexpr double tip = kNeedleWidth - 1.0;
@@ -82,9 +83,9 @@ void draw_needle(cairo_t* cr) {
   cairo_line_to(cr, tip - 12, py - 1.8);
   cairo_line_to(cr, px, py - 3);
   cairo_close_path(cr);
-  art::set(cr, art::colour::marking);
+  art::set(cr, art::rgb8(255, 255, 255));
   cairo_fill_preserve(cr);
-  art::set(cr, art::rgb8(120, 120, 116));
+  art::set(cr, art::rgb8(150, 150, 148));
   cairo_set_line_width(cr, 0.7);
   cairo_stroke(cr);
 

@@ -51,7 +51,7 @@ void scales(cairo_t* cr) {
     const double band_x = side > 0 ? outer + 2 : outer - 7;
     cairo_rectangle(cr, band_x, scale_y(kTakeOffFrom), 5,
                     scale_y(kTakeOffTo) - scale_y(kTakeOffFrom));
-    art::set(cr, art::colour::green);
+    art::set(cr, art::colour::luminous_green);
     cairo_fill(cr);
     for (int d = 0; d <= kLanding; d += 5) {
       const bool major = d % 10 == 0;

@@ -1,7 +1,8 @@
 // Artwork of the landing gear lights: the plate with its three red and three green lamps and
-// their labels, drawn once dark (the face and lamp picture 0), once with the red lamps lit and
-// once with the green lamps lit. All four pictures come from one drawing, so a lit lamp lies
-// exactly on its dark one.
+// their labels (the face), and the lamps alone, dark (picture 0), with the red lamps lit and with
+// the green lamps lit. The lamp pictures are drawn lit at night, so they hold nothing of the
+// plate, which is dimmed then like every case. All come from one drawing, so a lit lamp lies
+// exactly on its dark one, and the dark lamps on the face's.
 #include "artwork/artwork.h"
 
 #include <numbers>
@@ -25,13 +26,16 @@ constexpr Lens kRed{art::rgb8(70, 14, 12), art::rgb8(255, 52, 36)};
 constexpr Lens kGreen{art::rgb8(12, 52, 20), art::rgb8(70, 255, 96)};
 
 void lamp(cairo_t* cr, double x, double y, const Lens& lens, bool lit) {
-  // A knurled bezel ring round a domed lens.
+  // A knurled bezel ring round a domed lens; its outer edge in whole pixels, the same on the
+  // plate and on the transparent lamp pictures.
   cairo_pattern_t* rim = cairo_pattern_create_linear(x, y - kRim, x, y + kRim);
   cairo_pattern_add_color_stop_rgb(rim, 0, 0.58, 0.59, 0.61);
   cairo_pattern_add_color_stop_rgb(rim, 1, 0.10, 0.10, 0.11);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_arc(cr, x, y, kRim, 0, kFull);
   cairo_set_source(cr, rim);
   cairo_fill(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
   cairo_pattern_destroy(rim);
   cairo_arc(cr, x, y, kLens + 1.5, 0, kFull);
   art::set(cr, art::colour::slot);
@@ -68,27 +72,46 @@ void lamp(cairo_t* cr, double x, double y, const Lens& lens, bool lit) {
 enum class Lit { None, Red, Green };
 
 template <Lit L>
-void draw(cairo_t* cr) {
-  art::plate(cr, 1, 1, kSize - 2, kSize - 2, 12);
-  for (double x : {11.0, kSize - 11.0})
-    for (double y : {11.0, kSize - 11.0}) art::screw(cr, x, y, 3.5, x + y);
+void draw_lamps(cairo_t* cr) {
   for (double x : kLampX) {
     lamp(cr, x, kRedY, kRed, L == Lit::Red);
     lamp(cr, x, kGreenY, kGreen, L == Lit::Green);
   }
+}
+
+void draw_face(cairo_t* cr) {
+  art::plate(cr, 1, 1, kSize - 2, kSize - 2, 12);
+  for (double x : {11.0, kSize - 11.0})
+    for (double y : {11.0, kSize - 11.0}) art::screw(cr, x, y, 3.5, x + y);
+  draw_lamps<Lit::None>(cr);
   art::text(cr, kSize / 2.0, 68, "UNDERCARRIAGE", 11, art::Font::CondensedBold);
   art::text(cr, kSize / 2.0, 85, "DOWN", 10, art::Font::CondensedBold);
 }
 
 constexpr art::Bitmap kBitmaps[] = {
-    {.id = kFaceId, .name = "face", .width = kSize, .height = kSize, .draw = draw<Lit::None>},
-    {.id = kLampsId, .name = "dark", .width = kSize, .height = kSize, .draw = draw<Lit::None>},
-    {.id = kLampsId + 1, .name = "red", .width = kSize, .height = kSize, .draw = draw<Lit::Red>},
+    // In true colour, so that the dark lamps come out alike on the face and on picture 0.
+    {.id = kFaceId,
+     .name = "face",
+     .width = kSize,
+     .height = kSize,
+     .depth = art::Depth::Rgb24,
+     .draw = draw_face},
+    {.id = kLampsId,
+     .name = "dark",
+     .width = kSize,
+     .height = kSize,
+     .depth = art::Depth::Rgb24,
+     .draw = draw_lamps<Lit::None>},
+    {.id = kLampsId + 1,
+     .name = "red",
+     .width = kSize,
+     .height = kSize,
+     .draw = draw_lamps<Lit::Red>},
     {.id = kLampsId + 2,
      .name = "green",
      .width = kSize,
      .height = kSize,
-     .draw = draw<Lit::Green>},
+     .draw = draw_lamps<Lit::Green>},
 };
 
 }  // namespace

@@ -43,6 +43,7 @@ constexpr art::Colour kSingleBarColour = art::rgb8(250, 204, 60);  // the No. 1 
 // Both pointers' tails end this far behind the pivot, short of their heads, so that head
 // and tail are never mistaken for one another.
 constexpr double kTailReach = 40.5;
+constexpr double kDoubleTailReach = 28;
 
 void disc(cairo_t* cr, double x, double y, double r, art::Colour c) {
   cairo_arc(cr, x, y, r, 0, kFull);
@@ -94,11 +95,12 @@ void draw_face(cairo_t* cr) {
   // Index marks every 45 degrees on the ring, the lubber mark at the top.
   for (int k = 1; k < 8; ++k)
     art::radial_tick(cr, kCx, kCy, -90 + 45 * k, kWindowRadius + 1, kRingOuter - 1.5, 1.6);
+  // The lubber mark is not lit at night: pure white and broad, it reads dimmed.
   cairo_move_to(cr, kCx, kCy - kCardRadius - 0.5);
-  cairo_line_to(cr, kCx + 3.6, kCy - kRingOuter + 0.5);
-  cairo_line_to(cr, kCx - 3.6, kCy - kRingOuter + 0.5);
+  cairo_line_to(cr, kCx + 4.5, kCy - kRingOuter + 0.5);
+  cairo_line_to(cr, kCx - 4.5, kCy - kRingOuter + 0.5);
   cairo_close_path(cr);
-  art::set(cr, art::colour::marking);
+  art::set(cr, art::rgb8(255, 255, 255));
   cairo_fill(cr);
 
   knob(cr);
@@ -150,7 +152,20 @@ void draw_card_mask(cairo_t* cr) {
 
 // ---- Needles ------------------------------------------------------------------------------
 
-// The single bar: a narrow amber bar with an arrowhead, and a dark hub. Its edge is stroked in
+// The hub cap over the pivot that both pointers share: a domed dark disc, lit from the top left.
+// Each pointer carries it, so whichever lies on top caps the pivot.
+void hub_cap(cairo_t* cr, double px, double py) {
+  constexpr double r = 5.5;
+  cairo_pattern_t* p = cairo_pattern_create_radial(px - r / 3, py - r / 3, 0.3, px, py, r);
+  cairo_pattern_add_color_stop_rgb(p, 0, 0.62, 0.63, 0.65);
+  cairo_pattern_add_color_stop_rgb(p, 1, 0.12, 0.12, 0.13);
+  cairo_arc(cr, px, py, r, 0, kFull);
+  cairo_set_source(cr, p);
+  cairo_fill(cr);
+  cairo_pattern_destroy(p);
+}
+
+// The single bar: a narrow amber bar with an arrowhead, and the hub cap. Its edge is stroked in
 // its own colour, which carries the fine tip out to the mark; a dark outline there would show
 // as a black fringe where the pointer crosses the card's white marks.
 void draw_single_bar(cairo_t* cr) {
@@ -168,32 +183,31 @@ void draw_single_bar(cairo_t* cr) {
   cairo_fill_preserve(cr);
   cairo_set_line_width(cr, 0.8);
   cairo_stroke(cr);
-  disc(cr, px, py, 2.5, art::rgb8(44, 45, 48));
-  disc(cr, px, py, 1.1, art::rgb8(120, 122, 126));
+  hub_cap(cr, px, py);
 }
 
-// The double bar: two white bars that meet in an arrowhead at the tip and in a notched tail,
-// drawn as one shape with the gap between the bars cut out, and a ring round the pivot; like
-// the single bar, stroked in its own colour.
+// The double bar: two white bars from the hub that meet in a broad arrowhead at the tip, drawn
+// as one shape with the gap between the bars cut out; behind the hub a single short bar that
+// ends in a crossbar, so that at a glance the tail is nothing like the head. Like the single
+// bar, stroked in its own colour.
 void draw_double_bar(cairo_t* cr) {
   const double px = kDoubleBar.pivot.x + 0.5, py = kDoubleBar.pivot.y + 0.5;
-  const double tip = kDoubleBar.width - 0.5, head = tip - 12, tail = px - kTailReach;
+  const double tip = kDoubleBar.width - 0.5, head = tip - 12, tail = px - kDoubleTailReach;
   const double outer = 4.1, inner = 2.3;  // the bars' edges either side of the axis
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-  cairo_move_to(cr, tail, py - outer - 0.8);
+  cairo_move_to(cr, px, py - outer);
   cairo_line_to(cr, head, py - outer);
   cairo_line_to(cr, head, py - 5.8);
   cairo_line_to(cr, tip, py);
   cairo_line_to(cr, head, py + 5.8);
   cairo_line_to(cr, head, py + outer);
-  cairo_line_to(cr, tail, py + outer + 0.8);
-  cairo_line_to(cr, tail + 4, py);
+  cairo_line_to(cr, px, py + outer);
   cairo_close_path(cr);
-  cairo_move_to(cr, tail + 7, py - inner);
+  cairo_move_to(cr, px + 7, py - inner);
   cairo_line_to(cr, head, py - inner);
   cairo_line_to(cr, head + 3, py);
   cairo_line_to(cr, head, py + inner);
-  cairo_line_to(cr, tail + 7, py + inner);
+  cairo_line_to(cr, px + 7, py + inner);
   cairo_close_path(cr);
   art::set(cr, art::colour::marking);
   cairo_fill_preserve(cr);
@@ -201,10 +215,10 @@ void draw_double_bar(cairo_t* cr) {
   cairo_stroke(cr);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
 
-  cairo_arc(cr, px, py, 4.6, 0, kFull);
-  art::set(cr, art::colour::marking);
-  cairo_set_line_width(cr, 1.6);
-  cairo_stroke(cr);
+  cairo_rectangle(cr, tail, py - 1.4, px - tail, 2.8);
+  cairo_rectangle(cr, tail, py - 5.5, 3, 11);
+  cairo_fill(cr);
+  hub_cap(cr, px, py);
 }
 
 // The marker: a magenta triangle at the outer end, its tip towards the pivot, hard-edged so that
