@@ -13,6 +13,7 @@
 
 #include "host/core/events.h"
 #include "host/core/png.h"
+#include "host/win32/view/layout_mode.h"
 #include "host/win32/view/overlay.h"
 #include "host/win32/view/recorder.h"
 #include "host/win32/view/session.h"
@@ -819,6 +820,103 @@ TEST(View, TheCommandWritesAScreenshotOfTheWindow) {
   };
   EXPECT_GT(word(16), 303 + view::SidePanel::kWidth);
   EXPECT_GE(word(20), 436);
+}
+
+// A main window with a pop-up shown at the start and one hidden, as the view command builds
+// them from [Window Titles].
+view::Setup popup_setup() {
+  view::Setup setup = panel_setup();
+  const std::string text =
+      "[Window Titles]\nWindow00=Main\nWindow01=Radios\nWindow02=\xC3\x9C" "berkopf\n"
+      "[Window00]\nsize_mm=600,440\ngauge00=ZB_Quen_Throt!ZB_Quen_Throt, 0, 0\n"
+      "[Window01]\nsize_mm=120,120\nwindow_pos=0.5,0.25\nbackground_color=200,0,200\n"
+      "gauge00=kinds!kinds, 10, 10\n"
+      "[Window02]\nsize_mm=100,100\nvisible=0\nposition=8\ngauge00=kinds!kinds, 0, 0\n";
+  setup.config_name = setup.panel_dir + "\\popups.cfg";  // for the layout mode to read
+  std::ofstream(setup.config_name, std::ios::binary) << text;
+  core::PanelConfig config = core::parse_panel_config(text, setup.config_name);
+  setup.window = config.windows[config.order[0]];
+  for (size_t k = 1; k < config.built; ++k) setup.popups.push_back(config.windows[config.order[k]]);
+  return setup;
+}
+
+TEST(View, PopUpsShowOverTheMainWindowAndShiftDigitsAndTheWindowsMenuToggleThem) {
+  NEED_DISPLAY();
+  test::make_sound_present(false);
+  view::Session session(popup_setup());
+  view::Window window(session);
+  window.zoom(0);
+  ASSERT_EQ(session.window_count(), 3u);
+  EXPECT_EQ(session.stacking(), (std::vector<size_t>{0, 1}));  // the hidden one is not shown
+  // The pop-up at its window_pos of the screen (the main window's size): (300, 110).
+  core::PanelRect r = session.screen_rect(1);
+  EXPECT_EQ((std::tuple(r.x, r.y, r.width, r.height)), std::tuple(300, 110, 120, 120));
+  auto shot = [&] {
+    window.pump();
+    window.step();
+    RedrawWindow(window.canvas(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    return view::capture(window.canvas());
+  };
+  const POINT o = window.canvas_point(0, 0);  // the main window's pixel (0, 0) is the screen's
+  auto at_screen = [&](const core::Image& canvas, int x, int y) {
+    return canvas.at(o.x + x, o.y + y) & 0xFFFFFF;
+  };
+  auto click_screen = [&](int x, int y) {
+    PostMessageA(window.canvas(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(o.x + x, o.y + y));
+    PostMessageA(window.canvas(), WM_LBUTTONUP, 0, MAKELPARAM(o.x + x, o.y + y));
+    window.pump();
+  };
+  core::Image canvas = shot();
+  EXPECT_EQ(at_screen(canvas, 302, 112), core::pack(200, 0, 200) & 0xFFFFFF);  // the pop-up
+
+  // The Windows menu: every window, ticked while shown.
+  HMENU bar = GetMenu(window.handle());
+  HMENU windows = GetSubMenu(bar, GetMenuItemCount(bar) - 1);
+  ASSERT_EQ(GetMenuItemCount(windows), 3);
+  wchar_t text[64] = L"";
+  GetMenuStringW(windows, 2, text, 64, MF_BYPOSITION);
+  EXPECT_EQ(std::wstring(text), L"Window02  \u00DCberkopf\tShift+3");
+  auto ticked = [&](int i) { return (GetMenuState(windows, i, MF_BYPOSITION) & MF_CHECKED) != 0; };
+  EXPECT_TRUE(ticked(0) && ticked(1) && !ticked(2));
+
+  // Shift+3 opens the hidden window, on top and worked in; the menu closes it again.
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_SHIFT] = 0x80;
+  SetKeyboardState(keys);
+  PostMessageA(window.canvas(), WM_KEYDOWN, '3', 0);
+  window.pump();
+  keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+  EXPECT_TRUE(session.shown(2));
+  EXPECT_EQ(session.active(), 2u);
+  EXPECT_TRUE(ticked(2));
+  // Its title bar says what the file says, in any script.
+  wchar_t title[256] = L"";
+  GetWindowTextW(window.handle(), title, 256);
+  EXPECT_NE(std::wstring(title).find(L"(\u00DCberkopf)"), std::wstring::npos);
+  SendMessageA(window.handle(), WM_COMMAND, GetMenuItemID(windows, 2), 0);
+  EXPECT_FALSE(session.shown(2));
+  EXPECT_FALSE(ticked(2));
+  EXPECT_EQ(session.active(), 1u);  // the topmost window shown
+
+  // A click in the main window makes it the one worked in; a click on the pop-up's gauge
+  // reaches that gauge, at its own pixels, and brings the pop-up back.
+  click_screen(400, 400);
+  EXPECT_EQ(session.active(), 0u);
+  session.bench().events.clear();
+  click_screen(300 + 10 + 15, 110 + 10 + 15);  // the kinds gauge's area 1, at (10, 10) of it
+  EXPECT_EQ(session.active(), 1u);
+  EXPECT_EQ(session.stacking().back(), 1u);
+  ASSERT_FALSE(session.bench().events.empty());
+  EXPECT_EQ(session.bench().events[0].module, "kinds");
+
+  // The layout mode lays out the window worked in.
+  window.toggle_layout();
+  ASSERT_NE(window.layout(), nullptr);
+  EXPECT_TRUE(window.layout()->select("gauge00"));
+  EXPECT_NE(window.layout()->status().find("gauge00"), std::string::npos);
+  EXPECT_EQ(session.panel().section(), "Window01");
 }
 
 // A gauge whose value callback never returns is stopped after the time limit and marked, and

@@ -22,6 +22,11 @@ else
 fi
 "$@"
 status=$?
+# Wine's desktop shell outlives the command on the display it found; stopped before the display
+# goes, it does not say "X connection to :N broken" on the command's standard error.
+if [ -s "$dir/display" ] && command -v wineserver >/dev/null 2>&1; then
+  wineserver -k >/dev/null 2>&1
+fi
 kill "$server" 2>/dev/null
 wait "$server" 2>/dev/null
 rm -rf "$dir"

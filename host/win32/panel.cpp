@@ -392,14 +392,29 @@ void Panel::release() {
   pressed_ = nullptr;
 }
 
+namespace {
+
+std::vector<core::PanelWindow> windows_of(const core::PanelConfig& config,
+                                          std::span<const size_t> windows) {
+  std::vector<core::PanelWindow> out;
+  for (size_t i : windows) out.push_back(config.windows.at(i));
+  return out;
+}
+
+}  // namespace
+
 PanelSet::PanelSet(Workbench& bench, const core::PanelConfig& config,
                    std::span<const size_t> windows, const std::string& panel_dir,
-                   const std::string& gauges_dir) {
-  for (size_t i : windows) {
-    windows_.push_back(config.windows.at(i));
-    panels_.push_back(std::make_unique<Panel>(bench, windows_.back(), config.name, panel_dir,
-                                              gauges_dir, modules_));
-  }
+                   const std::string& gauges_dir)
+    : PanelSet(bench, windows_of(config, windows), config.name, panel_dir, gauges_dir) {}
+
+PanelSet::PanelSet(Workbench& bench, std::vector<core::PanelWindow> windows,
+                   const std::string& config_name, const std::string& panel_dir,
+                   const std::string& gauges_dir)
+    : windows_(std::move(windows)) {
+  for (const auto& w : windows_)
+    panels_.push_back(
+        std::make_unique<Panel>(bench, w, config_name, panel_dir, gauges_dir, modules_));
 }
 
 int PanelSet::gauge_lines() const {

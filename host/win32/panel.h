@@ -131,6 +131,8 @@ class PanelSet {
   // `windows`: indices in config.windows, in the order they are drawn (the first at the bottom).
   PanelSet(Workbench& bench, const core::PanelConfig& config, std::span<const size_t> windows,
            const std::string& panel_dir, const std::string& gauges_dir);
+  PanelSet(Workbench& bench, std::vector<core::PanelWindow> windows, const std::string& config_name,
+           const std::string& panel_dir, const std::string& gauges_dir);
 
   size_t size() const { return panels_.size(); }
   Panel& operator[](size_t i) { return *panels_[i]; }

@@ -115,11 +115,42 @@ void Canvas::forget_cursor() { cursor_ = gauge::cursor::kNone; }
 // ---------------------------------------------------------------------------------------------
 // The picture.
 
+// Where a window's top left corner is in the picture, and its pixel's size there.
+void Canvas::placement(size_t window, double& x, double& y, double& scale) const {
+  Session& session = frame_.session();
+  core::PanelRect r = session.screen_rect(window);
+  double z = zoom_factor();
+  x = r.x * z;
+  y = r.y * z;
+  scale = z * r.width / std::max(1, session.window(window).width());
+}
+
+void Canvas::placement(double& x, double& y, double& scale) const {
+  placement(frame_.session().active(), x, y, scale);
+}
+
 void Canvas::draw() {
   Session& session = frame_.session();
   double z = zoom_factor();
-  // The panel's own picture, copied only when it is zoomed or drawn over.
-  const core::Image& drawn = session.panel().render(frame_.lighting());
+  // The panel's own picture, copied only when it is zoomed or drawn over; with pop-ups, the
+  // screen: the main window and every window shown over it.
+  const core::Image* screen = &session.window(0).render(frame_.lighting());
+  if (session.stacking().size() > 1) {
+    screen_.pixels.assign(screen->pixels.begin(), screen->pixels.end());
+    screen_.width = screen->width;
+    screen_.height = screen->height;
+    for (size_t i : session.stacking()) {
+      if (i == 0) continue;
+      const core::Image& p = session.window(i).render(frame_.lighting());
+      core::PanelRect r = session.screen_rect(i);
+      if (p.width == r.width && p.height == r.height)
+        core::draw_over(screen_, p, r.x, r.y, core::Area{r.x, r.y, r.x + r.width, r.y + r.height});
+      else
+        core::draw_over(screen_, p, r.x, r.y, r.width, r.height);
+    }
+    screen = &screen_;
+  }
+  const core::Image& drawn = *screen;
   int w = std::max(1, int(std::lround(drawn.width * z)));
   int h = std::max(1, int(std::lround(drawn.height * z)));
   const bool areas = frame_.areas_shown();
@@ -129,10 +160,18 @@ void Canvas::draw() {
   else if (areas)
     scratch = drawn;
   const core::Image& picture = z != 1 || areas ? scratch : drawn;
+  double wx, wy, ws;
+  placement(wx, wy, ws);
   if (areas) {
     std::vector<core::AreaMark> marks;
     std::vector<core::TipMark> tips;
-    host::add_panel_marks(session.panel(), session.area_probes(), z, marks, tips);
+    host::add_panel_marks(session.panel(), session.area_probes(), ws, marks, tips);
+    auto shift = [&](core::PanelRect& b) {
+      b.x += int(std::lround(wx));
+      b.y += int(std::lround(wy));
+    };
+    for (auto& m : marks) shift(m.box);
+    for (auto& t : tips) shift(t.box);
     core::draw_areas(scratch, marks, tips);
   }
   if (w != buffer_width_ || h != buffer_height_) {
@@ -158,9 +197,28 @@ void Canvas::draw() {
     bits_[i] =
         uint32_t(core::blue(p)) | uint32_t(core::green(p)) << 8 | uint32_t(core::red(p)) << 16;
   }
-  draw_faults(buffer_dc_, session, session.panel(), z, small_font_);
-  if (frame_.calibration()) draw_calibration(buffer_dc_, session.panel(), z, small_font_);
-  if (LayoutMode* layout = frame_.layout()) layout->draw(buffer_dc_, z, small_font_);
+  // The marks of each window over it: the faults of all, the rest of the one worked in.
+  for (size_t i : session.stacking()) {
+    core::PanelRect r = session.screen_rect(i);
+    SetViewportOrgEx(buffer_dc_, int(std::lround(r.x * z)), int(std::lround(r.y * z)), nullptr);
+    draw_faults(buffer_dc_, session, session.window(i),
+                z * r.width / std::max(1, session.window(i).width()), small_font_);
+  }
+  SetViewportOrgEx(buffer_dc_, int(std::lround(wx)), int(std::lround(wy)), nullptr);
+  if (session.stacking().size() > 1) {
+    // The window worked in, outlined.
+    HGDIOBJ old_brush = SelectObject(buffer_dc_, GetStockObject(NULL_BRUSH));
+    HPEN pen = CreatePen(PS_SOLID, 2, RGB(0, 220, 255));
+    HGDIOBJ old_pen = SelectObject(buffer_dc_, pen);
+    Rectangle(buffer_dc_, 0, 0, LONG(std::lround(session.panel().width() * ws)) + 1,
+              LONG(std::lround(session.panel().height() * ws)) + 1);
+    SelectObject(buffer_dc_, old_pen);
+    SelectObject(buffer_dc_, old_brush);
+    DeleteObject(pen);
+  }
+  if (frame_.calibration()) draw_calibration(buffer_dc_, session.panel(), ws, small_font_);
+  if (LayoutMode* layout = frame_.layout()) layout->draw(buffer_dc_, ws, small_font_);
+  SetViewportOrgEx(buffer_dc_, 0, 0, nullptr);
   GdiFlush();
   InvalidateRect(canvas_, nullptr, FALSE);
 }
@@ -174,17 +232,29 @@ POINT Canvas::origin() const {
 
 POINT Canvas::canvas_point(int x, int y) const {
   POINT o = origin();
-  double z = zoom_factor();
-  return {LONG(o.x + std::floor((x + 0.5) * z)), LONG(o.y + std::floor((y + 0.5) * z))};
+  double wx, wy, ws;
+  placement(wx, wy, ws);
+  return {LONG(o.x + std::floor(wx + (x + 0.5) * ws)), LONG(o.y + std::floor(wy + (y + 0.5) * ws))};
 }
 
 bool Canvas::panel_point(int x, int y, int& px, int& py) const {
+  return window_point(frame_.session().active(), x, y, px, py);
+}
+
+bool Canvas::window_point(size_t window, int x, int y, int& px, int& py) const {
+  POINT o = origin();
+  double wx, wy, ws;
+  placement(window, wx, wy, ws);
+  px = floor_div(x - o.x - wx, ws);
+  py = floor_div(y - o.y - wy, ws);
+  host::Panel& panel = frame_.session().window(window);
+  return px >= 0 && py >= 0 && px < panel.width() && py < panel.height();
+}
+
+std::optional<size_t> Canvas::window_at(int x, int y) const {
   POINT o = origin();
   double z = zoom_factor();
-  px = floor_div(x - o.x, z);
-  py = floor_div(y - o.y, z);
-  host::Panel& panel = frame_.session().panel();
-  return px >= 0 && py >= 0 && px < panel.width() && py < panel.height();
+  return frame_.session().window_at(floor_div(x - o.x, z), floor_div(y - o.y, z));
 }
 
 void Canvas::update_scrolling() {
@@ -255,7 +325,8 @@ void Canvas::paint(HDC dc) {
 void Canvas::hover(int x, int y) {
   int px, py;
   Session& session = frame_.session();
-  host::Panel& panel = session.panel();
+  const size_t under = window_at(x, y).value_or(session.active());
+  host::Panel& panel = session.window(under);
   const host::PanelItem* item = nullptr;
   std::string text, tip;
   int cursor = gauge::cursor::kNone;
@@ -265,8 +336,9 @@ void Canvas::hover(int x, int y) {
     frame_.set_hover(layout->status(), "");
     return;
   }
-  if (panel_point(x, y, px, py)) {
-    double z = zoom_factor();
+  if (window_point(under, x, y, px, py)) {
+    double wx, wy, z;
+    placement(under, wx, wy, z);
     for (const auto& i : panel.items()) {  // a gauge that does not run, by its mark
       RECT box = item_box(i, z);
       POINT at{LONG(px * z), LONG(py * z)};
@@ -283,7 +355,8 @@ void Canvas::hover(int x, int y) {
       text = live->instance->module->name + " (" + std::to_string(gx) + ", " + std::to_string(gy) +
              ")" + (tip.empty() ? "" : ": " + tip);
     } else {
-      text = "panel (" + std::to_string(px) + ", " + std::to_string(py) + ")";
+      text = (session.window_count() > 1 ? panel.section() : std::string("panel")) + " (" +
+             std::to_string(px) + ", " + std::to_string(py) + ")";
     }
   }
   cursor_ = cursor;
@@ -329,6 +402,9 @@ LRESULT Canvas::on_canvas(UINT message, WPARAM w, LPARAM l) {
       return 0;
     case WM_LBUTTONDOWN: {
       SetFocus(canvas_);
+      // A press in another window shown makes it the one worked in, on top.
+      if (auto under = window_at(x, y); under && *under != frame_.session().active())
+        frame_.activate_window(*under);
       int px, py;
       panel_point(x, y, px, py);
       if (LayoutMode* layout = frame_.layout()) {

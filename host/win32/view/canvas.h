@@ -6,6 +6,9 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
+
+#include "host/core/image.h"
 
 namespace view {
 
@@ -33,10 +36,13 @@ class Canvas {
   int picture_width() const { return buffer_width_; }
   int picture_height() const { return buffer_height_; }
 
-  // Where panel pixel (x, y) is on the canvas (the centre of the pixel at the zoom).
+  // Where pixel (x, y) of the window worked in is on the canvas (the centre of the pixel at
+  // the zoom).
   POINT canvas_point(int x, int y) const;
-  // The panel pixel at canvas point (x, y); false outside the panel.
+  // The pixel of the window worked in at canvas point (x, y); false outside it.
   bool panel_point(int x, int y, int& px, int& py) const;
+  // The topmost window shown at canvas point (x, y).
+  std::optional<size_t> window_at(int x, int y) const;
   void forget_cursor();  // the areas under the pointer may have changed
 
  private:
@@ -46,6 +52,11 @@ class Canvas {
   void scroll(int bar, int code);
   void hover(int x, int y);  // the pointer at canvas point (x, y)
   POINT origin() const;      // where the picture's top-left corner is on the canvas
+  // Where a window's (or the one worked in's) top left corner is in the picture, and the size
+  // of its pixel there.
+  void placement(size_t window, double& x, double& y, double& scale) const;
+  void placement(double& x, double& y, double& scale) const;
+  bool window_point(size_t window, int x, int y, int& px, int& py) const;
   void release();            // the button let go, or the capture lost
 
   Window& frame_;
@@ -59,6 +70,7 @@ class Canvas {
   HBITMAP buffer_ = nullptr;
   HGDIOBJ old_bitmap_ = nullptr;
   uint32_t* bits_ = nullptr;
+  core::Image screen_;  // the main window with the pop-ups over it
   int buffer_width_ = 0, buffer_height_ = 0;
   int scroll_x_ = 0, scroll_y_ = 0;
 

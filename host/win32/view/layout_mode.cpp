@@ -36,7 +36,7 @@ core::PanelRect box_of(const host::PanelItem& item) {
 LayoutMode::LayoutMode(Session& session, std::string path)
     : session_(session),
       file_(std::move(path)),
-      doc_(file_.text(), session.setup().window.section, file_.path()) {
+      doc_(file_.text(), session.panel().section(), file_.path()) {
   if (doc_.size() != session_.panel().items().size())
     throw core::InputError(file_.path() +
                            " has changed since the window opened it: open it again to "
@@ -247,7 +247,7 @@ void LayoutMode::restore(const std::string& text) {
 
 void LayoutMode::reload() {
   file_.reload();
-  core::PanelDocument fresh(file_.text(), session_.setup().window.section, file_.path());
+  core::PanelDocument fresh(file_.text(), session_.panel().section(), file_.path());
   // Every gauge made again from the file as it is now.
   for (size_t i = item_ids_.size(); i-- > 0;) session_.panel().erase(i);
   item_ids_.clear();
@@ -360,12 +360,14 @@ std::string LayoutMode::status() const {
   if (auto s = selected()) {
     const host::PanelItem& item = session_.panel().items()[*s];
     core::PanelRect r = box_of(item);
-    char text[256];
-    std::snprintf(
-        text, sizeof text, "%s (%s): %s at %d, %d, %d x %d", item.line.key.c_str(),
-        item.line.line > 0 ? ("line " + std::to_string(item.line.line)).c_str() : "new line",
-        item.line.module.c_str(), r.x, r.y, r.width, r.height);
-    out = text;
+    // The place and size first, so that a long name never pushes them out of sight.
+    auto cut = [](const std::string& name) {
+      return name.size() > 40 ? name.substr(0, 37) + "..." : name;
+    };
+    out = core::printf_text("%s at %d, %d, %d x %d", cut(item.line.key).c_str(), r.x, r.y,
+                            r.width, r.height) +
+          " (" + (item.line.line > 0 ? "line " + std::to_string(item.line.line) : "new line") +
+          "): " + cut(item.line.module);
   } else {
     out = "layout: click a gauge; drag it, or a corner to resize (Shift: free proportions)";
   }

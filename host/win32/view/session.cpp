@@ -69,27 +69,70 @@ std::string WorkingCopies::original(std::string text, const std::string& origina
 Session::Session(Setup setup) : setup_(std::move(setup)) {
   setup_.default_state(bench_);
   std::string folder = first_folder_ = copies_.next_folder();
-  for (const auto& line : setup_.window.gauges) {
-    if (watch(line.module)) continue;
-    Watch w{line.module, core::join_path(setup_.gauges_dir, line.module + ".gau")};
-    if (write_time(w.source, w.loaded))
-      CopyFileA(w.source.c_str(), (folder + "\\" + line.module + ".gau").c_str(), FALSE);
-    w.seen = w.loaded;
-    watches_.push_back(w);
-  }
-  panel_ = std::make_unique<host::Panel>(bench_, setup_.window, setup_.config_name,
-                                         setup_.panel_dir, folder);
-  if (panel_->width() <= 0 || panel_->height() <= 0)
+  std::vector<core::PanelWindow> windows{setup_.window};
+  windows.insert(windows.end(), setup_.popups.begin(), setup_.popups.end());
+  for (const auto& window : windows)
+    for (const auto& line : window.gauges) {
+      if (watch(line.module)) continue;
+      Watch w{line.module, core::join_path(setup_.gauges_dir, line.module + ".gau")};
+      if (write_time(w.source, w.loaded))
+        CopyFileA(w.source.c_str(), (folder + "\\" + line.module + ".gau").c_str(), FALSE);
+      w.seen = w.loaded;
+      watches_.push_back(w);
+    }
+  panels_ = std::make_unique<host::PanelSet>(bench_, std::move(windows), setup_.config_name,
+                                             setup_.panel_dir, folder);
+  if (panel().width() <= 0 || panel().height() <= 0)
     throw core::InputError(setup_.config_name +
                            ": the window has no size and no gauge to take it from");
-  for (auto& item : panel_->items())
-    if (item.instance) host::settle(bench_, *item.instance);
+  for (size_t i = 0; i < panels_->size(); ++i) {
+    shown_.push_back(i == 0 || panels_->window(i).visible.value_or(true));
+    if (shown_.back()) stacking_.push_back(i);
+    for (auto& item : window(i).items())
+      if (item.instance) host::settle(bench_, *item.instance);
+  }
+}
+
+void Session::show(size_t i, bool on) {
+  if (i == 0 || i >= shown_.size()) return;
+  shown_[i] = on;
+  std::erase(stacking_, i);
+  if (on) {
+    stacking_.push_back(i);
+    active_ = i;
+  } else if (active_ == i) {
+    active_ = stacking_.empty() ? 0 : stacking_.back();
+  }
+}
+
+void Session::activate(size_t i) {
+  if (i >= shown_.size() || !shown_[i]) return;
+  if (i != 0) {  // the main window stays under the pop-ups: it is the screen
+    std::erase(stacking_, i);
+    stacking_.push_back(i);
+  }
+  active_ = i;
+}
+
+core::PanelRect Session::screen_rect(size_t i) const {
+  if (i == 0) return {0, 0, screen_width(), screen_height()};  // the screen is the main window's
+  const host::Panel& p = (*panels_)[i];
+  return core::screen_place(panels_->window(i), p.width(), p.height(), screen_width(),
+                            screen_width(), screen_height());
+}
+
+std::optional<size_t> Session::window_at(int x, int y) const {
+  for (auto it = stacking_.rbegin(); it != stacking_.rend(); ++it) {
+    core::PanelRect r = screen_rect(*it);
+    if (x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height) return *it;
+  }
+  return std::nullopt;
 }
 
 Session::~Session() = default;
 
 std::string Session::title() const {
-  const std::string& window = setup_.window.title;
+  const std::string& window = window_setup(active_).title;
   return setup_.config_name + (window.empty() ? "" : " (" + window + ")");
 }
 
@@ -121,7 +164,7 @@ void Session::frame() {
   }
   bench_.advance(host::Workbench::kFrameInterval);
   if (on_tick) on_tick();
-  panel_->frame();
+  panels_->frame();
 }
 
 void Session::set_variable(uint32_t token, double value) {
@@ -143,7 +186,7 @@ std::string Session::add_module(const std::string& path) {
 
 std::vector<std::vector<host::AreaProbe>> Session::area_probes() {
   std::vector<std::vector<host::AreaProbe>> out;
-  for (const auto& item : panel_->items()) {
+  for (const auto& item : panel().items()) {
     out.emplace_back();
     if (!item.instance || item.instance->faulted()) continue;
     std::string key = item.instance->module->name + "!" + item.instance->header->name;
@@ -165,14 +208,14 @@ std::vector<std::vector<host::AreaProbe>> Session::area_probes() {
 
 void Session::stop() {
   if (!timeline_) return;
-  release_buttons(bench_, *panel_);
+  for (size_t i = 0; i < window_count(); ++i) release_buttons(bench_, window(i));
   timeline_.reset();
   scenario_.reset();
 }
 
 void Session::reset() {
   stop();
-  release_buttons(bench_, *panel_);
+  for (size_t i = 0; i < window_count(); ++i) release_buttons(bench_, window(i));
   std::map<uint32_t, double> was = bench_.variables.values();
   bench_.variables.clear();
   setup_.default_state(bench_);
@@ -187,7 +230,7 @@ void Session::reset() {
 
 void Session::play(const std::string& path) {
   auto scenario = std::make_unique<core::Scenario>(core::load_scenario(path));
-  auto timeline = std::make_unique<host::Timeline>(bench_, *panel_, *scenario, path);
+  auto timeline = std::make_unique<host::Timeline>(bench_, window(0), *scenario, path);
   reset();
   std::filesystem::path folder = std::filesystem::path(path).parent_path();
   for (const auto& f : scenario->states)
@@ -210,15 +253,16 @@ std::string Session::reload(Watch& w) {
     w.seen = {};
     return w.source + " cannot be read yet (tried again when it changes)";
   }
-  panel_->reload(w.module, copy);
+  panels_->reload(w.module, copy);
   looked_up_.clear();
   std::erase_if(probes_, [&](const auto& p) {
     return core::same_ignoring_case(p.first.substr(0, p.first.find('!')), w.module);
   });
   w.loaded = w.seen = time;
-  for (auto& item : panel_->items())
-    if (item.instance && core::same_ignoring_case(item.line.module, w.module))
-      host::settle(bench_, *item.instance);
+  for (size_t i = 0; i < panels_->size(); ++i)
+    for (auto& item : window(i).items())
+      if (item.instance && core::same_ignoring_case(item.line.module, w.module))
+        host::settle(bench_, *item.instance);
   return "";
 }
 
@@ -271,11 +315,12 @@ std::vector<uint32_t> Session::tokens_read() {
   looked_up_.insert(bench_.lookups.begin(), bench_.lookups.end());
   bench_.lookups.clear();
   std::set<uint32_t> tokens = looked_up_;
-  for (const auto& item : panel_->items()) {
-    if (!item.instance) continue;
-    for (const auto& s : item.instance->elements)
-      for (uint32_t token : host::tokens_of(s.element)) tokens.insert(token);
-  }
+  for (size_t i = 0; i < window_count(); ++i)
+    for (const auto& item : window(i).items()) {
+      if (!item.instance) continue;
+      for (const auto& s : item.instance->elements)
+        for (uint32_t token : host::tokens_of(s.element)) tokens.insert(token);
+    }
   tokens.erase(0);
   return {tokens.begin(), tokens.end()};
 }
@@ -288,7 +333,7 @@ std::string Session::problem(const host::PanelItem& item) const {
 
 std::vector<std::string> Session::problems() const {
   std::vector<std::string> out;
-  for (const auto& p : panel_->problems()) out.push_back(copies_.original(p, setup_.gauges_dir));
+  for (const auto& p : panels_->problems()) out.push_back(copies_.original(p, setup_.gauges_dir));
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,7 +23,9 @@
 namespace view {
 
 struct Setup {
-  core::PanelWindow window;  // the gauges to show
+  core::PanelWindow window;  // the gauges to show: the main window
+  // The other windows the simulator builds, in title order: pop-ups over the main window.
+  std::vector<core::PanelWindow> popups;
   std::string config_name;   // the panel or module file, for messages
   std::string panel_dir;     // where the window's background is
   std::string gauges_dir;    // where its modules are
@@ -63,7 +66,27 @@ class Session {
   ~Session();
 
   host::Workbench& bench() { return bench_; }
-  host::Panel& panel() { return *panel_; }
+  // The window worked in: the one last clicked or opened (the main window at the start).
+  host::Panel& panel() { return (*panels_)[active_]; }
+  const host::Panel& panel() const { return (*panels_)[active_]; }
+
+  // The windows: 0 the main one, then the pop-ups. Each stands on a screen of the main
+  // window's size where its keys put it (core::screen_place); every one runs, shown or not.
+  size_t window_count() const { return panels_->size(); }
+  host::Panel& window(size_t i) { return (*panels_)[i]; }
+  const core::PanelWindow& window_setup(size_t i) const { return panels_->window(i); }
+  size_t active() const { return active_; }
+  bool shown(size_t i) const { return shown_[i]; }
+  // Shows or hides a pop-up (the main window stays); a window shown comes on top and is
+  // worked in, a window hidden gives the work back to the topmost one shown.
+  void show(size_t i, bool on);
+  void activate(size_t i);        // on top and worked in
+  const std::vector<size_t>& stacking() const { return stacking_; }  // bottom first
+  int screen_width() const { return panels_->operator[](0).width(); }
+  int screen_height() const { return panels_->operator[](0).height(); }
+  core::PanelRect screen_rect(size_t i) const;
+  // The topmost window shown at screen pixel (x, y), or none.
+  std::optional<size_t> window_at(int x, int y) const;
   const Setup& setup() const { return setup_; }
   std::string title() const;  // the file and the window shown
 
@@ -128,7 +151,10 @@ class Session {
   Setup setup_;
   WorkingCopies copies_;  // outlives the workbench, which holds the copies loaded
   host::Workbench bench_;
-  std::unique_ptr<host::Panel> panel_;
+  std::unique_ptr<host::PanelSet> panels_;
+  size_t active_ = 0;
+  std::vector<bool> shown_;
+  std::vector<size_t> stacking_;
   std::vector<Watch> watches_;
   std::string first_folder_;  // the copies the panel started with, and the modules added
   std::map<std::string, std::vector<host::AreaProbe>> probes_;  // by module and gauge

@@ -24,6 +24,7 @@ constexpr UINT kFrameMilliseconds = 1000 / core::kPanelRate;
 constexpr int kFilesEvery = core::kPanelRate;  // frames between looks at the module files
 constexpr int kSideMargin = 8;
 constexpr int kMinimumClientHeight = 560;  // room for the side panel
+constexpr int kWindowCommands = 5000;      // the Windows menu's items: this plus the window
 
 HFONT message_font() {
   NONCLIENTMETRICSA metrics{};
@@ -73,28 +74,32 @@ Window::Window(Session& session, core::Lighting lighting) : session_(session), l
   InitCommonControlsEx(&controls);
   register_class();
 
+  HMENU menu = make_menu();
+  if (session_.window_count() > 1) {
+    windows_menu_ = CreatePopupMenu();
+    for (size_t i = 0; i < session_.window_count(); ++i) {
+      const core::PanelWindow& w = session_.window_setup(i);
+      std::string label = core::section_label(w.section);
+      std::string text = label.substr(1, label.size() - 2) + (w.title.empty() ? "" : "  " + w.title);
+      if (i < 9) text += "\tShift+" + std::to_string(i + 1);
+      AppendMenuW(windows_menu_, MF_STRING, kWindowCommands + i, host::wide(text).c_str());
+    }
+    AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(windows_menu_), "&Windows");
+  }
+  // The title as the panel file has it: UTF-8 to the wide call.
   std::string title = "gaugebench view: " + session_.title();
-  window_ = CreateWindowExA(0, kWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                            CW_USEDEFAULT, CW_USEDEFAULT, 800, 600, nullptr, make_menu(),
-                            GetModuleHandleA(nullptr), nullptr);
+  window_ = CreateWindowExW(0, host::wide(kWindowClass).c_str(), host::wide(title).c_str(),
+                            WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
+                            800, 600, nullptr, menu, GetModuleHandleA(nullptr), nullptr);
   if (!window_)
     throw std::runtime_error(
         "cannot open a window (is there a display? under Wine, DISPLAY must be set)");
   SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(window_proc));
+  // A window of wide characters, so that its title shows what the panel file says.
+  SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(window_proc));
+  SetWindowTextW(window_, host::wide(title).c_str());
   font_ = message_font();
   canvas_ = std::make_unique<Canvas>(*this, window_);
-
-  // At actual size, or smaller where the screen is too small for it.
-  host::Panel& panel = session_.panel();
-  RECT area = work_area();
-  int room_w = area.right - area.left - SidePanel::kWidth - 3 * kSideMargin - 40;
-  int room_h = area.bottom - area.top - 120;
-  int zoom = Canvas::kActualSize;
-  while (zoom > 0 && (panel.width() * Canvas::zoom_at(zoom) > room_w ||
-                      panel.height() * Canvas::zoom_at(zoom) > room_h))
-    --zoom;
-  canvas_->set_zoom(zoom);
 
   status_ = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0,
                             0, 0, window_, nullptr, GetModuleHandleA(nullptr), nullptr);
@@ -114,8 +119,9 @@ Window::Window(Session& session, core::Lighting lighting) : session_(session), l
   SendMessageA(tooltip_, TTM_SETMAXTIPWIDTH, 0, 420);
 
   side_ = std::make_unique<SidePanel>(window_, font_);
+  update_windows_menu();
   step();
-  fit();
+  fit();  // at actual size, or smaller where the work area is too small for it
   layout_children();
   ShowWindow(window_, SW_SHOW);
   UpdateWindow(window_);
@@ -150,6 +156,11 @@ bool Window::pre_translate(MSG& msg) {
     auto command = command_for_control_key(key);
     if (!command) return false;
     run_command(*command, *this);
+    return true;
+  }
+  // Shift+1 ... Shift+9: the windows in title order, shown or hidden.
+  if (shift && key >= '1' && key <= '9' && size_t(key - '1') < session_.window_count()) {
+    toggle_window(size_t(key - '1'));
     return true;
   }
   if (LayoutMode* l = layout(); l && l->key(key, shift)) {
@@ -233,6 +244,7 @@ void Window::step() {
 
 void Window::redraw() {
   update_menu(GetMenu(window_), *this);
+  update_windows_menu();
   canvas_->draw();
   update_status();
 }
@@ -252,16 +264,74 @@ void Window::toggle_areas() {
   redraw();
 }
 
+void Window::update_windows_menu() {
+  if (!windows_menu_) return;
+  for (size_t i = 0; i < session_.window_count(); ++i) {
+    UINT id = UINT(kWindowCommands + i);
+    CheckMenuItem(windows_menu_, id, MF_BYCOMMAND | (session_.shown(i) ? MF_CHECKED : MF_UNCHECKED));
+    MENUITEMINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_STATE;
+    GetMenuItemInfoA(windows_menu_, id, FALSE, &info);
+    info.fState = (info.fState & ~UINT(MFS_DEFAULT)) | (i == session_.active() ? MFS_DEFAULT : 0);
+    SetMenuItemInfoA(windows_menu_, id, FALSE, &info);
+  }
+}
+
+bool Window::may_leave_window(size_t index) {
+  if (index == session_.active() || !layout_ || !layout_->modified()) return true;
+  show_notice("save the layout edits of " + session_.panel().section() +
+              " (Ctrl+S) or undo them before working in another window");
+  return false;
+}
+
+void Window::window_changed() {
+  // The layout mode lays out the window worked in: made again for it.
+  if (layout_) {
+    bool on = layout_on_;
+    layout_.reset();
+    layout_on_ = false;
+    if (on) toggle_layout();
+  }
+  SetWindowTextW(window_, host::wide("gaugebench view: " + session_.title()).c_str());
+  canvas_->forget_cursor();
+  redraw();
+}
+
+bool Window::toggle_window(size_t index) {
+  if (index >= session_.window_count()) return false;
+  if (index == 0) return activate_window(0);  // the main window is the screen: it stays
+  const bool on = !session_.shown(index);
+  const size_t was = session_.active();
+  // Hiding the window worked in, or opening one, moves the work to another window.
+  if ((!on && index == was) || on) {
+    if (!may_leave_window(on ? index : 0)) return false;
+  }
+  session_.show(index, on);
+  show_notice((on ? "opened " : "closed ") + session_.window(index).section());
+  if (session_.active() != was) window_changed();
+  redraw();
+  return true;
+}
+
+bool Window::activate_window(size_t index) {
+  if (index == session_.active()) return true;
+  if (!may_leave_window(index)) return false;
+  session_.activate(index);
+  window_changed();
+  return true;
+}
+
 void Window::zoom(int steps) {
   int index = steps == 0 ? Canvas::kActualSize : canvas_->zoom_index() + steps;
   if (!canvas_->set_zoom(index)) return;
   canvas_->draw();
-  fit();
+  size_to_picture();
   update_status();
 }
 
-void Window::fit() {
-  if (IsZoomed(window_)) return;
+// The outer size of the window that shows the whole picture at the canvas's zoom.
+SIZE Window::fitting_size() const {
   RECT status;
   GetWindowRect(status_, &status);
   int client_w = canvas_->picture_width() + GetSystemMetrics(SM_CXVSCROLL) + SidePanel::kWidth +
@@ -269,7 +339,27 @@ void Window::fit() {
   int client_h =
       std::max(canvas_->picture_height() + GetSystemMetrics(SM_CYHSCROLL), kMinimumClientHeight) +
       (status.bottom - status.top);
-  SIZE outer = outer_size(window_, client_w, client_h);
+  return outer_size(window_, client_w, client_h);
+}
+
+void Window::fit() {
+  if (IsZoomed(window_)) return;
+  // The largest zoom, up to the one asked for, at which the whole picture fits the work area.
+  RECT area = work_area();
+  const int area_w = area.right - area.left, area_h = area.bottom - area.top;
+  while (canvas_->zoom_index() > 0) {
+    SIZE outer = fitting_size();
+    if (outer.cx <= area_w && outer.cy <= area_h) break;
+    canvas_->set_zoom(canvas_->zoom_index() - 1);
+    canvas_->draw();
+  }
+  size_to_picture();
+  update_status();
+}
+
+void Window::size_to_picture() {
+  if (IsZoomed(window_)) return;
+  SIZE outer = fitting_size();
   RECT area = work_area(), now;
   GetWindowRect(window_, &now);
   int w = std::min<int>(outer.cx, area.right - area.left);
@@ -499,9 +589,6 @@ void Window::layout_children() {
                            height, SWP_NOZORDER | SWP_NOACTIVATE);
   moves = side_->place(moves, side_x, 0, SidePanel::kWidth, height - kSideMargin);
   if (moves) EndDeferWindowPos(moves);
-  int parts[] = {std::max(100, int(client.right) - 640), std::max(200, int(client.right) - 330),
-                 -1};
-  SendMessageA(status_, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
   canvas_->update_scrolling();
   update_status();
   RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
@@ -538,6 +625,26 @@ void Window::update_status() {
     if (text.size() >= sizeof now || text != now)
       SendMessageA(status_, SB_SETTEXTA, part, reinterpret_cast<LPARAM>(text.c_str()));
   };
+  // The layout mode's line keeps room for the selected gauge's key, place and size.
+  RECT client;
+  GetClientRect(window_, &client);
+  int first = std::max(100, int(client.right) - 640);
+  if (layout()) {
+    std::string head = hover_text_.substr(0, hover_text_.find(" ("));
+    HDC dc = GetDC(status_);
+    HGDIOBJ old = SelectObject(dc, font_);
+    SIZE size{};
+    std::wstring wide_head = host::wide(head);
+    GetTextExtentPoint32W(dc, wide_head.c_str(), int(wide_head.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(status_, dc);
+    first = std::clamp(int(size.cx) + 24, first, std::max(first, int(client.right) - 160));
+  }
+  int parts[] = {first, std::max(first + 100, int(client.right) - 330), -1};
+  int now[3] = {};
+  SendMessageA(status_, SB_GETPARTS, 3, reinterpret_cast<LPARAM>(now));
+  if (!std::equal(std::begin(parts), std::end(parts), now))
+    SendMessageA(status_, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
   set(0, hover_text_);
   set(1, notice_);
   set(2, right);
@@ -565,7 +672,7 @@ void Window::set_hover(const std::string& text, const std::string& tip) {
 LRESULT CALLBACK Window::window_proc(HWND h, UINT message, WPARAM w, LPARAM l) {
   auto* self = reinterpret_cast<Window*>(GetWindowLongPtrA(h, GWLP_USERDATA));
   if (self && self->window_ == h && self->side_) return self->on_window(message, w, l);
-  return DefWindowProcA(h, message, w, l);
+  return DefWindowProcW(h, message, w, l);
 }
 
 LRESULT Window::on_window(UINT message, WPARAM w, LPARAM l) {
@@ -577,6 +684,11 @@ LRESULT Window::on_window(UINT message, WPARAM w, LPARAM l) {
     case WM_COMMAND:
       if (l && LOWORD(w) == kSetButton && HIWORD(w) == BN_CLICKED) {
         apply_value();
+        return 0;
+      }
+      if (!l && LOWORD(w) >= kWindowCommands &&
+          LOWORD(w) < kWindowCommands + session_.window_count()) {
+        toggle_window(LOWORD(w) - kWindowCommands);
         return 0;
       }
       if (!l && run_command(LOWORD(w), *this)) return 0;
@@ -601,7 +713,7 @@ LRESULT Window::on_window(UINT message, WPARAM w, LPARAM l) {
       return 0;
     case WM_DESTROY: window_ = nullptr; return 0;
   }
-  return DefWindowProcA(window_, message, w, l);
+  return DefWindowProcW(window_, message, w, l);
 }
 
 core::Image capture(HWND window) {

@@ -50,8 +50,15 @@ class Window {
   void toggle_lighting();
   void toggle_calibration();
   void toggle_areas();
+  // The windows of the panel: one shown or hidden (Shift+1 for the main window, Shift+2 for
+  // the first pop-up, ... in title order), one made the window worked in. False when the layout
+  // mode has edits of the window worked in that are not saved.
+  bool toggle_window(size_t index);
+  bool activate_window(size_t index);
   void zoom(int steps);  // 0: actual size
-  void fit();            // the window sized to show the whole panel, as far as the screen allows
+  // The window sized to show the whole panel, at the largest zoom up to the one now at which
+  // it fits the whole work area.
+  void fit();
   void show_notice(const std::string& text);  // on the status line
   core::Lighting lighting() const { return lighting_; }
   bool calibration() const { return calibration_; }
@@ -97,6 +104,11 @@ class Window {
   void layout_children();
   void redraw();  // the picture again, and the menu's ticks and the status line
   void update_status();
+  void update_windows_menu();
+  SIZE fitting_size() const;  // the window's outer size for the whole picture at the zoom
+  void size_to_picture();     // the window that size, within the work area
+  bool may_leave_window(size_t index);  // the layout mode's edits allow another window
+  void window_changed();                // the layout mode follows the window worked in
   bool save_now();  // the layout saved, asking when the file changed; false when it was not
 
   Session& session_;
@@ -110,6 +122,7 @@ class Window {
   bool layout_on_ = false;
   std::unique_ptr<Recorder> recorder_;
   HFONT font_ = nullptr;
+  HMENU windows_menu_ = nullptr;  // one item a window, when the panel has pop-ups
 
   long frames_ = 0;
   double frame_ms_ = 0;  // a frame's cost, smoothed, for the status line
