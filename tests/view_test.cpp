@@ -933,9 +933,8 @@ TEST(View, AGaugeThatHangsIsStoppedAndTheRestRunsOn) {
                                         "gauge01=check_hang!check_hang, 320, 0\n";
   const std::string png = dir + "\\hang.png";
   DeleteFileA(png.c_str());
-  const test::Outcome r =
-      test::gaugebench("view \"" + dir + "\\panel.cfg\" --set 1001=inf --screenshot \"" + png +
-                       "\" --frames 3");
+  const test::Outcome r = test::gaugebench(
+      "view \"" + dir + "\\panel.cfg\" --set 1001=inf --screenshot \"" + png + "\" --frames 3");
   EXPECT_EQ(r.status, 1u) << r.output;
   EXPECT_NE(r.output.find("gauge01: check_hang: value callback of element 2 (Needle)"),
             std::string::npos)
