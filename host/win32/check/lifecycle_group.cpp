@@ -108,7 +108,7 @@ Group check_lifecycle(const std::string& path, const Settings& settings) {
       if (reported.count("fault")) break;  // every life after would fault alike
       // Each life would leave more.
       if (const auto left = s.threads_left(); !left.empty()) {
-        g.fail(gauge + phase.name,
+        g.fail(gauge + stage.name,
                left.front() +
                    (left.size() > 1 ? " (and " + std::to_string(left.size() - 1) + " more)"
                                     : std::string()) +
