@@ -64,6 +64,18 @@ struct Output {
   size_t total = 0;
 };
 
+// The processes of the groups end with this one, however it ends.
+HANDLE group_processes() {
+  static const HANDLE job = [] {
+    HANDLE h = CreateJobObjectA(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (h) SetInformationJobObject(h, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    return h;
+  }();
+  return job;
+}
+
 std::string self_path() {
   char self[MAX_PATH];
   const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
@@ -165,6 +177,7 @@ Group run_apart(const GroupSpec& spec, const std::string& path, const Settings& 
   SetEnvironmentVariableA(kVariable, nullptr);
   if (!started) return cannot("start the group's process");
   Handle child(process.hProcess), thread(process.hThread);
+  if (HANDLE job = group_processes()) AssignProcessToJobObject(job, child.h);
   report_write.reset();
   out.write.reset();
   err.write.reset();
