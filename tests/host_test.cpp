@@ -49,7 +49,8 @@ TEST_F(Mouse, BoxEdgesAndBarePanelSendNothing) {
 
 TEST_F(Mouse, AClickAreaIsCalledOnceAndARepeatAreaAgainWhileHeld) {
   bench.press(*g, 12, 12);
-  bench.advance(1.0);  // area 1 does not repeat
+  bench.move(*g, 14, 14);  // nor does it answer a drag
+  bench.advance(1.0);      // or repeat
   bench.release(*g);
   EXPECT_EQ(bench.events.size(), 1u);
   bench.events.clear();
