@@ -258,12 +258,12 @@ TEST(ImageFile, GaugeImagesWritesBitmapsAndTheirResourceScript) {
   const fs::path out = fs::absolute(dir / "out");
   EXPECT_EQ(core::read_file((out / "bitmaps.rc").string()),
             "256 BITMAP \"" + (out / "face.bmp").string() + "\"\n257 BITMAP \"" +
-                (out / "window.bmp").string() + "\"\n");
+                (out / "window_mask.bmp").string() + "\"\n");
   const auto face = core::read_file((out / "face.bmp").string());
   ASSERT_TRUE(face);
   EXPECT_EQ(decode_bmp(Bytes(face->begin(), face->end())).pixels,
             (std::vector<Rgb>{{1, 2, 3}, {4, 5, 6}}));
-  const auto window = core::read_file((out / "window.bmp").string());
+  const auto window = core::read_file((out / "window_mask.bmp").string());
   EXPECT_EQ(decode_bmp(Bytes(window->begin(), window->end())).pixels,
             (std::vector<Rgb>{{1, 1, 1}, {0, 0, 0}}));
 

@@ -10,8 +10,9 @@
 //
 // And the hostile ones, which the check must survive: a module that ends the process in a value
 // callback (for 1e300), a click or PreKill; that changes the x87 control word as it loads or at
-// PreInstall, or the current folder at PreInstall; that leaves a thread running after PreKill;
-// that writes to its standard output and error; and one whose DllMain never returns.
+// PreInstall, or the current folder at PreInstall; that leaves a thread running after PreKill,
+// or starts one that crashes at once; that writes to its standard output and error; and one
+// whose DllMain never returns.
 #include <windows.h>
 
 #include "framework/gauge.h"
@@ -35,6 +36,11 @@ extern "C" BOOL WINAPI fixture_entry(HINSTANCE, DWORD reason, void*) {
 #if defined(CHECK_THREAD_LEFT)
 static DWORD WINAPI forever(void*) {
   for (;;) Sleep(5);
+}
+#elif defined(CHECK_THREAD_CRASH)
+static DWORD WINAPI crash(void*) {
+  *static_cast<volatile int*>(nullptr) = 1;
+  return 0;
 }
 #endif
 
@@ -128,6 +134,10 @@ struct Additions {
   static void pre_install() { SetCurrentDirectoryA("C:\\"); }
 #elif defined(CHECK_THREAD_LEFT)
   static void pre_install() { CloseHandle(CreateThread(nullptr, 0, forever, nullptr, 0, nullptr)); }
+#elif defined(CHECK_THREAD_CRASH)
+  static void pre_install() {  // waits for it, which it never sees end
+    WaitForSingleObject(CreateThread(nullptr, 0, crash, nullptr, 0, nullptr), INFINITE);
+  }
 #elif defined(CHECK_OUTPUT)
   static void pre_install() {
     static const char forged[] = "  PASS  mouse      forged\n";
