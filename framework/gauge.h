@@ -225,7 +225,7 @@ struct AxisBinding {
   Callback callback = nullptr;
 
   template <typename Given = std::nullptr_t>
-  constexpr Axis(uint32_t token = 0, double scale = 0, Given callback = nullptr)
+  constexpr AxisBinding(uint32_t token = 0, double scale = 0, Given callback = nullptr)
       : token(token), scale(scale), callback(stdcall_callback<Callback>(callback)) {}
 };
 
