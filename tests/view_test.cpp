@@ -827,7 +827,8 @@ TEST(View, TheCommandWritesAScreenshotOfTheWindow) {
 view::Setup popup_setup() {
   view::Setup setup = panel_setup();
   const std::string text =
-      "[Window Titles]\nWindow00=Main\nWindow01=Radios\nWindow02=\xC3\x9C" "berkopf\n"
+      "[Window Titles]\nWindow00=Main\nWindow01=Radios\nWindow02=\xC3\x9C"
+      "berkopf\n"
       "[Window00]\nsize_mm=600,440\ngauge00=ZB_Quen_Throt!ZB_Quen_Throt, 0, 0\n"
       "[Window01]\nsize_mm=120,120\nwindow_pos=0.5,0.25\nbackground_color=200,0,200\n"
       "gauge00=kinds!kinds, 10, 10\n"
@@ -933,9 +934,8 @@ TEST(View, AGaugeThatHangsIsStoppedAndTheRestRunsOn) {
                                         "gauge01=check_hang!check_hang, 320, 0\n";
   const std::string png = dir + "\\hang.png";
   DeleteFileA(png.c_str());
-  const test::Outcome r =
-      test::gaugebench("view \"" + dir + "\\panel.cfg\" --set 1001=inf --screenshot \"" + png +
-                       "\" --frames 3");
+  const test::Outcome r = test::gaugebench(
+      "view \"" + dir + "\\panel.cfg\" --set 1001=inf --screenshot \"" + png + "\" --frames 3");
   EXPECT_EQ(r.status, 1u) << r.output;
   EXPECT_NE(r.output.find("gauge01: check_hang: value callback of element 2 (Needle)"),
             std::string::npos)
