@@ -51,7 +51,9 @@ namespace colour {
 inline constexpr Colour panel = rgb8(54, 56, 59);       // dark grey panel metal
 inline constexpr Colour panel_dark = rgb8(28, 29, 31);  // recesses, outlines
 inline constexpr Colour bezel = rgb8(24, 24, 26);       // instrument bezels, dial faces
-inline constexpr Colour marking = rgb8(238, 238, 232);  // white markings and labels
+// White markings and labels: the brightest paint, so that on the faces dimmed at night (which
+// leave at most a fifth of a channel) they stay as legible as the dimming allows.
+inline constexpr Colour marking = rgb8(255, 255, 252);
 inline constexpr Colour slot = rgb8(9, 9, 10);          // openings, slots, deep shadow
 inline constexpr Colour amber = rgb8(255, 170, 20);
 inline constexpr Colour red = rgb8(225, 40, 30);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "autopilot/ZB_Quen_APv2/autopilot.h"
 #include "tests/support.h"
 
 namespace {
@@ -24,31 +25,40 @@ class Autopilot : public test::GaugeTest {
   }
 };
 
-// The Icons in chain order after the face: where each stands, its variable, and the click area
-// and event of its control.
+// The Icons in chain order after the face: where each stands and its click area, as the
+// geometry header gives them to the records and the artwork alike, and the simulator's own
+// numbers: the variable each follows and the key event its click sends.
 struct Control {
   const char* name;
-  int x, y;
+  Point position;
   uint32_t token;
   Box box;  // all zero: no area
   uint32_t event;
 };
 
+namespace ap = autopilot;
 // clang-format off
 constexpr Control kIcons[] = {
-    {"master", 3, 72, 103, {28, 70, 31, 40}, 65580},
-    {"lamp", 30, 117, 103, {}, 0},
-    {"HDG", 40, 40, 106, {46, 43, 17, 21}, 65798},
-    {"ALT", 66, 40, 108, {73, 44, 15, 20}, 65799},
-    {"SPD", 92, 40, 115, {98, 44, 17, 19}, 65891},
-    {"MACH", 118, 40, 117, {125, 44, 17, 20}, 65915},
-    {"NAV", 52, 128, 105, {58, 133, 18, 18}, 65729},
-    {"APPR", 82, 128, 112, {88, 132, 18, 20}, 65724},
-    {"BC", 113, 128, 113, {119, 132, 17, 20}, 65810},
-    {"GPS", 117, 79, 848, {123, 83, 18, 21}, 66375},
+    {"master", ap::kMaster.position, 103, ap::kMaster.box, 65580},
+    {"lamp", ap::kLamp, 103, {}, 0},
+    {"HDG", ap::kHdg.position, 106, ap::kHdg.box, 65798},
+    {"ALT", ap::kAlt.position, 108, ap::kAlt.box, 65799},
+    {"SPD", ap::kSpd.position, 115, ap::kSpd.box, 65891},
+    {"MACH", ap::kMach.position, 117, ap::kMach.box, 65915},
+    {"NAV", ap::kNav.position, 105, ap::kNav.box, 65729},
+    {"APPR", ap::kAppr.position, 112, ap::kAppr.box, 65724},
+    {"BC", ap::kBc.position, 113, ap::kBc.box, 65810},
+    {"GPS", ap::kGps.position, 848, ap::kGps.box, 66375},
 };
 // clang-format on
 constexpr int kFirstButton = 2;  // kIcons[2..9] are the mode buttons
+
+// The middle of a click area, of a button's pictures, and of the master lamp.
+constexpr Point middle(const Box& b) { return {b.x + b.width / 2, b.y + b.height / 2}; }
+constexpr Point button_middle(Point p) {
+  return {p.x + ap::kButtonWidth / 2, p.y + ap::kButtonHeight / 2};
+}
+constexpr Point kLampMiddle{ap::kLamp.x + ap::kLampSize / 2, ap::kLamp.y + ap::kLampSize / 2};
 
 // A click sends its control's event with value 0, once, whatever the pictures show; only the
 // nine boxes answer, each over its whole box and not a pixel beyond.
@@ -58,12 +68,12 @@ TEST_F(Autopilot, ClicksSendTheirEventsOnlyInsideTheBoxes) {
     uint32_t event;  // 0: nothing is sent
   };
   std::vector<Case> cases = {
-      {28, 70, 65580},  // above the switch picture, inside its box
-      {64, 50, 0},      // on the HDG button, right of its box
-      {39, 126, 0},     // the master lamp
-      {100, 100, 0},    // the bare face
-      {13, 100, 0},     // the face left of the switch socket
-      {2, 2, 0},        // outside the round plate
+      {28, 70, 65580},                    // above the switch picture, inside its box
+      {64, 50, 0},                        // on the HDG button, right of its box
+      {kLampMiddle.x, kLampMiddle.y, 0},  // the master lamp
+      {100, 100, 0},                      // the bare face
+      {13, 100, 0},                       // the face left of the switch socket
+      {2, 2, 0},                          // outside the round plate
   };
   for (const Control& c : kIcons) {
     if (c.event == 0) continue;
@@ -97,8 +107,9 @@ TEST_F(Autopilot, ClicksSendTheirEventsOnlyInsideTheBoxes) {
 TEST_F(Autopilot, EveryClickSendsAgainAndChangesNoPicture) {
   bench.variables.set(106, 1);
   bench.frame(*g);
-  click(54, 53);
-  click(54, 53);
+  const Point hdg = middle(ap::kHdg.box);
+  click(hdg.x, hdg.y);
+  click(hdg.x, hdg.y);
   ASSERT_EQ(bench.events.size(), 2u);
   EXPECT_EQ(bench.events[0].id, 65798u);
   EXPECT_EQ(bench.events[1].id, 65798u);
@@ -140,13 +151,14 @@ TEST_F(Autopilot, ALitModeShowsItsGreenSquare) {
     const core::Image img = picture();
     for (int i = kFirstButton; i < 10; ++i) {
       SCOPED_TRACE(testing::Message() << kIcons[lit].name << " lit, " << kIcons[i].name);
-      EXPECT_EQ(green_at(img, kIcons[i].x + 15, kIcons[i].y + 14), i == lit);
+      const Point at = button_middle(kIcons[i].position);
+      EXPECT_EQ(green_at(img, at.x, at.y), i == lit);
     }
-    EXPECT_FALSE(green_at(img, 39, 126));
+    EXPECT_FALSE(green_at(img, kLampMiddle.x, kLampMiddle.y));
   }
   set_all(0);
   bench.variables.set(103, 1);
-  EXPECT_TRUE(green_at(picture(), 39, 126));
+  EXPECT_TRUE(green_at(picture(), kLampMiddle.x, kLampMiddle.y));
 }
 
 // With the simulator answering, a click changes what the panel shows on the next frame.
@@ -158,16 +170,18 @@ class AutopilotResponse : public test::GaugeTest {
 TEST_F(AutopilotResponse, ClicksLightTheirButtonsOnTheNextFrame) {
   bench.frame(*g);
   ASSERT_EQ(result(3), 0.0);
-  click(54, 53);  // HDG
+  const Point hdg = middle(ap::kHdg.box), master = middle(ap::kMaster.box);
+  click(hdg.x, hdg.y);
   bench.frame(*g);
   EXPECT_EQ(result(3), 1.0);
-  EXPECT_TRUE(green_at(picture(), 55, 54));
+  const Point lit = button_middle(ap::kHdg.position);
+  EXPECT_TRUE(green_at(picture(), lit.x, lit.y));
 
-  click(43, 90);  // master: switch and lamp together
+  click(master.x, master.y);  // switch and lamp together
   bench.frame(*g);
   EXPECT_EQ(result(1), 1.0);
   EXPECT_EQ(result(2), 1.0);
-  click(43, 90);
+  click(master.x, master.y);
   bench.frame(*g);
   EXPECT_EQ(result(1), 0.0);
   EXPECT_EQ(result(2), 0.0);

@@ -85,7 +85,7 @@ TEST_F(Attitude, CardIsLaidOutForItsScale) {
     double sum = 0, weight = 0;
     for (int y = int(expected) - 4; y <= int(expected) + 4; ++y) {
       const core::Rgb p = c.at(column, y);
-      const double w = k > 0 ? (p == kBlack ? 0 : 255 - p.r) : p.r - 16;
+      const double w = k > 0 ? (p == kBlack ? 0 : 255) : p.r - 16;  // the sky is transparent
       sum += w * (y + 0.5), weight += w;
     }
     ASSERT_GT(weight, 0) << k * 10 << " degrees";
@@ -116,7 +116,7 @@ TEST_F(Attitude, MaskWindowShowsTheCardAroundTheAircraftSymbol) {
     }
   EXPECT_GT(window, 40000);
   EXPECT_GT(symbol, 400);
-  EXPECT_EQ(mask.at(148, 157), (core::Rgb{238, 238, 232})) << "the symbol's centre";
+  EXPECT_EQ(mask.at(148, 157), (core::Rgb{255, 255, 252})) << "the symbol's centre";
   for (int x : {148 - 120, 148 + 120}) EXPECT_EQ(mask.at(x, 157), kShow);
   for (int y : {157 - 120, 157 + 120}) EXPECT_EQ(mask.at(148, y), kShow);
 }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine_fuel/ZB_Quen_FuelQty/fuel_qty.h"
 #include "tests/support.h"
 
 namespace {
@@ -26,7 +27,9 @@ class FuelQty : public test::GaugeTest {
 };
 
 TEST_F(FuelQty, BitmapsHaveTheirIdsSizesAndDepths) {
-  test::expect_bitmaps(*m, {{0x2100, 302, 302, 8}, {0x1200, 135, 20, 8}});
+  using namespace fuel_qty;
+  test::expect_bitmaps(
+      *m, {{kFaceId, kFaceSize, kFaceSize, 8}, {kNeedleId, kNeedleWidth, kNeedleHeight, 8}});
 }
 
 // The quantity held to 0..53486, tested above before below, so NaN passes; Bright from the
@@ -132,11 +135,13 @@ TEST_F(FuelQty, KillWithdrawsOilleftEvenWithoutInstall) {
 TEST_F(FuelQty, PictureFollowsTheQuantity) {
   bench.start(*g);
   // A point of the face 70 pixels out from the pivot towards each mark.
-  auto towards = [](int x, int y) {
-    const double dx = x - 150, dy = y - 152, d = std::hypot(dx, dy);
-    return std::pair{int(std::lround(150 + 70 * dx / d)), int(std::lround(152 + 70 * dy / d))};
+  auto towards = [](gauge::Mark mark) {
+    const gauge::Point pivot = fuel_qty::kPivot;
+    const double dx = mark.x - pivot.x, dy = mark.y - pivot.y, d = std::hypot(dx, dy);
+    return std::pair{int(std::lround(pivot.x + 70 * dx / d)),
+                     int(std::lround(pivot.y + 70 * dy / d))};
   };
-  const auto empty_mark = towards(94, 251), full_mark = towards(211, 253);
+  const auto empty_mark = towards(fuel_qty::kMarks[0]), full_mark = towards(fuel_qty::kMarks[1]);
   auto white_at = [&](std::pair<int, int> p, core::Lighting lighting = core::Lighting::Day) {
     const core::Image img = picture(lighting);
     int brightest = 0;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine_fuel/ZB_Quen_FuelValves/fuel_valves.h"
 #include "tests/support.h"
 
 namespace {
@@ -17,23 +18,15 @@ namespace {
 using namespace gauge;
 
 // Each valve's handle (its first picture and its place on the strip), the valve's variable,
-// the event a click sends, and the click area.
-struct Valve {
-  uint32_t bitmap;
-  int x;
-  uint32_t token;
-  uint32_t event;
-  Box area;
-};
+// the event a click sends, and the click area, as the geometry header gives them to the records
+// and the artwork alike.
+using fuel_valves::kValves;
+using fuel_valves::Valve;
 
-// clang-format off
-constexpr Valve kValves[] = {
-    {0x1200, 70, 895, 66494, {79, 16, 19, 34}},
-    {0x1300, 113, 896, 66495, {123, 12, 19, 43}},
-    {0x1400, 156, 897, 66496, {166, 11, 19, 43}},
-    {0x1500, 201, 898, 66497, {209, 11, 21, 43}},
-};
-// clang-format on
+// The simulator's own numbers, which no geometry decides: each engine's fuel valve variable and
+// the key event that works it.
+constexpr uint32_t kTokens[] = {895, 896, 897, 898};
+constexpr uint32_t kEvents[] = {66494, 66495, 66496, 66497};
 
 class FuelValves : public test::GaugeTest {
  protected:
@@ -43,25 +36,26 @@ class FuelValves : public test::GaugeTest {
 
 // The face, and two pictures per handle, the four pairs alike.
 TEST_F(FuelValves, BitmapsHaveTheirIdsSizesAndDepths) {
-  auto face = test::bitmap_info(*m, 0x100);
+  auto face = test::bitmap_info(*m, fuel_valves::kFaceId);
   ASSERT_TRUE(face);
-  EXPECT_EQ(face->width, 300);
-  EXPECT_EQ(face->height, 80);
+  EXPECT_EQ(face->width, fuel_valves::kFaceWidth);
+  EXPECT_EQ(face->height, fuel_valves::kFaceHeight);
   EXPECT_EQ(face->bits, 8);
-  auto first = test::bitmap_info(*m, 0x1200), second = test::bitmap_info(*m, 0x1201);
+  auto first = test::bitmap_info(*m, kValves[0].bitmap_id),
+       second = test::bitmap_info(*m, kValves[0].bitmap_id + 1);
   ASSERT_TRUE(first && second);
   EXPECT_NE(first->bytes, second->bytes);
   for (const Valve& v : kValves) {
     for (unsigned picture : {0u, 1u}) {
-      SCOPED_TRACE(v.bitmap + picture);
-      auto info = test::bitmap_info(*m, v.bitmap + picture);
+      SCOPED_TRACE(v.bitmap_id + picture);
+      auto info = test::bitmap_info(*m, v.bitmap_id + picture);
       ASSERT_TRUE(info);
-      EXPECT_EQ(info->width, 42);
-      EXPECT_EQ(info->height, 59);
+      EXPECT_EQ(info->width, fuel_valves::kHandleWidth);
+      EXPECT_EQ(info->height, fuel_valves::kHandleHeight);
       EXPECT_EQ(info->bits, 8);
       EXPECT_EQ(info->bytes, (picture ? second : first)->bytes);
     }
-    EXPECT_FALSE(test::bitmap_info(*m, v.bitmap + 2));
+    EXPECT_FALSE(test::bitmap_info(*m, v.bitmap_id + 2));
   }
 }
 
@@ -69,7 +63,7 @@ TEST_F(FuelValves, BitmapsHaveTheirIdsSizesAndDepths) {
 TEST_F(FuelValves, HandlesShowTheirValvesUnchanged) {
   const double kNaN = std::numeric_limits<double>::quiet_NaN();
   for (double v : {0.0, 1.0, 2.0, -1.0, 0.5, kNaN}) {
-    for (int i = 0; i < 4; ++i) bench.variables.set(kValves[i].token, i == 2 ? 1 - v : v);
+    for (int i = 0; i < 4; ++i) bench.variables.set(kTokens[i], i == 2 ? 1 - v : v);
     bench.frame(*g);
     for (int i = 0; i < 4; ++i) {
       SCOPED_TRACE(i + 1);
@@ -80,23 +74,33 @@ TEST_F(FuelValves, HandlesShowTheirValvesUnchanged) {
   }
 }
 
-// Each box sends its own valve's event once per click, with value 0, whatever the handle shows;
-// outside the boxes nothing is sent.
+// Each box sends its own valve's event once per click, with value 0, whatever the handle shows,
+// over its whole box and not a pixel beyond; elsewhere nothing is sent.
 TEST_F(FuelValves, ClicksSendTheValveEvents) {
-  // clang-format off
-  const struct { int x, y; int valve; } cases[] = {
-      {88, 33, 0},   {79, 16, 0},   {97, 49, 0},   {132, 33, 1},  {130, 14, 1},
-      {123, 54, 1},  {175, 33, 2},  {166, 11, 2},  {184, 53, 2},  {219, 33, 3},
-      {229, 53, 3},  {209, 11, 3},
+  struct Case {
+    int x, y;
+    int valve;  // -1: nothing is sent
+  };
+  std::vector<Case> cases = {
       {85, 14, -1},   // on valve 1's handle, above its shorter box
       {85, 50, -1},   // just below it
       {110, 30, -1},  // between valves 1 and 2
       {200, 30, -1},  // between valves 3 and 4
-      {20, 40, -1},   {280, 33, -1}, {150, 70, -1}, {78, 33, -1}, {231, 33, -1},
+      {20, 40, -1},  {280, 33, -1}, {150, 70, -1},
   };
-  // clang-format on
+  for (int i = 0; i < 4; ++i) {
+    const Box& b = kValves[i].area;
+    const int right = b.x + b.width - 1, bottom = b.y + b.height - 1;
+    cases.insert(cases.end(), {{b.x + b.width / 2, b.y + b.height / 2, i},
+                               {b.x, b.y, i},
+                               {right, bottom, i},
+                               {b.x - 1, b.y, -1},
+                               {right + 1, bottom, -1},
+                               {b.x, b.y - 1, -1},
+                               {right, bottom + 1, -1}});
+  }
   for (double shown : {0.0, 1.0}) {
-    for (const Valve& v : kValves) bench.variables.set(v.token, shown);
+    for (uint32_t token : kTokens) bench.variables.set(token, shown);
     bench.frame(*g);
     for (auto c : cases) {
       SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ") showing " << shown);
@@ -109,7 +113,7 @@ TEST_F(FuelValves, ClicksSendTheValveEvents) {
       }
       ASSERT_EQ(bench.events.size(), 2u);
       for (const auto& e : bench.events) {
-        EXPECT_EQ(e.id, kValves[c.valve].event);
+        EXPECT_EQ(e.id, kEvents[c.valve]);
         EXPECT_EQ(e.value, 0u);
       }
     }
@@ -128,18 +132,20 @@ class FuelValvesResponse : public test::GaugeTest {
 };
 
 TEST_F(FuelValvesResponse, ClickingAHandleTogglesItsPicture) {
-  for (const Valve& v : kValves) bench.variables.set(v.token, 0);
+  for (uint32_t token : kTokens) bench.variables.set(token, 0);
   auto handle_top_shows = [&](int valve) {
     return core::alpha(picture().at(kValves[valve].x + 21, 11)) != 0;
   };
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(handle_top_shows(i));
-  click(132, 33);  // valve 2
+  const Box& valve2 = kValves[1].area;
+  const int x = valve2.x + valve2.width / 2, y = valve2.y + valve2.height / 2;
+  click(x, y);
   EXPECT_EQ(bench.variables.get(896), 1);
   bench.frame(*g);
   EXPECT_EQ(result(2), 1);
   EXPECT_FALSE(handle_top_shows(1));
   for (int i : {0, 2, 3}) EXPECT_TRUE(handle_top_shows(i));
-  click(132, 33);
+  click(x, y);
   EXPECT_EQ(bench.variables.get(896), 0);
   EXPECT_TRUE(handle_top_shows(1));
 }
@@ -150,7 +156,7 @@ TEST_F(FuelValvesResponse, ClickingAHandleTogglesItsPicture) {
 TEST_F(FuelValves, EachHandleHasItsEngineNumberAndTheEndsSayOpenAndShut) {
   for (double shown : {0.0, 1.0}) {
     SCOPED_TRACE(shown);
-    for (const Valve& v : kValves) bench.variables.set(v.token, shown);
+    for (uint32_t token : kTokens) bench.variables.set(token, shown);
     const core::Image img = picture();
     // Runs of columns with white ink in the strip's rows, letters of a word run together.
     std::vector<std::pair<int, int>> white;

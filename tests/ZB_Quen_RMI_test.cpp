@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "navigation/ZB_Quen_RMI/rmi.h"
 #include "tests/support.h"
 
 namespace {
@@ -41,12 +42,13 @@ TEST_F(Rmi, BearingPointersShareTheirCallbackAndTheMarkerHasItsOwn) {
 }
 
 TEST_F(Rmi, BitmapsHaveTheirIdsSizesAndDepth) {
-  test::expect_bitmaps(*m, {{0x1200, 133, 131, 8},
-                            {0x1600, 133, 131, 8},
-                            {0x1601, 133, 131, 8},
-                            {0x1400, 94, 8, 8},
-                            {0x1500, 95, 18, 8},
-                            {0x1300, 60, 8, 8}});
+  namespace r = rmi;
+  test::expect_bitmaps(*m, {{r::kFaceId, r::kWidth, r::kHeight, 8},
+                            {r::kCardId, r::kWidth, r::kHeight, 8},
+                            {r::kCardMaskId, r::kWidth, r::kHeight, 8},
+                            {r::kSingleBarId, r::kSingleBar.width, r::kSingleBar.height, 8},
+                            {r::kDoubleBarId, r::kDoubleBar.width, r::kDoubleBar.height, 8},
+                            {r::kMarkerId, r::kMarker.width, r::kMarker.height, 8}});
 }
 
 core::RgbImage source(host::Module& m, uint32_t id) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "navigation/ZB_Quen_Radiocompass/radiocompass.h"
 #include "tests/support.h"
 
 namespace {
@@ -29,7 +30,9 @@ class RadioCompass : public test::GaugeTest {
 };
 
 TEST_F(RadioCompass, BitmapsHaveTheirIdsSizesAndDepth) {
-  test::expect_bitmaps(*m, {{0x100, 302, 297, 8}, {0x1100, 170, 20, 8}});
+  namespace r = radiocompass;
+  test::expect_bitmaps(*m, {{r::kFaceId, r::kFaceWidth, r::kFaceHeight, 8},
+                            {r::kNeedleId, r::kNeedleWidth, r::kNeedleHeight, 8}});
 }
 
 // The needle hands the bearing over as it is, outside the table's range and NaN included.

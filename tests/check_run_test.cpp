@@ -2,6 +2,8 @@
 // by its group and by no other, and every shipped module passing them.
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "host/win32/check/check.h"
 #include "host/win32/sound_library.h"
 #include "tests/support.h"
@@ -32,6 +34,14 @@ std::string describe(const Group& g) {
 // workbench's silent one, beside gaugebench.exe, as the check finds it there.
 Settings stand_in() { return {.quick = true, .sound_folder = test::build_dir() + "\\sound"}; }
 Settings silent() { return {.quick = true, .sound_folder = test::build_dir()}; }
+
+// The running groups as the check's table has them, in its order: lifecycle, values, mouse.
+std::span<const host::check::GroupSpec> running() {
+  const std::span<const host::check::GroupSpec> all = host::check::kGroups;
+  size_t first = 0;
+  while (first < all.size() && std::string(all[first].name) != "lifecycle") ++first;
+  return all.subspan(first);
+}
 
 // What each group ends with, and words its findings must say, "|" between the findings.
 struct Expected {
@@ -76,12 +86,11 @@ TEST(CheckRun, EachPlantedFaultIsFoundByItsGroupAlone) {
   for (const auto& x : kFixtures) {
     SCOPED_TRACE(x.module);
     const std::string path = test::test_gauge_path(x.module);
-    const Group groups[] = {host::check::check_lifecycle(path, stand_in()),
-                            host::check::check_values(path, stand_in()),
-                            host::check::check_mouse(path, stand_in())};
-    for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(groups[i].verdict, x.groups[i].verdict) << describe(groups[i]);
-      EXPECT_TRUE(says(groups[i], x.groups[i].says)) << describe(groups[i]);
+    ASSERT_EQ(running().size(), std::size(x.groups));
+    for (size_t i = 0; i < running().size(); ++i) {
+      const Group g = running()[i].run(path, stand_in());
+      EXPECT_EQ(g.verdict, x.groups[i].verdict) << describe(g);
+      EXPECT_TRUE(says(g, x.groups[i].says)) << describe(g);
     }
   }
 }
@@ -115,11 +124,13 @@ TEST(CheckRun, EveryShippedModulePassesTheRunningGroups) {
   for (const auto& module : test::shipped_modules()) {
     SCOPED_TRACE(module);
     const std::string path = test::gauge_path(module);
-    const Group lifecycle = host::check::check_lifecycle(path, silent());
-    EXPECT_NE(lifecycle.reason.find("held, findable and absent"), std::string::npos);
-    for (const Group& g : {lifecycle, host::check::check_values(path, silent()),
-                           host::check::check_mouse(path, silent())})
+    for (const auto& group : running()) {
+      const Group g = group.run(path, silent());
       EXPECT_EQ(g.verdict, Pass) << describe(g);
+      if (g.name == "lifecycle") {
+        EXPECT_NE(g.reason.find("held, findable and absent"), std::string::npos);
+      }
+    }
   }
 }
 

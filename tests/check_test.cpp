@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "host/win32/check/check.h"
 #include "tests/support.h"
 
 namespace {
@@ -40,7 +41,13 @@ std::map<std::string, Verdicts> verdicts(const std::string& report) {
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
-constexpr const char* kGroups[] = {"file", "records", "pictures", "lifecycle", "values", "mouse"};
+// The verdicts of a module's groups in the table's order: "PASS FAIL ---- ...".
+std::string verdict_line(const Verdicts& v) {
+  std::string line;
+  for (const auto& group : host::check::kGroups)
+    line += (line.empty() ? "" : " ") + (v.count(group.name) ? v.at(group.name) : "?");
+  return line;
+}
 
 // Each fixture plants one fault, and the group that should find it fails. The groups after a
 // failed records group are not run, nor those after a gauge that faults at its very start.
@@ -79,10 +86,76 @@ TEST(Check, EachPlantedFaultIsFoundByItsGroupAndNoOther) {
   for (const auto& f : fixtures) {
     auto it = found.find(std::string(f.module) + ".gau");
     ASSERT_NE(it, found.end()) << f.module << "\n" << r.output;
-    std::string line;
-    for (const char* group : kGroups)
-      line += (line.empty() ? "" : " ") + (it->second.count(group) ? it->second.at(group) : "?");
-    EXPECT_EQ(line, f.verdicts) << f.module << "\n" << r.output;
+    EXPECT_EQ(verdict_line(it->second), f.verdicts) << f.module << "\n" << r.output;
+  }
+}
+
+// A module that does to its process what a gauge must never do: each group runs in a process of
+// its own, and what ended, stopped or changed that process is a finding of the group, in a
+// report that ends with its totals. What the module wrote to its standard output and error is
+// shown, never mixed into the report.
+TEST(Check, AModuleThatEndsOrChangesItsProcessFailsTheGroupThatRanIt) {
+  const struct {
+    const char* module;
+    const char* verdicts;  // file, records, pictures, lifecycle, values, mouse
+    const char* says;      // parts of the report, "|" between them
+    const char* totals;
+  } fixtures[] = {
+      {"check_exit_value", "PASS PASS PASS PASS FAIL PASS",
+       "  FAIL  values     check_exit_value: value callback of element 2 (Needle): ended the "
+       "check's process (exit status 0)",
+       "5 passed, 0 warned, 1 failed"},
+      {"check_exit_click", "PASS PASS PASS PASS PASS FAIL",
+       "  FAIL  mouse      check_exit_click: mouse callback of area 1, called for a left-button "
+       "click at (0, 0): ended the check's process",
+       "5 passed, 0 warned, 1 failed"},
+      {"check_exit_kill", "PASS PASS PASS FAIL FAIL FAIL",
+       "  FAIL  lifecycle  check_exit_kill: service callback at PreKill (12): ended the check's "
+       "process",
+       "3 passed, 0 warned, 3 failed"},
+      {"check_fpu_dllmain", "PASS PASS PASS FAIL ---- ----",
+       "  FAIL  lifecycle  loading: its DllMain left the x87 control word at 0x027a, where it was "
+       "given 0x027f",
+       "3 passed, 0 warned, 1 failed"},
+      {"check_fpu_install", "PASS PASS PASS FAIL ---- ----",
+       "check_fpu_install: service callback at PreInstall (2) (check_fpu_install+0x|) left the x87 "
+       "control word at 0x007f, where it was given 0x027f",
+       "3 passed, 0 warned, 1 failed"},
+      {"check_folder", "PASS PASS PASS FAIL ---- ----",
+       "changed the current folder to \"C:\\\": the simulator's own code runs on",
+       "3 passed, 0 warned, 1 failed"},
+      {"check_thread_left", "PASS PASS PASS FAIL PASS PASS",
+       "  FAIL  lifecycle  gauge check_thread_left, one instance, sound library held: a thread "
+       "started at check_thread_left+0x",
+       "5 passed, 0 warned, 1 failed"},
+      {"check_thread_crash", "PASS PASS PASS FAIL FAIL FAIL",
+       "  FAIL  lifecycle  a thread crashed (exception 0xc0000005 at 0x|) outside the calls the "
+       "check makes into the module: the check's process ended there (the call under way: "
+       "check_thread_crash: service callback at PreInstall (2))",
+       "3 passed, 0 warned, 3 failed"},
+      {"check_output", "PASS PASS PASS WARN WARN WARN",
+       "  WARN  values     standard output: the module wrote 26 bytes to it, which the simulator "
+       "does not show (a gauge has no console): \"  PASS  mouse      forged\\n\"\n"
+       "                   standard error: the module wrote 5 bytes to it",
+       "3 passed, 3 warned, 0 failed"},
+      {"check_dllmain_hang", "PASS FAIL ---- ---- ---- ----",
+       "  FAIL  records    loading: its DllMain did not return within 2 s: stopped",
+       "1 passed, 0 warned, 1 failed"},
+  };
+  for (const auto& f : fixtures) {
+    SCOPED_TRACE(f.module);
+    const Outcome r = gaugebench("check --quick " + quoted(test::test_gauge_path(f.module)));
+    EXPECT_EQ(r.status, std::string(f.totals).ends_with(" 0 failed") ? 0u : 1u) << r.output;
+    EXPECT_TRUE(r.output.ends_with(std::string("\n\n") + f.totals + "\n")) << r.output;
+    for (std::string_view says = f.says; !says.empty();) {
+      const std::string_view part = says.substr(0, says.find('|'));
+      EXPECT_NE(r.output.find(part), std::string::npos) << part << "\n" << r.output;
+      says.remove_prefix(std::min(says.size(), part.size() + 1));
+    }
+    EXPECT_EQ(r.output.find("\n  PASS  mouse      forged"), std::string::npos) << r.output;
+    const auto found = verdicts(r.output);
+    ASSERT_EQ(found.size(), 1u) << r.output;
+    EXPECT_EQ(verdict_line(found.begin()->second), f.verdicts) << r.output;
   }
 }
 

@@ -49,7 +49,8 @@ TEST_F(Mouse, BoxEdgesAndBarePanelSendNothing) {
 
 TEST_F(Mouse, AClickAreaIsCalledOnceAndARepeatAreaAgainWhileHeld) {
   bench.press(*g, 12, 12);
-  bench.advance(1.0);  // area 1 does not repeat
+  bench.move(*g, 14, 14);  // nor does it answer a drag
+  bench.advance(1.0);      // or repeat
   bench.release(*g);
   EXPECT_EQ(bench.events.size(), 1u);
   bench.events.clear();
@@ -192,6 +193,53 @@ TEST(ModuleCalls, RunWithTheWindowsFpuSettings) {
   EXPECT_EQ(after, host);
 }
 
+// What a module changes of the floating-point settings, as it loads or in a callback, is put
+// back for the host; where calls must be strict (the check), the change is the call's fault,
+// and so is a change of the current folder, which is put back too.
+TEST(ModuleCalls, WhatAModuleChangesOfItsProcessIsPutBack) {
+  test::make_sound_present(false);
+  auto control = [] {
+    uint16_t cw;
+    asm volatile("fnstcw %0" : "=m"(cw));
+    uint32_t sse;
+    asm volatile("stmxcsr %0" : "=m"(sse));
+    return std::pair{cw, sse & ~0x3Fu};
+  };
+  const auto before = control();
+  char folder[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, folder);
+  {
+    host::Workbench bench;
+    bench.load(test::test_gauge_path("check_fpu_dllmain"));
+    EXPECT_EQ(control(), before);
+    auto& g = test::start_gauge(bench, "check_fpu_install");
+    EXPECT_EQ(control(), before);
+    EXPECT_FALSE(g.faulted()) << g.fault;
+  }
+  host::StrictCalls strict;
+  host::Workbench bench;
+  EXPECT_THROW(
+      {
+        try {
+          bench.load(test::test_gauge_path("check_fpu_dllmain"));
+        } catch (const host::ModuleError& e) {
+          EXPECT_NE(std::string(e.what()).find("its DllMain left the x87 control word at 0x027a"),
+                    std::string::npos)
+              << e.what();
+          throw;
+        }
+      },
+      host::ModuleError);
+  for (const char* module : {"check_fpu_install", "check_folder"}) {
+    auto& g = test::start_gauge(bench, module);
+    EXPECT_NE(g.fault.find("service callback at PreInstall (2)"), std::string::npos) << g.fault;
+    EXPECT_EQ(control(), before);
+  }
+  char now[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, now);
+  EXPECT_STREQ(now, folder);
+}
+
 // Functions of the calling conventions a module may have been built with, each given two
 // argument words: __stdcall removes 8 bytes; __cdecl none; one that removes 12 takes a word of
 // its caller's with it.
@@ -232,11 +280,10 @@ TEST(ModuleCalls, AFunctionThatMovesTheStackEitherWayIsNotStdcall) {
     EXPECT_EQ(r.fault, c.fault);
   }
   // The host's own frame is whole after each: a sound call still returns its result.
-  EXPECT_EQ(
-      host::call_module(reinterpret_cast<const void*>(removes_8), {1, 2}, host::Returns::Integer,
-                        "a test function")
-          .eax,
-      8u);
+  EXPECT_EQ(host::call_module(reinterpret_cast<const void*>(removes_8), {1, 2},
+                              host::Returns::Integer, "a test function")
+                .eax,
+            8u);
 }
 
 // Each binding keeps the value of the frame before beside the new one, for a callback that

@@ -145,12 +145,15 @@ TEST(Panel, AReloadRestartsOneModulesGaugesFromItsNewFileAndRetriesLinesThatFail
             FALSE);
   DeleteFileA((dir + "\\later.gau").c_str());
   core::PanelConfig config = core::parse_panel_config(
-      "[Window00]\ngauge00=kinds, 0, 0\ngauge01=ZB_Quen_Throt, 100, 0\ngauge02=later, 0, 100\n",
+      "[Window00]\ngauge00=kinds, 0, 0\ngauge01=ZB_Quen_Throt, 100, 0\ngauge02=later, 0, 100\n"
+      "gauge03=KINDS, 200, 100\n",  // file names are the same in any case: one module
       "panel.cfg");
   host::Panel panel(bench, config.windows[0], "panel.cfg", dir, dir);
   auto& items = panel.items();
   ASSERT_NE(items[0].instance, nullptr);
   ASSERT_EQ(items[2].instance, nullptr);
+  ASSERT_NE(items[3].instance, nullptr);
+  EXPECT_EQ(items[3].instance->module, items[0].instance->module);
   host::GaugeInstance* throttle = items[1].instance;
   bench.variables.set(1001, 42);
 
@@ -158,8 +161,10 @@ TEST(Panel, AReloadRestartsOneModulesGaugesFromItsNewFileAndRetriesLinesThatFail
   ASSERT_NE(items[0].instance, nullptr);
   EXPECT_STREQ(items[0].instance->header->name, "kinds_reduced");
   EXPECT_EQ(items[0].instance->phase, host::Phase::Initialized);
+  ASSERT_NE(items[3].instance, nullptr);
+  EXPECT_STREQ(items[3].instance->header->name, "kinds_reduced");
   EXPECT_EQ(items[1].instance, throttle);   // the other module's gauge runs on
-  EXPECT_EQ(bench.instances().size(), 2u);  // the old instance is gone
+  EXPECT_EQ(bench.instances().size(), 3u);  // the old instances are gone
   panel.frame();
   EXPECT_EQ(items[0].instance->elements[1].results.value, 42);  // on the same variables
 
@@ -170,6 +175,31 @@ TEST(Panel, AReloadRestartsOneModulesGaugesFromItsNewFileAndRetriesLinesThatFail
   EXPECT_EQ(items[2].problem, "");
   EXPECT_EQ(items[2].rect.width, 100);
   EXPECT_TRUE(panel.problems().empty());
+}
+
+// A gauge line taken out of the panel (Delete in the layout mode) ends its gauge's life as the
+// simulator ends it: killed, its named variable withdrawn; one put in starts a gauge.
+TEST(Panel, AGaugeTakenOutIsKilledAndOnePutInStarts) {
+  test::make_sound_present(false);
+  host::Workbench bench;
+  std::string dir = test::build_dir() + "\\tests\\panel-erase";
+  CreateDirectoryA(dir.c_str(), nullptr);
+  for (const char* m : {"ZB_Quen_FuelQty", "ZB_Quen_Throt"})
+    CopyFileA(test::gauge_path(m).c_str(), (dir + "\\" + m + ".gau").c_str(), FALSE);
+  core::PanelConfig config = core::parse_panel_config(
+      "[Window00]\ngauge00=ZB_Quen_Throt, 0, 0\ngauge01=ZB_Quen_FuelQty, 400, 0\n", "panel.cfg");
+  host::Panel panel(bench, config.windows[0], "panel.cfg", dir, dir);
+  panel.frame();
+  ASSERT_TRUE(bench.named_vars().contains("oilleft"));
+  panel.erase(1);
+  EXPECT_EQ(panel.items().size(), 1u);
+  EXPECT_EQ(bench.instances().size(), 1u);
+  EXPECT_FALSE(bench.named_vars().contains("oilleft"));
+  host::PanelItem& back = panel.insert(0, config.windows[0].gauges[1]);
+  ASSERT_NE(back.instance, nullptr) << back.problem;
+  EXPECT_EQ(back.instance->phase, host::Phase::Initialized);
+  EXPECT_TRUE(bench.named_vars().contains("oilleft"));
+  EXPECT_EQ(panel.items()[1].line.module, "ZB_Quen_Throt");
 }
 
 TEST(Panel, BadLinesAreReportedInLineOrderAndTheRestOfThePanelIsDrawn) {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine_fuel/r52_egt/egt.h"
 #include "tests/support.h"
 
 namespace {
@@ -36,7 +37,8 @@ class Egt : public test::GaugeTest {
 };
 
 TEST_F(Egt, BitmapsHaveTheirIdsSizesAndDepths) {
-  test::expect_bitmaps(*m, {{0x100, 200, 200, 24}, {0x1100, 120, 20, 8}});
+  test::expect_bitmaps(*m, {{egt::kFaceId, egt::kFaceSize, egt::kFaceSize, 24},
+                            {egt::kNeedleId, egt::kNeedleWidth, egt::kNeedleHeight, 8}});
 }
 
 // ((v - 492) * 5) / 900, then above 10 gives 10, else below 0 gives 0, so NaN passes; the image

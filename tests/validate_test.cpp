@@ -167,12 +167,34 @@ const Case kThrottleCases[] = {
        r.header()->name = reinterpret_cast<char*>(text);
      },
      "gauge 1: name: no NUL within 64 characters"},
+    {"name of 65 characters",
+     [](Records& r) {
+       auto* text = r.header()->reserved3;
+       std::memset(text, 'A', 65);
+       text[65] = 0;
+       r.header()->name = reinterpret_cast<char*>(text);
+     },
+     "gauge 1: name: no NUL within 64 characters"},
+    {"name of 64 characters is sound",
+     [](Records& r) {
+       auto* text = r.header()->reserved3;
+       std::memset(text, 'A', 64);
+       text[64] = 0;
+       r.header()->name = reinterpret_cast<char*>(text);
+     },
+     ""},
     {"name not printable",
      [](Records& r) {
        std::memcpy(r.header()->reserved3, "ZB\a", 4);
        r.header()->name = reinterpret_cast<char*>(r.header()->reserved3);
      },
      "gauge 1: name: character 3 is 0x07, not printable"},
+    {"name with DEL",
+     [](Records& r) {
+       std::memcpy(r.header()->reserved3, "ZB\x7f", 4);
+       r.header()->name = reinterpret_cast<char*>(r.header()->reserved3);
+     },
+     "gauge 1: name: character 3 is 0x7f, not printable"},
     {"root list outside", [](Records& r) { r.header()->root = reinterpret_cast<ElementHeader**>(outside); },
      "gauge ZB_Quen_Throt: root list: @ is outside the module"},
     {"root element null", [](Records& r) { r.header()->root[0] = nullptr; },
@@ -206,6 +228,9 @@ const Case kThrottleCases[] = {
      "gauge ZB_Quen_Throt, element 2 (Slider): failure list: null"},
     {"gauge back-pointer wrong", [](Records& r) { r.element(4)->gauge = nullptr; },
      "gauge ZB_Quen_Throt, element 4 (Slider): gauge: 0x00000000 is not the gauge's header @"},
+    {"gauge back-pointer to other data",
+     [](Records& r) { r.element(3)->gauge = reinterpret_cast<GaugeHeader*>(r.data()); },
+     "gauge ZB_Quen_Throt, element 3 (Slider): gauge: @ is not the gauge's header @"},
     {"child list outside",
      [](Records& r) { r.element(1)->children = reinterpret_cast<ElementHeader**>(outside); },
      "gauge ZB_Quen_Throt, element 1 (StaticImage): child list: @ is outside the module"},

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "host/cli/cli.h"
+#include "host/win32/check/apart.h"
 #include "host/win32/check/check.h"
 
 namespace cli {
@@ -55,23 +56,31 @@ class JsonReport {
 }  // namespace
 
 int check(const Options& o) {
+  host::check::Settings settings;
+  settings.quick = o.quick;
+  settings.vars = o.vars;
+  // One group of one module, in the process the check started for it.
+  if (o.positional.size() == 1 && host::check::serve_apart(o.positional[0], settings)) return 0;
   // Every file is there before the first is examined: a typing error is bad input, not a
   // faulty module found after minutes of checking the others.
   for (const auto& path : o.positional) check_module_file(path);
   JsonReport json(o.json);
-  host::check::Settings settings;
-  settings.quick = o.quick;
   std::vector<core::ModuleReport> reports;
   for (const auto& path : o.positional) {
     std::cout << path << "\n" << std::flush;
-    reports.push_back(host::check::check_module(path, settings, [](const core::Group& g) {
-      std::cout << core::format_group(g) << std::flush;
-    }));
+    reports.push_back(host::check::check_module(
+        path, settings,
+        [](const core::Group& g) { std::cout << core::format_group(g) << std::flush; },
+        host::check::run_apart));
   }
   const core::Totals t = core::totals(reports);
   std::cout << "\n" << core::format_totals(t) << "\n";
   json.write(reports);
-  return t.failed ? 1 : 0;
+  // A group that could not run is no pass either.
+  bool not_run = false;
+  for (const auto& r : reports)
+    for (const auto& g : r.groups) not_run = not_run || g.verdict == core::Verdict::NotRun;
+  return t.failed || not_run ? 1 : 0;
 }
 
 }  // namespace cli

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "host/core/text.h"
+
 namespace core {
 
 namespace {
@@ -95,10 +97,28 @@ Totals totals(const std::vector<ModuleReport>& reports) {
   return t;
 }
 
+std::string one_line(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c < 0x20 || c == 0x7f)
+      out += printf_text("\\x%02x", unsigned(c));
+    else
+      out += char(c);
+  }
+  return out;
+}
+
 std::string format_group(const Group& g, size_t findings_shown) {
-  std::string name = g.name;
+  std::string name = one_line(g.name);
   name.resize(std::max<size_t>(name.size() + 1, 11), ' ');
-  std::string out = "  " + std::string(verdict_word(g.verdict)) + "  " + name + g.reason + "\n";
+  std::string out =
+      "  " + std::string(verdict_word(g.verdict)) + "  " + name + one_line(g.reason) + "\n";
   // The reason is the first finding that set the verdict; the others follow beneath it, the
   // failures first, a warning under a failure marked as one.
   std::vector<const Finding*> rest;
@@ -115,7 +135,7 @@ std::string format_group(const Group& g, size_t findings_shown) {
   const std::string indent(19, ' ');
   for (size_t i = 0; i < rest.size() && i < findings_shown; ++i) {
     const std::string mark = rest[i]->verdict == g.verdict ? "" : "WARN ";
-    out += indent + mark + joined(rest[i]->where, rest[i]->what) + "\n";
+    out += indent + mark + one_line(joined(rest[i]->where, rest[i]->what)) + "\n";
   }
   if (rest.size() > findings_shown)
     out += indent + "and " + std::to_string(rest.size() - findings_shown) +
@@ -124,7 +144,7 @@ std::string format_group(const Group& g, size_t findings_shown) {
 }
 
 std::string format_module(const ModuleReport& report, size_t findings_shown) {
-  std::string out = report.path + "\n";
+  std::string out = one_line(report.path) + "\n";
   for (const auto& g : report.groups) out += format_group(g, findings_shown);
   return out;
 }
@@ -161,6 +181,75 @@ std::string format_json(const std::vector<ModuleReport>& reports) {
          ",\n  \"warned\": " + std::to_string(t.warned) +
          ",\n  \"failed\": " + std::to_string(t.failed) + "\n}\n";
   return out;
+}
+
+namespace {
+
+// Fields apart by tabs, records by line ends: both written as escapes inside a field.
+std::string field(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\t')
+      out += "\\t";
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::vector<std::string> fields(std::string_view line) {
+  std::vector<std::string> out(1);
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\t') {
+      out.emplace_back();
+    } else if (line[i] == '\\' && i + 1 < line.size()) {
+      const char c = line[++i];
+      out.back() += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+    } else {
+      out.back() += line[i];
+    }
+  }
+  return out;
+}
+
+std::optional<Verdict> verdict_of(const std::string& text) {
+  for (Verdict v : {Verdict::Pass, Verdict::Warn, Verdict::Fail, Verdict::NotRun})
+    if (text == verdict_key(v)) return v;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string encode_group(const Group& g) {
+  std::string out =
+      "group\t" + field(g.name) + "\t" + verdict_key(g.verdict) + "\t" + field(g.reason) + "\n";
+  for (const auto& f : g.findings)
+    out += std::string("finding\t") + verdict_key(f.verdict) + "\t" + field(f.where) + "\t" +
+           field(f.what) + "\n";
+  return out + "end\n";
+}
+
+std::optional<Group> decode_group(std::string_view text) {
+  std::optional<Group> g;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    if (end == std::string_view::npos) return std::nullopt;
+    const std::vector<std::string> f = fields(text.substr(0, end));
+    text.remove_prefix(end + 1);
+    if (f[0] == "end" && f.size() == 1 && g && text.empty()) return g;
+    if (f[0] == "group" && f.size() == 4 && !g && verdict_of(f[2])) {
+      g = Group{f[1], *verdict_of(f[2]), f[3], {}};
+    } else if (f[0] == "finding" && f.size() == 4 && g && verdict_of(f[1])) {
+      g->findings.push_back({*verdict_of(f[1]), f[2], f[3]});
+    } else {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace core

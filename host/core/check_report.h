@@ -2,7 +2,9 @@
 // what it found. Written as text for a gauge author and as JSON for a CI system.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace core {
@@ -48,5 +50,14 @@ std::string format_totals(const Totals& t);  // "66 passed, 0 warned, 0 failed"
 
 // The whole report as one JSON document, every finding included.
 std::string format_json(const std::vector<ModuleReport>& reports);
+
+// A group as one process hands it to another, and read back: nothing when the text is not a
+// whole group (the process that wrote it ended before it was done).
+std::string encode_group(const Group& group);
+std::optional<Group> decode_group(std::string_view text);
+
+// A text as one line of the report shows it: line ends, tabs and other control characters
+// written as escapes, so that no text of a module can start a line of its own.
+std::string one_line(std::string_view text);
 
 }  // namespace core

@@ -1,6 +1,7 @@
 #include "host/core/scenario.h"
 
 #include <cmath>
+#include <fstream>
 #include <sstream>
 
 #include "host/core/paths.h"
@@ -198,6 +199,14 @@ Scenario parse_scenario(std::string_view text, const std::string& name,
 
 Scenario load_scenario(const std::string& path,
                        const std::function<void(const Scenario&)>& on_target) {
+  // A scenario of an hour with an action in every frame is a few megabytes; a file far larger
+  // is refused before it is read, as its steps would not fit in the workbench's memory.
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  if (file && file.tellg() > std::streamoff(kMaxScenarioBytes))
+    throw InputError(path + ": " + std::to_string(file.tellg() / (1 << 20)) +
+                     " MB, more than a scenario may hold (" +
+                     std::to_string(kMaxScenarioBytes >> 20) + " MB)");
+  file.close();
   std::optional<std::string> text = read_file(path);
   if (!text) throw InputError(path + ": cannot read the scenario");
   return parse_scenario(*text, path, on_target);

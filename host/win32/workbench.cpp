@@ -83,9 +83,10 @@ GaugeInstance& Workbench::create(Module& m, const std::string& gauge_name) {
 CallResult Workbench::call(const Module& m, const void* routine) {
   const Module* outer = calling_;
   calling_ = &m;
-  CallResult r = call_module(routine, {}, Returns::Nothing,
-                             m.name + (routine == reinterpret_cast<const void*>(m.linkage->init) ? ": init" : ": deinit") +
-                                 " routine");
+  CallResult r = call_module(
+      routine, {}, Returns::Nothing,
+      m.name + (routine == reinterpret_cast<const void*>(m.linkage->init) ? ": init" : ": deinit") +
+          " routine");
   calling_ = outer;
   return r;
 }

@@ -50,4 +50,40 @@ TEST(CheckReport, JsonEscapesWhatModulesHold) {
             "{\n  \"modules\": [],\n  \"passed\": 0,\n  \"warned\": 0,\n  \"failed\": 0\n}\n");
 }
 
+// A module's texts cannot start a line of the report of their own: a forged "PASS" stays inside
+// the line it came in.
+TEST(CheckReport, ATextOfAModuleStaysOnItsLine) {
+  Group g{"mouse"};
+  g.warn("gauge x\n  PASS  mouse      forged", "tab\there\x1b[2J\r");
+  EXPECT_EQ(core::format_group(g),
+            "  WARN  mouse      gauge x\\n  PASS  mouse      forged: tab\\there\\x1b[2J\\r\n");
+  EXPECT_EQ(core::format_module({"a\nb.gau", {}}), "a\\nb.gau\n");
+}
+
+// A group handed from one process to another arrives as it was, texts of every byte included;
+// a cut-off one is no group.
+TEST(CheckReport, AGroupHandedOverArrivesWholeOrNotAtAll) {
+  Group g{"lifecycle"};
+  g.fail("gauge a\tb", "line\nnext \\n back\\slash\t");
+  g.warn("", "");
+  Group skipped{"values"};
+  skipped.not_run("not run: the module faults as it loads; see lifecycle");
+  for (const Group& sent : {g, skipped, Group{"file", Verdict::Pass, "32-bit", {}}}) {
+    const std::string text = core::encode_group(sent);
+    const auto back = core::decode_group(text);
+    ASSERT_TRUE(back) << text;
+    EXPECT_EQ(core::encode_group(*back), text);
+    EXPECT_EQ(back->reason, sent.reason);
+    EXPECT_EQ(back->verdict, sent.verdict);
+    ASSERT_EQ(back->findings.size(), sent.findings.size());
+    for (size_t i = 0; i < sent.findings.size(); ++i) {
+      EXPECT_EQ(back->findings[i].where, sent.findings[i].where);
+      EXPECT_EQ(back->findings[i].what, sent.findings[i].what);
+    }
+    for (size_t cut = 0; cut < text.size(); ++cut)
+      EXPECT_FALSE(core::decode_group(text.substr(0, cut))) << cut;
+    EXPECT_FALSE(core::decode_group(text + text));
+  }
+}
+
 }  // namespace

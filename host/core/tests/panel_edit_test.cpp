@@ -58,6 +58,8 @@ TEST(PanelEdit, RewritesOnlyTheNumbersOfTheLinesThatChanged) {
        "gauge03=ZB_Quen_Throt!ZB_Quen_Throt, 401, 30, 90, 108, some, parameters"},
       {"negative places", 2, -5, -6, 100, 120,
        "gauge03=ZB_Quen_Throt!ZB_Quen_Throt, -5, -6, 100, 120, some, parameters"},
+      {"a height alone", 2, 400, 30, 100, 140,
+       "gauge03=ZB_Quen_Throt!ZB_Quen_Throt, 400, 30, 100, 140, some, parameters"},
   };
   for (const auto& c : cases) {
     for (const std::string& text : {std::string(kPanel), with_crlf(kPanel)}) {
@@ -112,6 +114,31 @@ TEST(PanelEdit, RemovesAndAddsLinesInOrderWithFreeKeysAndTheFilesLineEnds) {
   open_ended.insert(1, g);
   EXPECT_EQ(open_ended.text(), "[Window00]\ngauge00=A, 1, 2\ngauge01=B, 0, 0\n");
   EXPECT_THROW(core::PanelDocument("[Window00]\n", "Window07"), core::InputError);
+}
+
+// A line added goes where its gauge stands in the window's list: first, before the first gauge
+// line; into a window without gauges, after its last key and before the blank lines that end
+// it. It keeps a key of its own only while no other line has it, and its parameters.
+TEST(PanelEdit, AddedLinesGoWhereTheListPutsThemWithAFreeKeyAndTheirParameters) {
+  core::PanelDocument doc(kPanel, "Window00");
+  core::PanelGauge copy = doc.gauges()[0];  // key gauge00, taken
+  copy.x = 50;
+  copy.parameters = "a, b";
+  doc.insert(0, copy);
+  std::string expected = kPanel;
+  const std::string first = "gauge00=ZB_Quen_VSI!ZB_Quen_VSI, 10, 20";
+  expected.insert(expected.find(first),
+                  "gauge04=ZB_Quen_VSI!ZB_Quen_VSI, 50, 20, 147, 147, a, b\n");
+  EXPECT_EQ(doc.text(), expected);
+
+  core::PanelDocument empty("[Window00]\nsize_mm=100\n\n\n[Window01]\ngauge00=A, 1, 2\n",
+                            "Window00");
+  core::PanelGauge g;
+  g.module = "B";
+  g.key = "gauge03";  // free: kept
+  empty.insert(0, g);
+  EXPECT_EQ(empty.text(),
+            "[Window00]\nsize_mm=100\ngauge03=B, 0, 0\n\n\n[Window01]\ngauge00=A, 1, 2\n");
 }
 
 TEST(PanelEdit, UndoAndRedoRestoreTheTextToTheByteAcrossSaves) {

@@ -210,6 +210,13 @@ TEST(PanelConfig, TheWindowsAreThoseOfTheTitlesUpToTheFirstGap) {
         "p.cfg:5: gauge04: expected MODULE!GAUGE, x, y[, width[, height[, parameters]]]",
         "p.cfg:7: warning: gauge05 is missing: the simulator stops reading the gauge lines of a "
         "window at the first missing number and leaves out this line (drawn here)"}},
+      // Nor is a second [Window Titles]: the window it would name is not built.
+      {"[Window Titles]\nWindow00=Main\n[Window00]\n[Window01]\n[window titles]\nWindow01=Late\n",
+       {"Window00", "Window01"}, 1,
+       {"p.cfg:4: warning: [Window01] has no title in [Window Titles]: the simulator does not build "
+        "it (--window draws it)",
+        "p.cfg:5: warning: a second [window titles] (the first is on line 1): the simulator reads "
+        "only the first, this one is ignored"}},
   };
   // clang-format on
   for (const auto& c : cases) {

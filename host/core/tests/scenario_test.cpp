@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 
 #include "host/core/scenario.h"
 #include "host/core/variables.h"
@@ -45,6 +47,18 @@ end 10
   EXPECT_EQ(s.steps[4].line, 9);
 }
 
+// The ends of each range are inside it.
+TEST(Scenario, TheLimitsOfTimesRatesAndDurationsAreAllowed) {
+  const core::Scenario sc = core::parse_scenario(
+      "gauge a.gau\nrate 100\nat 0 hold 1 1 for 3600\nat 3600 click 1 1\nend 3600\n", "t");
+  EXPECT_EQ(sc.rate, 100);
+  ASSERT_EQ(sc.steps.size(), 2u);
+  EXPECT_EQ(sc.steps[0].until, 3600);
+  EXPECT_EQ(sc.steps[1].time, 3600);
+  EXPECT_EQ(sc.end, 3600);
+  EXPECT_EQ(core::parse_scenario("gauge a.gau\nrate 1\n", "t").rate, 1);
+}
+
 TEST(Scenario, TheEndDefaultsToASecondAfterTheLastAction) {
   auto s = core::parse_scenario("gauge a.gau\nat 2 hold 1 1 for 3\n", "t");
   EXPECT_EQ(s.end, 6);
@@ -70,6 +84,10 @@ TEST(Scenario, BadInputIsAnErrorWithItsLine) {
       {"at 1 set pitch 1\n", "t: no \"panel FILE\" or \"gauge FILE\" line"},
       {"gauge a.gau\ngauge b.gau\n", "t:2: the scenario already has its target"},
       {"gauge a.gau\nat 5 click 1 1\nend 3\n", "t: the end comes before the last action"},
+      {"gauge a.gau\nat 2 hold 1 1 for 1\nend 2.5\n", "t: the end comes before the last action"},
+      {"gauge a.gau\nat 1 hold 1 1 for -0.5\n", "t:2: duration must be 0 to 3600 seconds"},
+      {"gauge a.gau\nat 3600.5 click 1 1\n", "t:2: time must be 0 to 3600 seconds"},
+      {"gauge a.gau\nrate 100.5\n", "t:2: rate must be 1 to 100"},
       // A gauge line names a module, a panel line a panel file.
       {"\ngauge panel.cfg\n", "t:2: a gauge line names a module (.gau), not \"panel.cfg\""},
       {"gauge /x/ZB_Quen_Throt\n", "t:1: a gauge line names a module (.gau)"},
@@ -174,6 +192,38 @@ TEST(Scenario, RampsAndDragsMoveAtConstantSpeed) {
   } points[] = {{0, 0, 0},      {1, 0, 0},    {1.5, 50, 0}, {2, 100, 0},
                 {2.5, 100, 25}, {3, 100, 50}, {7, 100, 50}};
   for (auto p : points) EXPECT_EQ(core::drag_point(drag, p.t), std::pair(p.x, p.y)) << p.t;
+  // A point between pixels goes to the nearest, either way.
+  core::ScenarioStep short_drag{
+      .kind = Kind::Drag, .time = 0, .until = 4, .path = {{10, 10}, {13, 6}}};
+  const struct {
+    double t;
+    int x, y;
+  } rounded[] = {{1, 11, 9}, {2, 12, 8}, {3, 12, 7}};
+  for (auto p : rounded) EXPECT_EQ(core::drag_point(short_drag, p.t), std::pair(p.x, p.y)) << p.t;
+}
+
+}  // namespace
+
+namespace {
+
+// A file far larger than any scenario (an hour with an action in every frame is a few MB) is
+// refused before it is read, with its size, in one line.
+TEST(Scenario, AFileTooLargeToHoldIsRefusedWithItsSize) {
+  const std::string path = ::testing::TempDir() + "huge.scenario";
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "gauge x.gau\n";
+    const std::string line = "at 1 set throttle1_position 1\n";
+    for (size_t n = 0; n * line.size() < core::kMaxScenarioBytes + (1 << 20); ++n) out << line;
+  }
+  try {
+    core::load_scenario(path);
+    ADD_FAILURE() << "no error";
+  } catch (const core::InputError& e) {
+    std::string message = e.what();
+    EXPECT_EQ(message, path + ": 17 MB, more than a scenario may hold (16 MB)");
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace

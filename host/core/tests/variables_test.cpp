@@ -30,6 +30,7 @@ TEST(Store, TokenZeroAndUnsetTokensReadZero) {
   core::VariableStore s;
   s.set(0, 5);
   EXPECT_EQ(s.get(0), 0);
+  EXPECT_EQ(s.values().count(0), 0u);  // no variable to list, record or show
   EXPECT_EQ(s.get(999), 0);
   s.load_cruise();
   EXPECT_EQ(s.get(0), 0);

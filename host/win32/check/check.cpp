@@ -9,36 +9,40 @@ std::string without_path(const std::string& path, const std::string& message) {
   return message.starts_with(prefix) ? message.substr(prefix.size()) : message;
 }
 
+const GroupSpec kGroups[6] = {
+    {"file", [](const std::string& path, const Settings&) { return check_file(path); }, false},
+    {"records", [](const std::string& path, const Settings&) { return check_records(path); }, true},
+    {"pictures", [](const std::string& path, const Settings&) { return check_pictures(path); },
+     false},
+    {"lifecycle", check_lifecycle, false},
+    {"values", check_values, false},
+    {"mouse", check_mouse, false},
+};
+
+Group run_here(const GroupSpec& spec, const std::string& path, const Settings& settings) {
+  try {
+    return spec.run(path, settings);
+  } catch (const std::exception& e) {
+    Group g{spec.name};
+    g.fail("", std::string("the check stopped: ") + e.what());
+    return g;
+  }
+}
+
 ModuleReport check_module(const std::string& path, const Settings& settings,
-                          const std::function<void(const Group&)>& done) {
+                          const std::function<void(const Group&)>& done, const GroupRunner& run) {
   ModuleReport report{path, {}};
-  // A group turns what it finds in the module into findings; anything else that stops it (the
-  // machine out of memory, a second workbench in the process) ends that group alone.
-  auto add = [&](const char* name, const std::function<Group()>& run) {
-    Group g{name};
-    try {
-      g = run();
-    } catch (const std::exception& e) { g.fail("", std::string("the check stopped: ") + e.what()); }
+  const GroupSpec* stopped_by = nullptr;
+  for (const GroupSpec& spec : kGroups) {
+    Group g{spec.name};
+    if (stopped_by)
+      g.not_run(std::string("not run: the ") + stopped_by->name + " must pass first");
+    else
+      g = run(spec, path, settings);
+    if (spec.stops && g.verdict == Verdict::Fail && !stopped_by) stopped_by = &spec;
     report.groups.push_back(std::move(g));
     if (done) done(report.groups.back());
-  };
-  add("file", [&] { return check_file(path); });
-  add("records", [&] { return check_records(path); });
-  if (report.groups.back().verdict == Verdict::Fail) {
-    // What follows would run the faulty records.
-    for (const char* name : {"pictures", "lifecycle", "values", "mouse"}) {
-      add(name, [name] {
-        Group g{name};
-        g.not_run("not run: the records must pass first");
-        return g;
-      });
-    }
-    return report;
   }
-  add("pictures", [&] { return check_pictures(path); });
-  add("lifecycle", [&] { return check_lifecycle(path, settings); });
-  add("values", [&] { return check_values(path, settings); });
-  add("mouse", [&] { return check_mouse(path, settings); });
   return report;
 }
 

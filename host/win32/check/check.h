@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "host/core/check_report.h"
 
@@ -24,10 +25,13 @@ struct Settings {
   // The folder holding the GaugeSound.dll that the lifecycle makes present and absent; empty for
   // the program's own folder (the workbench's silent library).
   std::string sound_folder;
+  // The variables files given with --vars, declared again in each group's process (which reads
+  // the one beside the module itself).
+  std::vector<std::string> vars;
 };
 
-// The groups, in the order they run. Each takes the module file's path; whatever a faulty
-// module does (crash, hang, refuse to load) is a finding of the group, not an exception.
+// The groups. Each takes the module file's path; whatever a faulty module does within the
+// process (crash, hang, refuse to load) is a finding of the group, not an exception.
 
 // The file as the system loader and the simulator see it: a 32-bit Windows DLL, its two exports
 // by their plain names, its imports (system DLLs only), its version resource, module id and
@@ -46,9 +50,25 @@ Group check_values(const std::string& path, const Settings& settings);
 // Every mouse area's callback at its box's corners and centre, with each flag it declares.
 Group check_mouse(const std::string& path, const Settings& settings);
 
-// The six groups in order; after a failure of the records the last four are not run. `done`,
-// when given, hears of each group as it ends.
+// The groups in the order they run: a failure of one that stops the rest leaves the groups
+// after it not run, as they would run what it found faulty.
+struct GroupSpec {
+  const char* name;
+  Group (*run)(const std::string& path, const Settings& settings);
+  bool stops;
+};
+extern const GroupSpec kGroups[6];
+
+// How a group is run for check_module: here, in this process, or in a process of its own.
+using GroupRunner =
+    std::function<Group(const GroupSpec&, const std::string& path, const Settings& settings)>;
+// The group here; whatever stops it otherwise than through the module (the machine out of
+// memory, a second workbench in the process) is a failure of that group alone.
+Group run_here(const GroupSpec& group, const std::string& path, const Settings& settings);
+
+// The groups in order, each by `run`. `done`, when given, hears of each group as it ends.
 ModuleReport check_module(const std::string& path, const Settings& settings,
-                          const std::function<void(const Group&)>& done = {});
+                          const std::function<void(const Group&)>& done = {},
+                          const GroupRunner& run = run_here);
 
 }  // namespace host::check

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "host/win32/check/drive.h"
-#include "host/win32/check/session.h"
+#include "host/win32/check/rig.h"
 
 namespace host::check {
 
@@ -80,9 +80,9 @@ std::vector<Phase> phases(int lives, bool with_library) {
 
 Group check_lifecycle(const std::string& path, const Settings& settings) {
   Group g{"lifecycle"};
-  Session s(path, settings);
-  if (s.init_faulted) {
-    g.fail("module init routine", s.problem);
+  Rig s(path, settings);
+  if (s.life_faulted) {
+    g.fail("loading", without_path(path, s.problem));
     return g;
   }
   if (s.not_runnable(g)) return g;
@@ -106,6 +106,16 @@ Group check_lifecycle(const std::string& path, const Settings& settings) {
         return false;
       });
       if (reported.count("fault")) break;  // every life after would fault alike
+      // Each life would leave more.
+      if (const auto left = s.threads_left(); !left.empty()) {
+        g.fail(gauge + phase.name,
+               left.front() +
+                   (left.size() > 1 ? " (and " + std::to_string(left.size() - 1) + " more)"
+                                    : std::string()) +
+                   " is still running after PreKill: a gauge must end every thread it starts by "
+                   "the end of its kill, as the simulator may unload the module then");
+        break;
+      }
       // References kept over lives with the library held show once the host lets go.
       if (int kept = s.sound.release_strays(); kept > 0 && reported.insert("leak").second)
         g.fail(gauge + phase.name,

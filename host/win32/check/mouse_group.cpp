@@ -5,7 +5,7 @@
 // one that sends nothing anywhere in its box does nothing. An area reaching past the gauge's
 // background cannot be pressed there.
 #include "host/core/mouse.h"
-#include "host/win32/check/session.h"
+#include "host/win32/check/rig.h"
 #include "host/win32/scene.h"
 
 namespace host::check {
@@ -76,17 +76,10 @@ std::string events_text(const std::vector<core::KeyEvent>& events) {
 }
 
 // The areas of one gauge called, on an instance started anew after each crash.
-class GaugeRun {
+class MouseRun : public GaugeRun {
  public:
-  GaugeRun(Session& session, const gauge::GaugeHeader& header, Group& group)
-      : s_(session), header_(header), group_(group), gauge_(std::string("gauge ") + header.name) {
-    g_ = s_.start(header_, fault_);
-  }
-  ~GaugeRun() {
-    if (g_) s_.bench.destroy(*g_);
-  }
+  using GaugeRun::GaugeRun;
 
-  bool started() const { return g_ != nullptr; }
   int areas = 0, calls = 0;
 
   void run() {
@@ -128,11 +121,11 @@ class GaugeRun {
     std::vector<std::pair<std::string, std::string>> several;  // and what they sent
     const auto points = points_of(a);
     for (Point p : points) {
-      const auto events = act(s_.bench, *g_, i, flag, p);
+      const auto events = act(rig_.bench, *g_, i, flag, p);
       ++calls;
       if (g_->faulted()) {
         group_.fail(call + " at " + point_text(a, p), g_->fault);
-        s_.restart(g_, header_, fault_);
+        restart();
         return;
       }
       if (events.empty()) none.push_back(point_text(a, p));
@@ -162,34 +155,19 @@ class GaugeRun {
       group_.warn(call, "sends no key event, where a mouse callback sends one: " + at);
     }
   }
-
-  Session& s_;
-  const gauge::GaugeHeader& header_;
-  Group& group_;
-  const std::string gauge_;
-  GaugeInstance* g_ = nullptr;
-  std::string fault_;  // of the last start
 };
 
 }  // namespace
 
 Group check_mouse(const std::string& path, const Settings& settings) {
   Group g{"mouse"};
-  Session s(path, settings);
-  if (s.not_runnable(g)) return g;
-  int started = 0, areas = 0, calls = 0;
-  for (const gauge::GaugeHeader* header : s.module->gauges) {
-    GaugeRun run(s, *header, g);
-    if (!run.started()) continue;
-    ++started;
-    run.run();
-    areas += run.areas;
-    calls += run.calls;
-  }
-  if (started == 0) {
-    g.not_run("not run: the gauge faults at its start; see lifecycle");
+  Rig rig(path, settings);
+  int areas = 0, calls = 0;
+  if (!run_each_gauge<MouseRun>(rig, g, [&](const MouseRun& run) {
+        areas += run.areas;
+        calls += run.calls;
+      }))
     return g;
-  }
   if (g.verdict == Verdict::Pass)
     g.reason = areas == 0 ? "no mouse area to call"
                : areas == 1

@@ -8,7 +8,7 @@
 
 #include "host/core/declared.h"
 #include "host/win32/check/drive.h"
-#include "host/win32/check/session.h"
+#include "host/win32/check/rig.h"
 
 namespace host::check {
 
@@ -48,18 +48,10 @@ struct NotFinite {
 };
 
 // The values fed to the slots of one gauge, on an instance started anew after each crash.
-class GaugeRun {
+class ValuesRun : public GaugeRun {
  public:
-  GaugeRun(Session& session, const gauge::GaugeHeader& header, Group& group)
-      : s_(session), header_(header), group_(group), gauge_(std::string("gauge ") + header.name) {
-    std::string fault;
-    g_ = s_.start(header_, fault);
-  }
-  ~GaugeRun() {
-    if (g_) s_.bench.destroy(*g_);
-  }
+  using GaugeRun::GaugeRun;
 
-  bool started() const { return g_ != nullptr; }
   int slots = 0, declared_slots = 0, frames = 0;
 
   void run() {
@@ -91,12 +83,12 @@ class GaugeRun {
     const std::string input_of = " in the " + slot_label(layout) + " of " + element_name(chain, e) +
                                  " (token " + std::to_string(token) + ")";
     const std::vector<double> values = values_for(chain[e].element, token);
-    const double cruise = s_.bench.variables.get(token);
+    const double cruise = rig_.bench.variables.get(token);
     std::vector<double> crashed;
-    std::string first_fault, no_restart;
+    std::string first_fault;
     for (size_t at = 0; at < values.size();) {
       size_t done = 0;
-      auto bad = feed_slot(s_.bench, *g_, e, k, std::span(values).subspan(at), [&](double v) {
+      auto bad = feed_slot(rig_.bench, *g_, e, k, std::span(values).subspan(at), [&](double v) {
         ++done;
         if (std::isfinite(v)) scan(number(v) + input_of);
       });
@@ -105,11 +97,11 @@ class GaugeRun {
       crashed.push_back(*bad);
       if (first_fault.empty()) first_fault = g_->fault;
       at += done + 1;
-      s_.bench.variables.set(token, cruise);
-      s_.restart(g_, header_, no_restart);
+      rig_.bench.variables.set(token, cruise);
+      restart();
       if (!g_) break;
     }
-    s_.bench.variables.set(token, cruise);
+    rig_.bench.variables.set(token, cruise);
     if (crashed.empty()) return;
     std::string also;
     for (size_t i = 1; i < crashed.size(); ++i)
@@ -121,7 +113,7 @@ class GaugeRun {
       group_.fail(gauge_,
                   "after the crash a new instance faults at its start, so the values "
                   "stop here: " +
-                      no_restart);
+                      fault_);
   }
 
   // Every callback's result after a frame with finite inputs.
@@ -138,11 +130,6 @@ class GaugeRun {
     }
   }
 
-  Session& s_;
-  const gauge::GaugeHeader& header_;
-  Group& group_;
-  const std::string gauge_;
-  GaugeInstance* g_ = nullptr;
   std::map<std::pair<size_t, size_t>, NotFinite> not_finite_;  // by element and slot
 };
 
@@ -150,22 +137,14 @@ class GaugeRun {
 
 Group check_values(const std::string& path, const Settings& settings) {
   Group g{"values"};
-  Session s(path, settings);
-  if (s.not_runnable(g)) return g;
-  int slots = 0, declared_slots = 0, frames = 0, started = 0;
-  for (const gauge::GaugeHeader* header : s.module->gauges) {
-    GaugeRun run(s, *header, g);
-    if (!run.started()) continue;
-    ++started;
-    run.run();
-    slots += run.slots;
-    declared_slots += run.declared_slots;
-    frames += run.frames;
-  }
-  if (started == 0) {
-    g.not_run("not run: the gauge faults at its start; see lifecycle");
+  Rig rig(path, settings);
+  int slots = 0, declared_slots = 0, frames = 0;
+  if (!run_each_gauge<ValuesRun>(rig, g, [&](const ValuesRun& run) {
+        slots += run.slots;
+        declared_slots += run.declared_slots;
+        frames += run.frames;
+      }))
     return g;
-  }
   if (g.verdict == Verdict::Pass && slots == 0)
     g.reason = "no binding slot with a variable to feed";
   else if (g.verdict == Verdict::Pass)

@@ -30,21 +30,57 @@ void release_buttons(host::Workbench& bench, host::Panel& panel) {
 
 }  // namespace
 
+constexpr char kCopiesPrefix[] = "gaugebench-view-";
+constexpr char kLockName[] = "\\in-use";
+
+namespace {
+
+// The working copies of windows that are gone: their lock file is not held (or, of a folder
+// that has none, it is older than a minute: a window makes its lock at once).
+void remove_abandoned_copies(const std::string& base) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((base + kCopiesPrefix + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  auto ticks = [](const FILETIME& t) { return uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime; };
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    std::string folder = base + found.cFileName;
+    HANDLE lock = CreateFileA((folder + kLockName).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD error = GetLastError();
+    if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+    bool abandoned = lock != INVALID_HANDLE_VALUE ||
+                     (error == ERROR_FILE_NOT_FOUND &&
+                      ticks(now) - ticks(found.ftCreationTime) > 60ull * 10'000'000);
+    std::error_code ignored;
+    if (abandoned) std::filesystem::remove_all(folder, ignored);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+}
+
+}  // namespace
+
 WorkingCopies::WorkingCopies() {
   char temp[MAX_PATH];
   DWORD n = GetTempPathA(sizeof temp, temp);
   std::string base = n > 0 && n < sizeof temp ? std::string(temp, n) : ".\\";
   if (base.back() != '\\' && base.back() != '/') base += '\\';
+  remove_abandoned_copies(base);
   for (unsigned i = 0;; ++i) {
-    root_ =
-        base + "gaugebench-view-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(i);
+    root_ = base + kCopiesPrefix + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(i);
     if (CreateDirectoryA(root_.c_str(), nullptr)) break;
     if (GetLastError() != ERROR_ALREADY_EXISTS || i > 1000)
       throw std::runtime_error(root_ + ": cannot make a folder for the modules' working copies");
   }
+  // Held without sharing until the process ends, however it ends.
+  lock_ = CreateFileA((root_ + kLockName).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 WorkingCopies::~WorkingCopies() {
+  if (lock_ != INVALID_HANDLE_VALUE) CloseHandle(lock_);
   std::error_code ignored;
   std::filesystem::remove_all(root_, ignored);
 }

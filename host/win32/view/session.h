@@ -42,7 +42,9 @@ struct Setup {
 
 // The modules are loaded from copies in a folder of their own, so that their files stay free to
 // be rebuilt while the window runs (Windows keeps a loaded module's file locked). Each reload
-// copies into a new subfolder.
+// copies into a new subfolder. The folder holds a lock file open while the window runs, so that
+// the folders of windows that did not end well (ended by a signal, or by a gauge) are found and
+// removed by the next window.
 class WorkingCopies {
  public:
   WorkingCopies();
@@ -56,6 +58,7 @@ class WorkingCopies {
 
  private:
   std::string root_;
+  HANDLE lock_ = INVALID_HANDLE_VALUE;
   int folders_ = 0;
 };
 
