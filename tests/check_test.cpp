@@ -128,6 +128,11 @@ TEST(Check, AModuleThatEndsOrChangesItsProcessFailsTheGroupThatRanIt) {
        "  FAIL  lifecycle  gauge check_thread_left, one instance, sound library held: a thread "
        "started at check_thread_left+0x",
        "5 passed, 0 warned, 1 failed"},
+      {"check_thread_crash", "PASS PASS PASS FAIL FAIL FAIL",
+       "  FAIL  lifecycle  a thread crashed (exception 0xc0000005 at 0x|) outside the calls the "
+       "check makes into the module: the check's process ended there (the call under way: "
+       "check_thread_crash: service callback at PreInstall (2))",
+       "3 passed, 0 warned, 3 failed"},
       {"check_output", "PASS PASS PASS WARN WARN WARN",
        "  WARN  values     standard output: the module wrote 26 bytes to it, which the simulator "
        "does not show (a gauge has no console): \"  PASS  mouse      forged\\n\"\n"

@@ -79,25 +79,11 @@ TEST(ImageFile, AlphaEdgesKeepTheirColourOrFadeIntoTheColourUnderThem) {
     ImageOptions options;
     std::vector<Rgb> expected;
   };
+  const std::vector<Rgb> as_drawn = {{255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {0, 0, 0},
+                                     {0, 0, 0},       {1, 1, 1},       {1, 1, 1}};
   const Case cases[] = {
-      {"as drawn, 8-bit",
-       {},
-       {{255, 255, 255},
-        {255, 255, 255},
-        {255, 255, 255},
-        {0, 0, 0},
-        {0, 0, 0},
-        {1, 1, 1},
-        {1, 1, 1}}},
-      {"as drawn, 24-bit",
-       {.depth = Depth::Rgb24},
-       {{255, 255, 255},
-        {255, 255, 255},
-        {255, 255, 255},
-        {0, 0, 0},
-        {0, 0, 0},
-        {1, 1, 1},
-        {1, 1, 1}}},
+      {"as drawn, 8-bit", {}, as_drawn},
+      {"as drawn, 24-bit", {.depth = Depth::Rgb24}, as_drawn},
       {"onto a dial grey",
        {.onto = Rgb{40, 50, 60}},
        {{255, 255, 255},
@@ -258,12 +244,12 @@ TEST(ImageFile, GaugeImagesWritesBitmapsAndTheirResourceScript) {
   const fs::path out = fs::absolute(dir / "out");
   EXPECT_EQ(core::read_file((out / "bitmaps.rc").string()),
             "256 BITMAP \"" + (out / "face.bmp").string() + "\"\n257 BITMAP \"" +
-                (out / "window.bmp").string() + "\"\n");
+                (out / "window_mask.bmp").string() + "\"\n");
   const auto face = core::read_file((out / "face.bmp").string());
   ASSERT_TRUE(face);
   EXPECT_EQ(decode_bmp(Bytes(face->begin(), face->end())).pixels,
             (std::vector<Rgb>{{1, 2, 3}, {4, 5, 6}}));
-  const auto window = core::read_file((out / "window.bmp").string());
+  const auto window = core::read_file((out / "window_mask.bmp").string());
   EXPECT_EQ(decode_bmp(Bytes(window->begin(), window->end())).pixels,
             (std::vector<Rgb>{{1, 1, 1}, {0, 0, 0}}));
 

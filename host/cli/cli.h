@@ -59,11 +59,13 @@ struct Options {
   std::string screenshot;     // --screenshot FILE
   int frames = 18;            // --frames N: frames before the screenshot
   bool areas = false;         // --areas: the mouse-area overlay over the picture
+  bool calibration = false;   // --calibration: the live window's calibration overlay
   std::string record;         // --record FILE: the window's session as a scenario
   std::string layout;         // --layout KEY: the window in its layout mode
   bool sound_library = true;  // --no-sound-library: without the workbench's silent one
   std::string json;           // --json FILE: check's report for a CI system
   bool quick = false;         // --quick: check's short lifecycle
+  std::string art = "code";   // --art code|images: the starter gauge's art
   bool help = false;          // COMMAND --help
 };
 
@@ -111,5 +113,6 @@ int windows(const Options& o);
 int play(const Options& o);
 // The live window: gaugebench.exe starts gaugebench-view.exe for it, which opens the window.
 int view(const Options& o);
+int new_gauge(const Options& o);
 
 }  // namespace cli

@@ -52,12 +52,14 @@ constexpr OptionSpec kOptions[] = {
      0, 0, true},
     {"--frames", "N", "frames before the screenshot, 1 to 100000 (default 18)", 1, 100000},
     {"--areas", "", "outline every mouse area with the key event it sends and its cursor"},
+    {"--calibration", "", "start with the calibration overlay (every needle's pivot and points)"},
     {"--record", "FILE", "record the presses, drags, holds and variable changes as a scenario", 0,
      0, true},
     {"--layout", "KEY", "start in the layout mode with the gauge line KEY selected (- for none)"},
     {"--no-sound-library", "", "no silent sound library loaded: the gauges seek one every frame"},
     {"--json", "FILE", "also write the report as JSON to FILE, for a CI system", 0, 0, true},
     {"--quick", "", "100 lifecycles instead of 1000: a check in seconds"},
+    {"--art", "code|images", "the starter's art: drawing code (default) or image files"},
 };
 
 constexpr char kState[] = "--set --state --no-response";
@@ -94,13 +96,17 @@ constexpr CommandSpec kCommands[] = {
      "a live window: fly the gauges with the mouse, edit the\n"
      "variables, watch the key events (keys: see its menu)",
      "--set --state --vars --no-response --gauge --gauges --window --night --play --screenshot "
-     "--frames --record --areas --layout --no-sound-library"},
+     "--frames --record --areas --calibration --layout --no-sound-library"},
     {"click", click, "MODULE.gau X Y", 3, "left-button click at gauge pixel (X, Y)",
      "--set --state --vars --no-response --gauge"},
     {"drag", drag, "MODULE.gau X1 Y1 X2 Y2", 5, "press at (X1, Y1), move to (X2, Y2), release",
      "--set --state --vars --no-response --gauge --steps"},
     {"hold", hold, "MODULE.gau X Y SECONDS", 4, "press at (X, Y) and hold the button",
      "--set --state --vars --no-response --gauge"},
+    {"new", new_gauge, "NAME [DIR]", kOneOrMore,
+     "write a starter gauge into DIR (default: NAME) that builds\n"
+     "with the gauge kit and passes the check",
+     "--art"},
 };
 
 const OptionSpec* find_option(std::string_view name) {
@@ -202,7 +208,8 @@ std::string usage() {
   out += "  " + padded("help [COMMAND]", 34) + "this text, or the command's\n\noptions:\n";
   for (const auto& o : kOptions) out += option_line(o);
   return out +
-         "\nclick, drag and hold print the key events that the gauge sends, one per line.\n"
+         "\n-- ends the options: every word after it is an argument.\n"
+         "click, drag and hold print the key events that the gauge sends, one per line.\n"
          "exit status: 0 success, 1 faulty module or gauge, 2 usage error or bad input\n";
 }
 
@@ -291,6 +298,8 @@ Options parse(int argc, char** argv) {
       o.screenshot = value;
     else if (a == "--frames")
       o.frames = number;
+    else if (a == "--calibration")
+      o.calibration = true;
     else if (a == "--areas")
       o.areas = true;
     else if (a == "--record")
@@ -303,6 +312,8 @@ Options parse(int argc, char** argv) {
       o.json = value;
     else if (a == "--quick")
       o.quick = true;
+    else if (a == "--art")
+      o.art = value;
   }
   if (!o.help) expect(o, command->count, command->name);
   for (const auto& [option, file] : outputs) refuse_overwriting(file, o, option);

@@ -33,6 +33,7 @@ int view(const Options& o) {
   view::Session session(setup);
   view::Window window(session, o.night ? core::Lighting::Night : core::Lighting::Day);
   if (o.areas) window.toggle_areas();
+  if (o.calibration) window.toggle_calibration();
   if (o.screenshot.empty()) window.offer_recovery();
   if (!o.layout.empty()) {
     window.toggle_layout();

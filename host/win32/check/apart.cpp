@@ -87,14 +87,17 @@ void report_death(Group& g, const CallRecord& record, DWORD status, bool stalled
   std::string call = record.what;
   while (call.ends_with(',')) call.pop_back();  // "...called for a click at (0, 0),"
   const bool in_call = record.in_call;
-  const std::string last = call.empty() ? "" : " (the last call: " + call + ")";
+  const std::string last =
+      call.empty() ? "" : (in_call ? " (the call under way: " : " (the last call: ") + call + ")";
   if (stalled) {
     g.fail(in_call ? call : "", core::printf_text("hung: no module call started or ended for "
                                                   "%u s, so the check ended its process",
                                                   kStallMs / 1000) +
                                     (in_call ? "" : last));
   } else if (*record.ending) {
-    g.fail(in_call ? call : "", std::string(record.ending) + ": the check's process ended there");
+    g.fail(in_call && !record.crashed ? call : "", std::string(record.ending) +
+                                                       ": the check's process ended there" +
+                                                       (record.crashed ? last : ""));
   } else if (status >= 0xC0000000) {
     g.fail("", core::printf_text("the check's process crashed (exception 0x%08lx) outside any "
                                  "call into the module",
@@ -113,14 +116,18 @@ void report_death(Group& g, const CallRecord& record, DWORD status, bool stalled
   }
 }
 
-LONG WINAPI on_crash(EXCEPTION_POINTERS* info);
 CallRecord* served_record = nullptr;
+
+// A crash outside any call into the module (a thread of the module's, or the host's own code
+// on what the module left): said in the record, the process ended at once.
 
 LONG WINAPI on_crash(EXCEPTION_POINTERS* info) {
   const auto* e = info->ExceptionRecord;
+  if (served_record) served_record->crashed = 1;
   if (served_record)
     std::snprintf(const_cast<char*>(served_record->ending), sizeof served_record->ending,
-                  "crashed (exception 0x%08lx at 0x%08lx) outside any call into the module",
+                  "a thread crashed (exception 0x%08lx at 0x%08lx) outside the calls the check "
+                  "makes into the module",
                   static_cast<unsigned long>(e->ExceptionCode),
                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(e->ExceptionAddress)));
   TerminateProcess(GetCurrentProcess(), e->ExceptionCode);
@@ -158,8 +165,9 @@ Group run_apart(const GroupSpec& spec, const std::string& path, const Settings& 
   const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
   const std::string module = n && n < sizeof full ? std::string(full, n) : path;
   const std::string program = self_path();
-  std::string line =
-      "\"" + program + "\" check" + (settings.quick ? " --quick" : "") + " -- \"" + module + "\"";
+  std::string line = "\"" + program + "\" check" + (settings.quick ? " --quick" : "");
+  for (const std::string& vars : settings.vars) line += " --vars \"" + vars + "\"";
+  line += " -- \"" + module + "\"";
   const std::string told =
       core::printf_text("%s %lu %lu", spec.name,
                         static_cast<unsigned long>(reinterpret_cast<uintptr_t>(report_write.h)),
@@ -237,6 +245,7 @@ bool serve_apart(const std::string& path, const Settings& settings) {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   SetUnhandledExceptionFilter(on_crash);
   Group g{name};
+  g.fail("", "the check has no such group");
   for (const GroupSpec& spec : kGroups)
     if (std::strcmp(spec.name, name) == 0) g = run_here(spec, path, settings);
   // What the module wrote through the C runtime reaches its pipe first.

@@ -11,8 +11,9 @@
 #include <set>
 #include <string>
 
-#include "host/core/text.h"
+#include "host/core/dark_edges.h"
 #include "host/core/dib.h"
+#include "host/core/text.h"
 #include "host/win32/check/check.h"
 #include "host/win32/kinds.h"
 
@@ -78,6 +79,21 @@ class PictureCheck {
                         (long long)background_->x1, (long long)background_->y1));
   }
 
+  // Art drawn with transparency whose anti-aliased edges were flattened onto black: once a
+  // bitmap.
+  void halo(const std::string& where, uint32_t id, const gauge::ElementHeader* e,
+            const core::RgbImage& p) {
+    if (!(e->image_flags & gauge::image_flags::kTransparent) || !haloed_.insert(id).second) return;
+    const core::DarkEdges d = core::dark_edges(p);
+    if (!d.halo()) return;
+    g_.warn(where, printf_text("its anti-aliased edges were flattened onto black: %zu of its %zu "
+                               "edge pixels are darker copies of the colour inside them",
+                               d.dark, d.edges) +
+                       ", a dark halo around the art on the panel. Flatten the edges onto the "
+                       "colour the art lies on (gauge_images FILE:onto=RRGGBB), or let them keep "
+                       "their own colour (a PNG with alpha, as gauge_images takes it)");
+  }
+
   static Rect at(gauge::Point p, const core::RgbImage& image) {
     return {p.x, p.y, int64_t(p.x) + image.width, int64_t(p.y) + image.height};
   }
@@ -96,15 +112,22 @@ class PictureCheck {
         for (uint32_t k = 0; k < n; ++k) {
           const std::string w = label + printf_text(": picture %u of %u (bitmap 0x%x)",
                                                     unsigned(k + 1), unsigned(n), unsigned(id + k));
-          if (auto* p = bitmap(w, id + k, kMissing)) placed(w, at(e->position, *p));
+          if (auto* p = bitmap(w, id + k, kMissing)) {
+            placed(w, at(e->position, *p));
+            halo(w, id + k, e, *p);
+          }
         }
         break;
       }
       case gauge::ElementKind::Needle:
-        if (auto* p = bitmap(own, id, kMissing)) needle(label, e, *p);
+        if (auto* p = bitmap(own, id, kMissing)) {
+          needle(label, e, *p);
+          halo(own, id, e, *p);
+        }
         break;
       case gauge::ElementKind::Sprite:
-        if (bitmap(own, id, kMissing)) {
+        if (auto* p = bitmap(own, id, kMissing)) {
+          halo(own, id, e, *p);
           const std::string where = label + printf_text(": mask (bitmap 0x%x)", unsigned(id + 1));
           if (auto* mask = bitmap(where, id + 1,
                                   "no such bitmap in the module: a sprite is seen through its "
@@ -113,7 +136,10 @@ class PictureCheck {
         }
         break;
       default:
-        if (auto* p = bitmap(own, id, kMissing)) placed(own, at(e->position, *p));
+        if (auto* p = bitmap(own, id, kMissing)) {
+          placed(own, at(e->position, *p));
+          halo(own, id, e, *p);
+        }
         break;
     }
     if (e->children)
@@ -218,6 +244,7 @@ class PictureCheck {
   const Module& m_;
   std::map<uint32_t, Decoded> decoded_;
   std::set<std::string> told_;  // where a bitmap's fault was found
+  std::set<uint32_t> haloed_;   // bitmaps looked at for a halo
   std::string gauge_;
   size_t number_ = 0;
   std::optional<Rect> background_;
