@@ -13,8 +13,8 @@
 // And the hostile ones, which the check must survive: a module that ends the process in a value
 // callback (for 1e300), a click or PreKill; that changes the x87 control word as it loads or at
 // PreInstall, or the current folder at PreInstall; that leaves a thread running after PreKill,
-// or starts one that crashes at once; that writes to its standard output and error; and one
-// whose DllMain never returns.
+// or starts one that crashes at once; that writes to its standard output and error; one whose
+// DllMain never returns; and one whose value callback waits in the system for ever (for 1e300).
 #include <windows.h>
 
 #include "framework/gauge.h"
@@ -66,6 +66,8 @@ static double GAUGE_CALL needle_cb(Needle* e) {
   if (e->var.value == -20 || e->var.value == 80) *static_cast<volatile int*>(nullptr) = 1;
 #elif defined(CHECK_EXIT_VALUE)
   if (e->var.value == 1e300) ExitProcess(0);
+#elif defined(CHECK_BLOCKED)
+  if (e->var.value == 1e300) Sleep(INFINITE);
 #endif
   return standard_needle_cb(e);
 }
