@@ -41,7 +41,7 @@ void element(const Module& m, ElementHeader* e, int& index, std::ostream& out) {
                          unsigned(field<uint32_t>(e, l.switch_mode)), unsigned(picture_count(e)));
     out << ", callback " << callback(m, slot_callback(e, s)) << "\n";
   }
-  std::vector<Mark> rows = calibration(e);
+  std::vector<Mark> rows = calibration_marks(e);
   for (size_t r = 0; r < rows.size(); ++r)
     out << printf_text("    row %u: value %g at (%d, %d)\n", unsigned(r + 1), rows[r].value,
                        int(rows[r].x), int(rows[r].y));

@@ -38,7 +38,7 @@ GaugeScene::GaugeScene(const GaugeInstance& g, PictureCache& pictures) {
     e.offset = {h->offset.x, h->offset.y};
     for (uint32_t k = 0, n = std::max(picture_count(h), 1u); k < n; ++k)
       e.pictures.push_back(pictures.get(*g.module, h->bitmap_id + k, transparent, label));
-    e.calibration = calibration(h);
+    e.calibration = calibration_marks(h);
     scene_.elements.push_back(std::move(e));
   }
 }

@@ -106,8 +106,8 @@ class PictureCheck {
     constexpr const char* kMissing = "no such bitmap in the module";
     if (number_ == 1)
       if (auto* p = bitmap(own, id, kMissing)) background(own, e, *p);
-    switch (e->kind) {
-      case gauge::ElementKind::Icon: {
+    switch (gauge::draw_of(e->kind)) {
+      case gauge::Draw::Chosen: {
         const uint32_t n = picture_count(e);
         for (uint32_t k = 0; k < n; ++k) {
           const std::string w = label + printf_text(": picture %u of %u (bitmap 0x%x)",
@@ -119,13 +119,13 @@ class PictureCheck {
         }
         break;
       }
-      case gauge::ElementKind::Needle:
+      case gauge::Draw::Turned:
         if (auto* p = bitmap(own, id, kMissing)) {
           needle(label, e, *p);
           halo(own, id, e, *p);
         }
         break;
-      case gauge::ElementKind::Sprite:
+      case gauge::Draw::Masked:
         if (auto* p = bitmap(own, id, kMissing)) {
           halo(own, id, e, *p);
           const std::string where = label + printf_text(": mask (bitmap 0x%x)", unsigned(id + 1));
@@ -179,7 +179,7 @@ class PictureCheck {
           painted = {std::min<int64_t>(painted.x0, x), std::min<int64_t>(painted.y0, y),
                      std::max<int64_t>(painted.x1, x + 1), std::max<int64_t>(painted.y1, y + 1)};
     if (painted.x0 >= painted.x1) return;
-    for (const gauge::Mark& row : calibration(e)) {
+    for (const gauge::Mark& row : calibration_marks(e)) {
       const double dx = double(row.x) - e->position.x, dy = double(row.y) - e->position.y;
       if (dx == 0 && dy == 0) continue;  // the records group tells of it
       const double angle = std::atan2(dy, dx), c = std::cos(angle), s = std::sin(angle);

@@ -53,7 +53,7 @@ void check_calibration(Group& g, const std::string& label, const gauge::ElementH
                          "which gives the needle no direction",
                          int(row.x), int(row.y)));
   }
-  for (const std::string& finding : core::calibration_order(calibration(e), e->position))
+  for (const std::string& finding : core::calibration_order(calibration_marks(e), e->position))
     g.warn(label + ": calibration table", finding);
 }
 
