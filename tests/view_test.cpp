@@ -827,7 +827,8 @@ TEST(View, TheCommandWritesAScreenshotOfTheWindow) {
 view::Setup popup_setup() {
   view::Setup setup = panel_setup();
   const std::string text =
-      "[Window Titles]\nWindow00=Main\nWindow01=Radios\nWindow02=\xC3\x9C" "berkopf\n"
+      "[Window Titles]\nWindow00=Main\nWindow01=Radios\nWindow02=\xC3\x9C"
+      "berkopf\n"
       "[Window00]\nsize_mm=600,440\ngauge00=ZB_Quen_Throt!ZB_Quen_Throt, 0, 0\n"
       "[Window01]\nsize_mm=120,120\nwindow_pos=0.5,0.25\nbackground_color=200,0,200\n"
       "gauge00=kinds!kinds, 10, 10\n"
