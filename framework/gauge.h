@@ -216,22 +216,22 @@ constexpr Needle needle(uint32_t bitmap_id, Point position, Point pivot, uint32_
           .callback = stdcall_callback<NeedleCallback>(callback)};
 }
 
-// One moving axis of a slider or a sprite: the variable it follows (0 for none), the pixels or
-// degrees per unit of the callback's result, and the callback.
+// What drives one axis of a slider or a sprite: the variable it follows (0 for none), the
+// pixels or degrees per unit of the callback's result, and the callback.
 template <typename Callback>
-struct Axis {
+struct AxisBinding {
   uint32_t token = 0;
   double scale = 0;
   Callback callback = nullptr;
 
   template <typename Given = std::nullptr_t>
-  constexpr Axis(uint32_t token = 0, double scale = 0, Given callback = nullptr)
+  constexpr AxisBinding(uint32_t token = 0, double scale = 0, Given callback = nullptr)
       : token(token), scale(scale), callback(stdcall_callback<Callback>(callback)) {}
 };
 
 // A bitmap at `position` moved right and down by its two axes.
-constexpr Slider slider(uint32_t bitmap_id, Point position, Axis<SliderCallback> horizontal,
-                        Axis<SliderCallback> vertical) {
+constexpr Slider slider(uint32_t bitmap_id, Point position, AxisBinding<SliderCallback> horizontal,
+                        AxisBinding<SliderCallback> vertical) {
   return {.header = {.kind = ElementKind::Slider,
                      .bitmap_id = bitmap_id,
                      .position = position,
@@ -259,8 +259,9 @@ constexpr Icon icon(uint32_t bitmap_id, Point position, uint32_t token, uint32_t
 // A bitmap whose centre is drawn at `centre` on the gauge, shifted by two axes and turned about
 // that centre by the third, seen through its mask (the next bitmap id) placed at `position`.
 constexpr Sprite sprite(uint32_t bitmap_id, Point position, Point centre,
-                        Axis<SpriteCallback> horizontal, Axis<SpriteCallback> vertical,
-                        Axis<SpriteCallback> rotation) {
+                        AxisBinding<SpriteCallback> horizontal,
+                        AxisBinding<SpriteCallback> vertical,
+                        AxisBinding<SpriteCallback> rotation) {
   return {.header = {.kind = ElementKind::Sprite,
                      .bitmap_id = bitmap_id,
                      .position = position,

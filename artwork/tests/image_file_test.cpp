@@ -79,25 +79,11 @@ TEST(ImageFile, AlphaEdgesKeepTheirColourOrFadeIntoTheColourUnderThem) {
     ImageOptions options;
     std::vector<Rgb> expected;
   };
+  const std::vector<Rgb> as_drawn = {{255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {0, 0, 0},
+                                     {0, 0, 0},       {1, 1, 1},       {1, 1, 1}};
   const Case cases[] = {
-      {"as drawn, 8-bit",
-       {},
-       {{255, 255, 255},
-        {255, 255, 255},
-        {255, 255, 255},
-        {0, 0, 0},
-        {0, 0, 0},
-        {1, 1, 1},
-        {1, 1, 1}}},
-      {"as drawn, 24-bit",
-       {.depth = Depth::Rgb24},
-       {{255, 255, 255},
-        {255, 255, 255},
-        {255, 255, 255},
-        {0, 0, 0},
-        {0, 0, 0},
-        {1, 1, 1},
-        {1, 1, 1}}},
+      {"as drawn, 8-bit", {}, as_drawn},
+      {"as drawn, 24-bit", {.depth = Depth::Rgb24}, as_drawn},
       {"onto a dial grey",
        {.onto = Rgb{40, 50, 60}},
        {{255, 255, 255},

@@ -58,6 +58,7 @@ class JsonReport {
 int check(const Options& o) {
   host::check::Settings settings;
   settings.quick = o.quick;
+  settings.vars = o.vars;
   // One group of one module, in the process the check started for it.
   if (o.positional.size() == 1 && host::check::serve_apart(o.positional[0], settings)) return 0;
   // Every file is there before the first is examined: a typing error is bad input, not a

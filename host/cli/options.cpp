@@ -25,40 +25,73 @@ struct OptionSpec {
   const char* name;
   const char* value;  // what its value is, for the help; empty for a switch
   const char* help;
+  // What it sets: the value as given, and as a number when it has a range.
+  void (*set)(Options& o, const std::string& value, int number);
   int low = 0, high = 0;  // a number's range; a text when both are 0
   bool output = false;    // its value names a file the command writes
 };
 
+// "1920x1080": 100 to 16384 each way.
+std::pair<int, int> screen_size(const std::string& text) {
+  int w = 0, h = 0;
+  char x = 0, rest = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
+      w < 100 || h < 100 || w > core::kMaxSize || h > core::kMaxSize)
+    throw UsageError("--screen takes WIDTHxHEIGHT of 100 to 16384 each, not " + core::quote(text));
+  return {w, h};
+}
+
 constexpr OptionSpec kOptions[] = {
-    {"--set", "NAME=VALUE", "set a variable (catalogue name or token number); repeatable"},
-    {"--state", "FILE", "set variables from a file of \"name = value\" lines; repeatable"},
-    {"--vars", "FILE", "declare the variables and key events of a variables file; repeatable"},
-    {"--no-response", "", "do not let key events move the variables"},
-    {"--gauge", "NAME", "the gauge inside the module (default: its first)"},
-    {"--gauges", "DIR", "where the modules are (default: the gauges folder beside the file)"},
+    {"--set", "NAME=VALUE", "set a variable (catalogue name or token number); repeatable",
+     [](Options& o, const std::string& v, int) { o.sets.push_back(v); }},
+    {"--state", "FILE", "set variables from a file of \"name = value\" lines; repeatable",
+     [](Options& o, const std::string& v, int) { o.states.push_back(v); }},
+    {"--vars", "FILE", "declare the variables and key events of a variables file; repeatable",
+     [](Options& o, const std::string& v, int) { o.vars.push_back(v); }},
+    {"--no-response", "", "do not let key events move the variables",
+     [](Options& o, const std::string&, int) { o.response = false; }},
+    {"--gauge", "NAME", "the gauge inside the module (default: its first)",
+     [](Options& o, const std::string& v, int) { o.gauge = v; }},
+    {"--gauges", "DIR", "where the modules are (default: the gauges folder beside the file)",
+     [](Options& o, const std::string& v, int) { o.gauges_dir = v; }},
     {"--window", "NAME",
-     "the panel's window section or title (default: its main window); all: every window"},
+     "the panel's window section or title (default: its main window); all: every window",
+     [](Options& o, const std::string& v, int) { o.window = v; }},
     {"--screen", "WxH",
-     "the windows that start visible, where they start on a screen of W x H pixels"},
-    {"--steps", "N", "moves of the drag, 1 to 10000 (default 10)", 1, 10000},
-    {"--night", "", "night lighting (panel lights on)"},
-    {"--scale", "N", "every pixel as an N x N block, 1 to 16", 1, 16},
-    {"--width", "N", "pictures resized to N pixels wide, 1 to 8192", 1, 8192},
-    {"-o", "FILE", "the PNG to write; play writes FILE.png (animated) and FILE.txt (key events)", 0,
-     0, true},
-    {"--play", "SCENARIO", "play a scenario in the window"},
+     "the windows that start visible, where they start on a screen of W x H pixels",
+     [](Options& o, const std::string& v, int) { o.screen = screen_size(v); }},
+    {"--steps", "N", "moves of the drag, 1 to 10000 (default 10)",
+     [](Options& o, const std::string&, int n) { o.steps = n; }, 1, 10000},
+    {"--night", "", "night lighting (panel lights on)",
+     [](Options& o, const std::string&, int) { o.night = true; }},
+    {"--scale", "N", "every pixel as an N x N block, 1 to 16",
+     [](Options& o, const std::string&, int n) { o.scale = n; }, 1, 16},
+    {"--width", "N", "pictures resized to N pixels wide, 1 to 8192",
+     [](Options& o, const std::string&, int n) { o.width = n; }, 1, 8192},
+    {"-o", "FILE", "the PNG to write; play writes FILE.png (animated) and FILE.txt (key events)",
+     [](Options& o, const std::string& v, int) { o.output = v; }, 0, 0, true},
+    {"--play", "SCENARIO", "play a scenario in the window",
+     [](Options& o, const std::string& v, int) { o.play = v; }},
     {"--screenshot", "FILE", "write the window to FILE (PNG) after --frames frames, and close it",
-     0, 0, true},
-    {"--frames", "N", "frames before the screenshot, 1 to 100000 (default 18)", 1, 100000},
-    {"--areas", "", "outline every mouse area with the key event it sends and its cursor"},
-    {"--calibration", "", "start with the calibration overlay (every needle's pivot and points)"},
-    {"--record", "FILE", "record the presses, drags, holds and variable changes as a scenario", 0,
-     0, true},
-    {"--layout", "KEY", "start in the layout mode with the gauge line KEY selected (- for none)"},
-    {"--no-sound-library", "", "no silent sound library loaded: the gauges seek one every frame"},
-    {"--json", "FILE", "also write the report as JSON to FILE, for a CI system", 0, 0, true},
-    {"--quick", "", "100 lifecycles instead of 1000: a check in seconds"},
-    {"--art", "code|images", "the starter's art: drawing code (default) or image files"},
+     [](Options& o, const std::string& v, int) { o.screenshot = v; }, 0, 0, true},
+    {"--frames", "N", "frames before the screenshot, 1 to 100000 (default 18)",
+     [](Options& o, const std::string&, int n) { o.frames = n; }, 1, 100000},
+    {"--areas", "", "outline every mouse area with the key event it sends and its cursor",
+     [](Options& o, const std::string&, int) { o.areas = true; }},
+    {"--calibration", "", "start with the calibration overlay (every needle's pivot and points)",
+     [](Options& o, const std::string&, int) { o.calibration = true; }},
+    {"--record", "FILE", "record the presses, drags, holds and variable changes as a scenario",
+     [](Options& o, const std::string& v, int) { o.record = v; }, 0, 0, true},
+    {"--layout", "KEY", "start in the layout mode with the gauge line KEY selected (- for none)",
+     [](Options& o, const std::string& v, int) { o.layout = v; }},
+    {"--no-sound-library", "", "no silent sound library loaded: the gauges seek one every frame",
+     [](Options& o, const std::string&, int) { o.sound_library = false; }},
+    {"--json", "FILE", "also write the report as JSON to FILE, for a CI system",
+     [](Options& o, const std::string& v, int) { o.json = v; }, 0, 0, true},
+    {"--quick", "", "100 lifecycles instead of 1000: a check in seconds",
+     [](Options& o, const std::string&, int) { o.quick = true; }},
+    {"--art", "code|images", "the starter's art: drawing code (default) or image files",
+     [](Options& o, const std::string& v, int) { o.art = v; }},
 };
 
 constexpr char kState[] = "--set --state --no-response";
@@ -150,16 +183,6 @@ int bounded(const std::string& text, const OptionSpec& o) {
     throw UsageError(std::string(o.name) + " takes a whole number from " + std::to_string(o.low) +
                      " to " + std::to_string(o.high) + ", not " + core::quote(text));
   return int(v);
-}
-
-// "1920x1080": 100 to 16384 each way.
-std::pair<int, int> screen_size(const std::string& text) {
-  int w = 0, h = 0;
-  char x = 0, rest = 0;
-  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
-      w < 100 || h < 100 || w > core::kMaxSize || h > core::kMaxSize)
-    throw UsageError("--screen takes WIDTHxHEIGHT of 100 to 16384 each, not " + core::quote(text));
-  return {w, h};
 }
 
 bool is_option(const std::string& a) {
@@ -264,54 +287,7 @@ Options parse(int argc, char** argv) {
     }
     int number = option->high ? bounded(value, *option) : 0;
     if (option->output) outputs.emplace_back(option->name, value);
-    if (a == "--set")
-      o.sets.push_back(value);
-    else if (a == "--state")
-      o.states.push_back(value);
-    else if (a == "--vars")
-      o.vars.push_back(value);
-    else if (a == "--no-response")
-      o.response = false;
-    else if (a == "--gauge")
-      o.gauge = value;
-    else if (a == "--gauges")
-      o.gauges_dir = value;
-    else if (a == "--window")
-      o.window = value;
-    else if (a == "--screen")
-      o.screen = screen_size(value);
-    else if (a == "--steps")
-      o.steps = number;
-    else if (a == "--night")
-      o.night = true;
-    else if (a == "--scale")
-      o.scale = number;
-    else if (a == "--width")
-      o.width = number;
-    else if (a == "-o")
-      o.output = value;
-    else if (a == "--play")
-      o.play = value;
-    else if (a == "--screenshot")
-      o.screenshot = value;
-    else if (a == "--frames")
-      o.frames = number;
-    else if (a == "--calibration")
-      o.calibration = true;
-    else if (a == "--areas")
-      o.areas = true;
-    else if (a == "--record")
-      o.record = value;
-    else if (a == "--layout")
-      o.layout = value;
-    else if (a == "--no-sound-library")
-      o.sound_library = false;
-    else if (a == "--json")
-      o.json = value;
-    else if (a == "--quick")
-      o.quick = true;
-    else if (a == "--art")
-      o.art = value;
+    option->set(o, value, number);
   }
   if (!o.help) expect(o, command->count, command->name);
   for (const auto& [option, file] : outputs) refuse_overwriting(file, o, option);

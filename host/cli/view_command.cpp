@@ -24,7 +24,8 @@ int view(const Options& o) {
     setup.window = choose_window(config, o, path);
     // Without --window, the screen as the simulator builds it: the main window and its pop-ups.
     if (o.window.empty())
-      for (size_t k = 1; k < config.built; ++k) setup.popups.push_back(config.windows[config.order[k]]);
+      for (size_t k = 1; k < config.built; ++k)
+        setup.popups.push_back(config.windows[config.order[k]]);
     setup.gauges_dir =
         o.gauges_dir.empty() ? core::join_path(folder_of(path), "gauges") : o.gauges_dir;
   }

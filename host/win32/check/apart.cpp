@@ -165,8 +165,9 @@ Group run_apart(const GroupSpec& spec, const std::string& path, const Settings& 
   const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
   const std::string module = n && n < sizeof full ? std::string(full, n) : path;
   const std::string program = self_path();
-  std::string line =
-      "\"" + program + "\" check" + (settings.quick ? " --quick" : "") + " -- \"" + module + "\"";
+  std::string line = "\"" + program + "\" check" + (settings.quick ? " --quick" : "");
+  for (const std::string& vars : settings.vars) line += " --vars \"" + vars + "\"";
+  line += " -- \"" + module + "\"";
   const std::string told =
       core::printf_text("%s %lu %lu", spec.name,
                         static_cast<unsigned long>(reinterpret_cast<uintptr_t>(report_write.h)),

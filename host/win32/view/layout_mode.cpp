@@ -364,8 +364,8 @@ std::string LayoutMode::status() const {
     auto cut = [](const std::string& name) {
       return name.size() > 40 ? name.substr(0, 37) + "..." : name;
     };
-    out = core::printf_text("%s at %d, %d, %d x %d", cut(item.line.key).c_str(), r.x, r.y,
-                            r.width, r.height) +
+    out = core::printf_text("%s at %d, %d, %d x %d", cut(item.line.key).c_str(), r.x, r.y, r.width,
+                            r.height) +
           " (" + (item.line.line > 0 ? "line " + std::to_string(item.line.line) : "new line") +
           "): " + cut(item.line.module);
   } else {

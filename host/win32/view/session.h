@@ -26,9 +26,9 @@ struct Setup {
   core::PanelWindow window;  // the gauges to show: the main window
   // The other windows the simulator builds, in title order: pop-ups over the main window.
   std::vector<core::PanelWindow> popups;
-  std::string config_name;   // the panel or module file, for messages
-  std::string panel_dir;     // where the window's background is
-  std::string gauges_dir;    // where its modules are
+  std::string config_name;  // the panel or module file, for messages
+  std::string panel_dir;    // where the window's background is
+  std::string gauges_dir;   // where its modules are
   // The default flight state: the variables at the start and after a reset.
   std::function<void(host::Workbench&)> default_state = [](host::Workbench& b) {
     b.variables.load_cruise();
@@ -83,11 +83,13 @@ class Session {
   // Shows or hides a pop-up (the main window stays); a window shown comes on top and is
   // worked in, a window hidden gives the work back to the topmost one shown.
   void show(size_t i, bool on);
-  void activate(size_t i);        // on top and worked in
+  void activate(size_t i);                                           // on top and worked in
   const std::vector<size_t>& stacking() const { return stacking_; }  // bottom first
   int screen_width() const { return panels_->operator[](0).width(); }
   int screen_height() const { return panels_->operator[](0).height(); }
   core::PanelRect screen_rect(size_t i) const;
+  // Every window shown drawn; each one's picture is then window(i).picture().
+  void render(core::Lighting lighting) { panels_->render(lighting, shown_); }
   // The topmost window shown at screen pixel (x, y), or none.
   std::optional<size_t> window_at(int x, int y) const;
   const Setup& setup() const { return setup_; }

@@ -80,7 +80,8 @@ Window::Window(Session& session, core::Lighting lighting) : session_(session), l
     for (size_t i = 0; i < session_.window_count(); ++i) {
       const core::PanelWindow& w = session_.window_setup(i);
       std::string label = core::section_label(w.section);
-      std::string text = label.substr(1, label.size() - 2) + (w.title.empty() ? "" : "  " + w.title);
+      std::string text =
+          label.substr(1, label.size() - 2) + (w.title.empty() ? "" : "  " + w.title);
       if (i < 9) text += "\tShift+" + std::to_string(i + 1);
       AppendMenuW(windows_menu_, MF_STRING, kWindowCommands + i, host::wide(text).c_str());
     }
@@ -268,7 +269,8 @@ void Window::update_windows_menu() {
   if (!windows_menu_) return;
   for (size_t i = 0; i < session_.window_count(); ++i) {
     UINT id = UINT(kWindowCommands + i);
-    CheckMenuItem(windows_menu_, id, MF_BYCOMMAND | (session_.shown(i) ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(windows_menu_, id,
+                  MF_BYCOMMAND | (session_.shown(i) ? MF_CHECKED : MF_UNCHECKED));
     MENUITEMINFOA info{};
     info.cbSize = sizeof info;
     info.fMask = MIIM_STATE;
