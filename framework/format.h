@@ -240,6 +240,22 @@ constexpr const char* area_kind_name(MouseAreaKind kind, const char* otherwise) 
     if (k.kind == kind) return k.name;
   return otherwise;
 }
+// A mouse area's cursor as reports name it ("hand").
+struct CursorInfo {
+  int32_t code;
+  const char* name;
+};
+inline constexpr CursorInfo kCursors[] = {
+    {cursor::kNone, "arrow"},
+    {cursor::kUpArrow, "up arrow"},
+    {cursor::kDownArrow, "down arrow"},
+    {cursor::kHand, "hand"},
+};
+constexpr const char* cursor_name(int32_t code, const char* otherwise) {
+  for (const auto& c : kCursors)
+    if (c.code == code) return c.name;
+  return otherwise;
+}
 constexpr const MouseActionInfo* mouse_action(uint32_t flag) {
   for (const auto& a : kMouseActions)
     if (a.flag == flag) return &a;

@@ -299,6 +299,36 @@ TEST(View, AValueTypedInTheSidePanelMovesItsNeedle) {
   EXPECT_EQ(live.bench().variables.get(1001), 100);
 }
 
+// A variable a variables file declares has its name, its default and its slider's range in
+// the side panel, as the catalogue's own have.
+TEST(View, ADeclaredVariableHasItsNameDefaultAndRangeInTheSidePanel) {
+  NEED_DISPLAY();
+  struct Declared {
+    Declared() {
+      core::declare(core::parse_vars_file("var 1001 kinds_needle percent 40 -50 150 the needle\n",
+                                          "kinds.vars"));
+    }
+    ~Declared() { core::forget_declarations(); }
+  } declared;
+  Live live;
+  live.shot();
+  HWND window = live.window->handle();
+  HWND list = GetDlgItem(window, view::kVariableList), box = GetDlgItem(window, view::kValueBox);
+  LVFINDINFOA find{LVFI_STRING, "kinds_needle"};
+  int row = int(SendMessageA(list, LVM_FINDITEMA, WPARAM(-1), reinterpret_cast<LPARAM>(&find)));
+  ASSERT_GE(row, 0);
+  LVITEMA selected{};
+  selected.stateMask = selected.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageA(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&selected));
+  char text[32] = "";
+  GetWindowTextA(box, text, sizeof text);
+  EXPECT_STREQ(text, "40");
+  HWND slider = GetDlgItem(window, view::kValueSlider);
+  ASSERT_TRUE(slider);
+  EXPECT_EQ(SendMessageA(slider, TBM_GETRANGEMIN, 0, 0), -50);
+  EXPECT_EQ(SendMessageA(slider, TBM_GETRANGEMAX, 0, 0), 150);
+}
+
 // Closes the window unless told in time that it need not.
 struct CloseGuard {
   HWND window;
