@@ -73,6 +73,9 @@ cp "$gauges/ZB_Quen_VSI.gau" "$deep/"
 got=$?
 [ "$got" -eq 0 ] || fail "render in a deep working folder exited $got: $(cat "$dir/err")"
 [ -s "$deep/vsi.png" ] || fail "render -o in a working folder of ${#deep} characters wrote nothing there"
+# And such paths given whole, from another folder: a module loaded, a picture written.
+(cd / && "$launcher" render "$deep/ZB_Quen_VSI.gau" -o "$deep/вид.png" >"$dir/out" 2>"$dir/err")
+[ -s "$deep/вид.png" ] || fail "render of paths of ${#deep} characters wrote nothing: $(cat "$dir/err")"
 
 # A prefix whose preparation was interrupted: Wine had written its .update-timestamp (as in a
 # prepared prefix), and nothing more. It is prepared again, through a pipe.

@@ -96,6 +96,9 @@ const core::PanelWindow& choose_window(const core::PanelConfig& config, const Op
 // command that argv names, and every error as one line on standard error with its exit
 // status: 0 success, 1 a faulty module, 2 a usage error or bad input.
 int run(int argc, char** argv);
+// The same with the arguments as the system hands them (wmain), made UTF-8 whatever the code
+// page: file names of any letters reach the program whole.
+int run(int argc, wchar_t** argv);
 
 int info(const Options& o);
 int check(const Options& o);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <tuple>
 
+#include "host/win32/files.h"
 #include "host/cli/cli.h"
 #include "host/core/text.h"
 #include "host/win32/module_call.h"
@@ -193,8 +194,9 @@ bool is_option(const std::string& a) {
 // The file's identity (volume and index), which two spellings of one path share; nothing when
 // it cannot be opened.
 std::optional<std::tuple<DWORD, DWORD, DWORD>> file_identity(const std::string& path) {
-  HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE h = CreateFileW(host::wide_path(path).c_str(), 0,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
   const bool ok = GetFileInformationByHandle(h, &info);
@@ -330,7 +332,7 @@ const core::PanelWindow& choose_window(const core::PanelConfig& config, const Op
 }
 
 void check_module_file(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = host::file_attributes(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) throw core::InputError(path + ": no such module file");
   if (attributes & FILE_ATTRIBUTE_DIRECTORY)
     throw core::InputError(path + ": a folder, not a module file");
@@ -342,7 +344,7 @@ bool is_module(const std::string& path) {
 
 void declare_beside(const std::string& module) {
   const std::string path = module.substr(0, module.size() - 4) + ".vars";
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = host::file_attributes(path);
   if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
     core::declare(core::load_vars_file(path));
 }
@@ -375,6 +377,15 @@ void set_variables(const Options& o, host::Workbench& bench) {
   for (const auto& f : o.states) core::load_state_file(f, bench.variables);
   for (const auto& s : o.sets) core::apply_assignment(s, bench.variables);
   bench.response_model = o.response;
+}
+
+int run(int argc, wchar_t** argv) {
+  std::vector<std::string> text;
+  for (int i = 0; i < argc; ++i) text.push_back(host::utf8(argv[i]));
+  std::vector<char*> pointers;
+  for (auto& t : text) pointers.push_back(t.data());
+  pointers.push_back(nullptr);
+  return run(argc, pointers.data());
 }
 
 int run(int argc, char** argv) {

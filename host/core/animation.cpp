@@ -172,7 +172,13 @@ void AnimationFile::finish() {
   file_.close();
   if (!file_) throw InputError(path_ + ": cannot write the animation");
 #ifdef _WIN32
-  bool renamed = MoveFileExA(part().c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING);
+  auto wide = [](const std::string& s) {
+    std::wstring w(s.size(), L'\0');
+    w.resize(
+        size_t(MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), w.data(), int(w.size()))));
+    return w;
+  };
+  bool renamed = MoveFileExW(wide(part()).c_str(), wide(path_).c_str(), MOVEFILE_REPLACE_EXISTING);
 #else
   bool renamed = std::rename(part().c_str(), path_.c_str()) == 0;
 #endif

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/win32/files.h"
 #include "host/win32/validate.h"
 
 // int32_t host_call_stdcall(const void* fn, const uint32_t* args, uint32_t count,
@@ -474,7 +475,7 @@ HMODULE load_library(const std::string& full_path, std::string& fault) {
   const std::wstring name = file_name_of(full_path);
   const std::string what =
       full_path.substr(full_path.find_last_of("\\/") + 1) + ": DllMain, while loading";
-  fault = loader_call(what, name, nullptr, [&] { module = LoadLibraryA(full_path.c_str()); });
+  fault = loader_call(what, name, nullptr, [&] { module = load_library_file(full_path); });
   if (module && !fault.empty()) {
     free_library(module, full_path.substr(full_path.find_last_of("\\/") + 1));
     module = nullptr;

@@ -22,7 +22,7 @@ constexpr core::Pixel kPanelColour = core::pack(38, 40, 43);  // where no backgr
 // A bitmap file: the file header, then the bitmap as a resource holds it. Its pure black is
 // see-through, as in every bitmap of the simulator.
 core::Image read_background(const std::string& path, std::string& problem) {
-  if (GetFileAttributesW(wide_path(path).c_str()) == INVALID_FILE_ATTRIBUTES) {
+  if (file_attributes(path) == INVALID_FILE_ATTRIBUTES) {
     problem = path + ": no such file";
     return {};
   }
@@ -131,7 +131,7 @@ void Panel::start(PanelItem& item, const std::string& path) {
     Module*& m = (*modules_)[core::lower(line.module)];
     if (!m) {
       try {
-        if (GetFileAttributesW(wide_path(path).c_str()) == INVALID_FILE_ATTRIBUTES)
+        if (file_attributes(path) == INVALID_FILE_ATTRIBUTES)
           throw ModuleError("no module " + core::file_stem(path) + ".gau in " +
                             core::folder_of(path) + " (use --gauges DIR for another folder)");
         m = &bench_.load(path);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "host/core/paths.h"
+#include "host/win32/files.h"
 #include "host/core/text.h"
 #include "host/win32/scene.h"
 
@@ -14,7 +15,8 @@ namespace {
 
 bool write_time(const std::string& path, FILETIME& time) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+  if (!GetFileAttributesExW(host::wide_path(path).c_str(), GetFileExInfoStandard, &data))
+    return false;
   time = data.ftLastWriteTime;
   return true;
 }
@@ -112,7 +114,7 @@ Session::Session(Setup setup) : setup_(std::move(setup)) {
       if (watch(line.module)) continue;
       Watch w{line.module, core::join_path(setup_.gauges_dir, line.module + ".gau")};
       if (write_time(w.source, w.loaded))
-        CopyFileA(w.source.c_str(), (folder + "\\" + line.module + ".gau").c_str(), FALSE);
+        host::copy_file(w.source, folder + "\\" + line.module + ".gau");
       w.seen = w.loaded;
       watches_.push_back(w);
     }
@@ -223,7 +225,7 @@ std::string Session::add_module(const std::string& path) {
   if (watch(name)) return watch(name)->module;
   Watch w{name, path};
   if (!write_time(w.source, w.loaded) ||
-      !CopyFileA(w.source.c_str(), (first_folder_ + "\\" + name + ".gau").c_str(), FALSE))
+      !host::copy_file(w.source, first_folder_ + "\\" + name + ".gau"))
     throw core::InputError(path + ": cannot read the module file");
   w.seen = w.loaded;
   watches_.push_back(w);
@@ -242,7 +244,7 @@ std::vector<std::vector<host::AreaProbe>> Session::area_probes() {
       std::string copy = copies_.next_folder() + "\\" + item.instance->module->name + ".gau";
       std::vector<host::AreaProbe> probes;
       try {
-        if (CopyFileA(item.instance->module->path.c_str(), copy.c_str(), FALSE))
+        if (host::copy_file(item.instance->module->path, copy))
           probes = host::probe_areas(copy, item.instance->header->name, bench_);
       } catch (const std::exception& e) { notice = copies_.original(e.what(), setup_.gauges_dir); }
       it = probes_.emplace(key, std::move(probes)).first;
@@ -295,7 +297,7 @@ std::string Session::reload(Watch& w) {
   if (!write_time(w.source, time))
     return w.source + " is not there (the loaded module keeps running)";
   std::string copy = copies_.next_folder() + "\\" + w.module + ".gau";
-  if (!CopyFileA(w.source.c_str(), copy.c_str(), FALSE)) {
+  if (!host::copy_file(w.source, copy)) {
     w.seen = {};
     return w.source + " cannot be read yet (tried again when it changes)";
   }
