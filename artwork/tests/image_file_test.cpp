@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "artwork/bmp_encoder.h"
+#include "host/core/dark_edges.h"
 #include "host/core/text.h"
 
 namespace art {
@@ -172,6 +174,28 @@ TEST(ImageFile, ManyColoursQuantisedAsTheArtworkIs) {
   EXPECT_EQ(image_bitmap(rgba_png(w, h, rgb), {}), encode_bmp(pixels, w, h, Depth::Palette8));
   EXPECT_EQ(image_bitmap(rgba_png(w, h, rgb), {.depth = Depth::Rgb24}),
             encode_bmp(pixels, w, h, Depth::Rgb24));
+}
+
+// A white disc with a soft edge, saved with alpha, comes out with no dark halo as the check
+// sees it; the same disc saved over black without alpha, as an editor flattens it, has one.
+TEST(ImageFile, AlphaEdgesShowNoHaloWhereEdgesFlattenedOntoBlackDo) {
+  const int size = 36;
+  Bytes rgba, over_black;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      int in = 0;
+      for (int s = 0; s < 64; ++s)
+        in += std::hypot(x + (s % 8 + 0.5) / 8 - 18, y + (s / 8 + 0.5) / 8 - 18) < 14;
+      const auto alpha = std::uint8_t(in * 255 / 64);
+      rgba.insert(rgba.end(), {240, 240, 236, alpha});
+      const auto c = [&](int v) { return std::uint8_t(v * in / 64); };
+      over_black.insert(over_black.end(), {c(240), c(240), c(236)});
+    }
+  EXPECT_FALSE(core::dark_edges(shown(rgba_png(size, size, rgba))).halo());
+  EXPECT_FALSE(
+      core::dark_edges(shown(rgba_png(size, size, rgba), {.onto = Rgb{24, 24, 26}})).halo());
+  EXPECT_TRUE(
+      core::dark_edges(shown(png_file({size, size, PNG_COLOR_TYPE_RGB, over_black}))).halo());
 }
 
 TEST(ImageFile, BadFilesAreRefusedSayingWhy) {
