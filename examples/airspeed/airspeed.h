@@ -21,7 +21,7 @@ inline constexpr double kMaxKnots = 200;
 // Where the needle points for each speed: 0 at the top, 40 a little clockwise of it, then 20
 // knots every 33.75 degrees round to 200 at the upper left.
 inline constexpr gauge::Mark kMarks[] = {
-    {80, 20, 0},    {110, 28, 40},  {134, 53, 60}, {139, 88, 80},  {125, 120, 100},
+    {80, 20, 0},    {110, 28, 40},  {134, 53, 60},  {139, 88, 80}, {125, 120, 100},
     {96, 138, 120}, {61, 137, 140}, {32, 117, 160}, {20, 84, 180}, {28, 50, 200},
 };
 

@@ -14,8 +14,8 @@ constinit auto table = calibration(airspeed::kMarks);
 
 constinit Chain chain{
     background(airspeed::kFaceId),
-    needle(airspeed::kNeedleId, airspeed::kPivot, airspeed::kNeedlePivot,
-           airspeed::kAirspeedToken, table, airspeed_cb),
+    needle(airspeed::kNeedleId, airspeed::kPivot, airspeed::kNeedlePivot, airspeed::kAirspeedToken,
+           table, airspeed_cb),
 };
 constinit ElementHeader* root[] = {chain.first()};
 

@@ -80,8 +80,8 @@ core::Image paint(int width, int height, const std::vector<Paint>& paints) {
           ++covered, r += top->colour.r, g += top->colour.g, b += top->colour.b;
         }
       if (covered)
-        img.pixels[size_t(y) * width + x] =
-            core::pack(r / covered, g / covered, b / covered, 255 * covered / (kSamples * kSamples));
+        img.pixels[size_t(y) * width + x] = core::pack(r / covered, g / covered, b / covered,
+                                                       255 * covered / (kSamples * kSamples));
     }
   return img;
 }
@@ -194,16 +194,17 @@ int new_gauge(const Options& o) {
   const std::string folder = own_folder();
   const bool windows_paths = folder.find('\\') != std::string::npos;
   std::string kit = core::folder_of(folder);
-  if (!fs::exists(fs::path(kit) / "GaugeKitConfig.cmake"))
-    kit = core::join_path(folder, "kit");
-  const std::string bench = core::join_path(folder, windows_paths ? "gaugebench.exe" : "gaugebench");
+  if (!fs::exists(fs::path(kit) / "GaugeKitConfig.cmake")) kit = core::join_path(folder, "kit");
+  const std::string bench =
+      core::join_path(folder, windows_paths ? "gaugebench.exe" : "gaugebench");
 
   for (const StarterFile& f : kStarterFiles) {
     std::string file = f.name;
     if (file == "artwork.cpp" && o.art != "code") continue;
     if (file == "geometry.h") file = name + ".h";
-    write_file(dir / file, fill(f.text, o.art, {{"@NAME@", name}, {"@NS@", ns}, {"@KIT@", kit},
-                                                {"@BENCH@", bench}}));
+    write_file(
+        dir / file,
+        fill(f.text, o.art, {{"@NAME@", name}, {"@NS@", ns}, {"@KIT@", kit}, {"@BENCH@", bench}}));
   }
   if (o.art == "images") {
     fs::create_directories(dir / "images");

@@ -37,6 +37,12 @@ example)
   check_clean "$module"
   grep -q "imports KERNEL32.dll; version 1.0.0" "$tmp/check.txt" ||
     { cat "$tmp/check.txt"; fail "the module's imports or its version (the project's, 1.0.0)"; }
+  # The version resource holds the author's values and nothing of this project's.
+  strings -el "$module" >"$tmp/strings.txt"
+  for value in "Example Gauge Works" "Airspeed indicator, 0 to 200 knots" 1.0.0; do
+    grep -qx "$value" "$tmp/strings.txt" || fail "the version resource lacks \"$value\""
+  done
+  if grep -q "Quen\|aircraft panel" "$tmp/strings.txt"; then fail "the project's name in it"; fi
   # Its variables file beside it names the token: no warning for it.
   [ -f "${module%.gau}.vars" ] || fail "airspeed.vars is not beside the module"
   "$bench" render "$module" --set airspeed=120 -o "$tmp/airspeed.png" 2>"$tmp/err.txt"
