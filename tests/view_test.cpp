@@ -950,18 +950,19 @@ TEST(View, PopUpsShowOverTheMainWindowAndShiftDigitsAndTheWindowsMenuToggleThem)
   EXPECT_EQ(session.panel().section(), "Window01");
 }
 
-// A gauge whose value callback never returns is stopped after the time limit and marked, and
-// the rest of the panel runs on to the screenshot.
+// A gauge whose value callback never returns, and a module whose DllMain never does, are
+// stopped after the time limit and marked, and the rest of the panel runs on to the screenshot.
 TEST(View, AGaugeThatHangsIsStoppedAndTheRestRunsOn) {
   NEED_DISPLAY();
   const std::string dir = folder("hang"), gauges = dir + "\\gauges";
   CreateDirectoryA(gauges.c_str(), nullptr);
   CopyFileA(test::gauge_path("ZB_Quen_Throt").c_str(), (gauges + "\\ZB_Quen_Throt.gau").c_str(),
             FALSE);
-  CopyFileA(test::test_gauge_path("check_hang").c_str(), (gauges + "\\check_hang.gau").c_str(),
-            FALSE);
+  for (const char* m : {"check_hang", "check_dllmain_hang"})
+    CopyFileA(test::test_gauge_path(m).c_str(), (gauges + "\\" + m + ".gau").c_str(), FALSE);
   std::ofstream(dir + "\\panel.cfg") << "[Window00]\ngauge00=ZB_Quen_Throt!ZB_Quen_Throt, 0, 0\n"
-                                        "gauge01=check_hang!check_hang, 320, 0\n";
+                                        "gauge01=check_hang!check_hang, 320, 0\n"
+                                        "gauge02=check_dllmain_hang!check_dllmain_hang, 320, 120\n";
   const std::string png = dir + "\\hang.png";
   DeleteFileA(png.c_str());
   const test::Outcome r = test::gaugebench(
@@ -971,6 +972,10 @@ TEST(View, AGaugeThatHangsIsStoppedAndTheRestRunsOn) {
             std::string::npos)
       << r.output;
   EXPECT_NE(r.output.find("did not return within 2 s"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("gauge02: "), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("check_dllmain_hang.gau: its DllMain did not return within 2 s"),
+            std::string::npos)
+      << r.output;
   EXPECT_EQ(GetFileAttributesA(png.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }
 

@@ -23,7 +23,8 @@ class JsonReport {
     const DWORD attributes = GetFileAttributesA(path_.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
       throw core::InputError(path_ + ": a folder: cannot write the JSON report there");
-    if (!DeleteFileA(path_.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+    if (!DeleteFileA(path_.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND &&
+        GetLastError() != ERROR_PATH_NOT_FOUND)
       throw core::InputError(path_ + ": cannot remove the previous JSON report");
     char temporary[MAX_PATH];
     if (!GetTempFileNameA(folder_of(path_).c_str(), "gbj", 0, temporary))
