@@ -862,7 +862,7 @@ view::Setup popup_setup() {
       "[Window00]\nsize_mm=600,440\ngauge00=ZB_Quen_Throt!ZB_Quen_Throt, 0, 0\n"
       "[Window01]\nsize_mm=120,120\nwindow_pos=0.5,0.25\nbackground_color=200,0,200\n"
       "gauge00=kinds!kinds, 10, 10\n"
-      "[Window02]\nsize_mm=100,100\nvisible=0\nposition=8\ngauge00=kinds!kinds, 0, 0\n";
+      "[Window02]\nsize_mm=150,100\nvisible=0\nposition=8\ngauge00=kinds!kinds, 0, 0\n";
   setup.config_name = setup.panel_dir + "\\popups.cfg";  // for the layout mode to read
   std::ofstream(setup.config_name, std::ios::binary) << text;
   core::PanelConfig config = core::parse_panel_config(text, setup.config_name);
@@ -903,7 +903,7 @@ TEST(View, PopUpsShowOverTheMainWindowAndShiftDigitsAndTheWindowsMenuToggleThem)
   // The Windows menu: every window, ticked while shown.
   HMENU bar = GetMenu(window.handle());
   HMENU windows = GetSubMenu(bar, GetMenuItemCount(bar) - 1);
-  ASSERT_EQ(GetMenuItemCount(windows), 3);
+  ASSERT_EQ(GetMenuItemCount(windows), 5);  // and a separator and the window_pos= switch
   wchar_t text[64] = L"";
   GetMenuStringW(windows, 2, text, 64, MF_BYPOSITION);
   EXPECT_EQ(std::wstring(text), L"Window02  \u00DCberkopf\tShift+3");
@@ -948,6 +948,37 @@ TEST(View, PopUpsShowOverTheMainWindowAndShiftDigitsAndTheWindowsMenuToggleThem)
   EXPECT_TRUE(window.layout()->select("gauge00"));
   EXPECT_NE(window.layout()->status().find("gauge00"), std::string::npos);
   EXPECT_EQ(session.panel().section(), "Window01");
+
+  // The pop-up dragged by its ground moves on the screen; a save writes its window_pos= line.
+  auto drag_screen = [&](int x, int y, int dx, int dy) {
+    PostMessageA(window.canvas(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(o.x + x, o.y + y));
+    PostMessageA(window.canvas(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(o.x + x + dx, o.y + y + dy));
+    PostMessageA(window.canvas(), WM_LBUTTONUP, 0, MAKELPARAM(o.x + x + dx, o.y + y + dy));
+    window.pump();
+  };
+  auto file = [&] {
+    std::ifstream in(session.setup().config_name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  drag_screen(300 + 115, 110 + 60, 60, 33);  // beside the gauge, far from its corners
+  r = session.screen_rect(1);
+  EXPECT_EQ((std::tuple(r.x, r.y)), std::tuple(360, 143));
+  EXPECT_TRUE(window.unsaved());
+  window.save();
+  EXPECT_NE(file().find("[Window01]\nsize_mm=120,120\nwindow_pos=0.600,0.325\n"), std::string::npos)
+      << file();
+  // A window whose section has no window_pos= is moved on the screen only, unless asked.
+  ASSERT_TRUE(window.toggle_window(2));
+  ASSERT_EQ(session.active(), 2u);
+  ASSERT_NE(window.layout(), nullptr);
+  r = session.screen_rect(2);
+  drag_screen(r.x + 120, r.y + 50, -20, -10);
+  const std::string before = file();
+  window.save();
+  EXPECT_EQ(file(), before);
+  session.add_window_pos = true;
+  window.save();
+  EXPECT_NE(file().find("[Window02]\nwindow_pos="), std::string::npos) << file();
 }
 
 // A gauge whose value callback never returns, and a module whose DllMain never does, are

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <unistd.h>
+
 #include "artwork/bmp_encoder.h"
 #include "host/core/dark_edges.h"
 #include "host/core/text.h"
@@ -248,7 +250,9 @@ TEST(ImageFile, ArgumentsNameIdFileAndOptions) {
 // a bad file named in its message with exit status 1.
 TEST(ImageFile, GaugeImagesWritesBitmapsAndTheirResourceScript) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(testing::TempDir()) / "gauge_images_test";
+  // A folder of this process's own: other builds on the machine run this test too.
+  const fs::path dir =
+      fs::path(testing::TempDir()) / ("gauge_images_test." + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "art");
   auto put = [&](const fs::path& p, const Bytes& b) {
@@ -296,6 +300,7 @@ TEST(ImageFile, GaugeImagesWritesBitmapsAndTheirResourceScript) {
     EXPECT_EQ(core::read_file((dir / "err.txt").string()).value_or("").rfind(c.message, 0), 0u)
         << c.args << ": " << core::read_file((dir / "err.txt").string()).value_or("");
   }
+  fs::remove_all(dir);
 }
 
 }  // namespace

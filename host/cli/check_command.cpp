@@ -14,6 +14,7 @@
 #include "host/cli/cli.h"
 #include "host/win32/check/apart.h"
 #include "host/win32/check/check.h"
+#include "host/win32/files.h"
 
 namespace cli {
 
@@ -26,19 +27,19 @@ class JsonReport {
  public:
   explicit JsonReport(std::string path) : path_(std::move(path)) {
     if (path_.empty()) return;
-    const DWORD attributes = GetFileAttributesA(path_.c_str());
+    const DWORD attributes = host::file_attributes(path_);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
       throw core::InputError(path_ + ": a folder: cannot write the JSON report there");
-    if (!DeleteFileA(path_.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND &&
+    if (!DeleteFileW(host::wide_path(path_).c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND &&
         GetLastError() != ERROR_PATH_NOT_FOUND)
       throw core::InputError(path_ + ": cannot remove the previous JSON report");
-    char temporary[MAX_PATH];
-    if (!GetTempFileNameA(folder_of(path_).c_str(), "gbj", 0, temporary))
+    std::wstring temporary(32768, L'\0');  // the folder may be longer than MAX_PATH
+    if (!GetTempFileNameW(host::wide_path(folder_of(path_)).c_str(), L"gbj", 0, temporary.data()))
       throw core::InputError(path_ + ": cannot write the JSON report there");
-    temporary_ = temporary;
+    temporary_ = host::utf8(temporary.c_str());
   }
   ~JsonReport() {
-    if (!temporary_.empty()) DeleteFileA(temporary_.c_str());
+    if (!temporary_.empty()) DeleteFileW(host::wide_path(temporary_).c_str());
   }
   JsonReport(const JsonReport&) = delete;
   JsonReport& operator=(const JsonReport&) = delete;
@@ -50,7 +51,7 @@ class JsonReport {
       out << core::format_json(reports);
       if (!out.flush()) throw core::InputError(path_ + ": cannot write the JSON report");
     }
-    if (!MoveFileExA(temporary_.c_str(), path_.c_str(),
+    if (!MoveFileExW(host::wide_path(temporary_).c_str(), host::wide_path(path_).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       throw core::InputError(path_ + ": cannot put the JSON report in place");
     temporary_.clear();

@@ -123,6 +123,7 @@ Session::Session(Setup setup) : setup_(std::move(setup)) {
   if (panel().width() <= 0 || panel().height() <= 0)
     throw core::InputError(setup_.config_name +
                            ": the window has no size and no gauge to take it from");
+  moved_.resize(panels_->size());
   for (size_t i = 0; i < panels_->size(); ++i) {
     shown_.push_back(i == 0 || panels_->window(i).visible.value_or(true));
     if (shown_.back()) stacking_.push_back(i);
@@ -155,8 +156,17 @@ void Session::activate(size_t i) {
 core::PanelRect Session::screen_rect(size_t i) const {
   if (i == 0) return {0, 0, screen_width(), screen_height()};  // the screen is the main window's
   const host::Panel& p = (*panels_)[i];
-  return core::screen_place(panels_->window(i), p.width(), p.height(), screen_width(),
-                            screen_width(), screen_height());
+  core::PanelWindow placed = panels_->window(i);
+  if (moved_[i]) placed.window_pos = moved_[i];
+  return core::screen_place(placed, p.width(), p.height(), screen_width(), screen_width(),
+                            screen_height());
+}
+
+void Session::move_window(size_t i, int dx, int dy) {
+  if (i == 0 || i >= moved_.size()) return;
+  core::PanelRect r = screen_rect(i);
+  auto part = [](int v, int of) { return std::round(1000.0 * v / std::max(1, of)) / 1000; };
+  moved_[i] = {part(r.x + dx, screen_width()), part(r.y + dy, screen_height())};
 }
 
 std::optional<size_t> Session::window_at(int x, int y) const {

@@ -88,6 +88,14 @@ class Session {
   int screen_width() const { return panels_->operator[](0).width(); }
   int screen_height() const { return panels_->operator[](0).height(); }
   core::PanelRect screen_rect(size_t i) const;
+  // A pop-up moved on the screen by (dx, dy) screen pixels; its place since, in parts of the
+  // screen (as window_pos= gives it), or none while it stands where the file puts it.
+  void move_window(size_t i, int dx, int dy);
+  std::optional<std::pair<double, double>> moved_place(size_t i) const { return moved_[i]; }
+  void forget_move(size_t i) { moved_[i].reset(); }
+  // Whether the layout mode writes a moved window's place into a section that has no
+  // window_pos= line (one that has it gets it rewritten in any case).
+  bool add_window_pos = false;
   // Every window shown drawn; each one's picture is then window(i).picture().
   void render(core::Lighting lighting) { panels_->render(lighting, shown_); }
   // The topmost window shown at screen pixel (x, y), or none.
@@ -159,6 +167,7 @@ class Session {
   std::unique_ptr<host::PanelSet> panels_;
   size_t active_ = 0;
   std::vector<bool> shown_;
+  std::vector<std::optional<std::pair<double, double>>> moved_;
   std::vector<size_t> stacking_;
   std::vector<Watch> watches_;
   std::string first_folder_;  // the copies the panel started with, and the modules added
