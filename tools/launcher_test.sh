@@ -76,6 +76,9 @@ got=$?
 # And such paths given whole, from another folder: a module loaded, a picture written.
 (cd / && "$launcher" render "$deep/ZB_Quen_VSI.gau" -o "$deep/вид.png" >"$dir/out" 2>"$dir/err")
 [ -s "$deep/вид.png" ] || fail "render of paths of ${#deep} characters wrote nothing: $(cat "$dir/err")"
+(cd / && "$launcher" check --quick "$deep/ZB_Quen_VSI.gau" --json "$deep/check.json" >"$dir/out" 2>&1)
+grep -q '"verdict"' "$deep/check.json" 2>/dev/null ||
+  fail "check --json of paths of ${#deep} characters wrote no report: $(tail -n 3 "$dir/out")"
 
 # A prefix whose preparation was interrupted: Wine had written its .update-timestamp (as in a
 # prepared prefix), and nothing more. It is prepared again, through a pipe.
