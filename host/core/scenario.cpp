@@ -111,34 +111,51 @@ std::string module_name(ScenarioLine& l) {
   return "";
 }
 
-// A click, hold or drag: the gauge, its point (a drag: its path of points), then its duration.
+// The mouse actions differ in two things: whether the pointer moves along a path of points (a
+// drag) and whether the button is held for a duration (a hold, a drag) or let go at once.
+enum Gesture { kClick, kHold, kDrag };
+
+// The gauge, its point (a drag: its path of points), then its duration.
+template <Gesture G>
 void mouse_step(ScenarioLine& l, ScenarioStep& s) {
-  const bool path = s.kind == Kind::Drag;
   s.module = module_name(l);
   do {
     int x = l.coordinate();
     int y = l.coordinate();
     s.path.emplace_back(x, y);
-  } while (path && !l.done() && l.words[l.next] != "for");
-  if (path && s.path.size() < 2) l.fail("a drag needs a path of two points or more");
-  if (s.kind != Kind::Click) {
-    l.keyword("for");
-    double d = l.number("duration");
-    if (d < 0 || d > kMaxTime) l.fail("duration must be 0 to 3600 seconds");
-    s.until = s.time + d;
-  } else {
-    s.until = s.time;
-  }
+  } while (G == kDrag && !l.done() && l.words[l.next] != "for");
+  if (G == kDrag && s.path.size() < 2) l.fail("a drag needs a path of two points or more");
+  s.until = s.time;
+  if (G == kClick) return;
+  l.keyword("for");
+  double d = l.number("duration");
+  if (d < 0 || d > kMaxTime) l.fail("duration must be 0 to 3600 seconds");
+  s.until = s.time + d;
 }
 
-// The gauge and its point, or a drag's whole path, then a duration but for a click.
+template <Gesture G>
 std::string mouse_words(const ScenarioStep& s) {
   std::string out = s.module;
-  for (size_t i = 0; i < (s.kind == Kind::Drag ? s.path.size() : 1); ++i)
+  for (size_t i = 0; i < (G == kDrag ? s.path.size() : 1); ++i)
     out.append(out.empty() ? "" : " ")
         .append(std::to_string(s.path[i].first) + " " + std::to_string(s.path[i].second));
-  if (s.kind != Kind::Click) out += " for " + scenario_decimal(s.until - s.time);
+  if (G != kClick) out += " for " + scenario_decimal(s.until - s.time);
   return out;
+}
+
+// The button pressed at the step's first point; a click lets go at once, the others at their
+// end, a drag's pointer moving along its path until then.
+template <Gesture G>
+bool press(const ScenarioStep& s, Player& p) {
+  p.press(s.path[0]);
+  if (G != kClick) return true;
+  p.release();
+  return false;
+}
+template <Gesture G>
+void held(const ScenarioStep& s, double t, bool over, Player& p) {
+  if (G == kDrag) p.move(drag_point(s, t));
+  if (over) p.release();
 }
 
 // A ramp: the variable, its two ends, then the time it ends. The values between the ends of a
@@ -150,19 +167,6 @@ void ramp_step(ScenarioLine& l, ScenarioStep& s) {
   l.keyword("until");
   s.until = l.time("time");
   if (s.until < s.time) l.fail("a ramp must end after it starts");
-}
-
-// The button pressed at the step's first point: a click lets go at once, a hold and a drag go
-// on (a drag's pointer moving along its path) and let go at their end.
-bool press(const ScenarioStep& s, Player& p) {
-  p.press(s.path[0]);
-  if (s.kind != Kind::Click) return true;
-  p.release();
-  return false;
-}
-void held(const ScenarioStep& s, double t, bool over, Player& p) {
-  if (s.kind == Kind::Drag) p.move(drag_point(s, t));
-  if (over) p.release();
 }
 
 // clang-format off
@@ -179,9 +183,9 @@ constexpr ScenarioAction kActions[] = {
      },
      [](const ScenarioStep&, Player&) { return true; },
      [](const ScenarioStep& s, double t, bool, Player& p) { p.set(s.token, ramp_value(s, t)); }},
-    {Kind::Click, "click", true, mouse_step, mouse_words, press, nullptr},
-    {Kind::Hold, "hold", true, mouse_step, mouse_words, press, held},
-    {Kind::Drag, "drag", true, mouse_step, mouse_words, press, held},
+    {Kind::Click, "click", true, mouse_step<kClick>, mouse_words<kClick>, press<kClick>, nullptr},
+    {Kind::Hold, "hold", true, mouse_step<kHold>, mouse_words<kHold>, press<kHold>, held<kHold>},
+    {Kind::Drag, "drag", true, mouse_step<kDrag>, mouse_words<kDrag>, press<kDrag>, held<kDrag>},
 };
 // clang-format on
 
