@@ -426,8 +426,9 @@ LRESULT Canvas::on_canvas(UINT message, WPARAM w, LPARAM l) {
     case WM_LBUTTONDOWN: {
       SetFocus(canvas_);
       // A press in another window shown makes it the one worked in, on top.
+      // One that cannot be worked in now takes the press itself: it reaches nothing below it.
       if (auto under = window_at(x, y); under && *under != frame_.session().active())
-        frame_.activate_window(*under);
+        if (!frame_.activate_window(*under)) return 0;
       int px, py;
       panel_point(x, y, px, py);
       if (LayoutMode* layout = frame_.layout()) {
