@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and lays out dist/: the modules in dist/gauges/, the workbench
 # gaugebench.exe and its Linux launcher gaugebench, the panel file, the scenarios, previews of
-# every gauge and of the panel, the scenarios' animations, and the ready-to-install archive.
+# every gauge and of the panel, the scenarios' animations, the ready-to-install archive, and the
+# gauge kit in dist/kit/.
 # Installs what the build needs first (Debian 12, as root).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -10,6 +11,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build
 rm -rf dist
 cmake --install build/windows --prefix "$PWD/dist" >/dev/null
+# The gauge kit for authors outside this tree: framework, artwork renderer, CMake package,
+# toolchain file and the workbench.
+cmake --install build --prefix "$PWD/dist/kit" >/dev/null
 
 # The previews come from the workbench itself, through its launcher, in a Wine prefix of the
 # build tree (prepared by the launcher on the first build).
@@ -50,4 +54,4 @@ version=1.0
   gauges panel.cfg ZB_Quen_panel.bmp INSTALL.txt)
 echo "built: $(ls dist/gauges | wc -l) modules in dist/gauges, dist/gaugebench(.exe), dist/panel.cfg,"
 echo "       previews, animations and the modules' check in dist/preview,"
-echo "       dist/ZB_Quen_panel-$version.zip"
+echo "       dist/ZB_Quen_panel-$version.zip, the gauge kit in dist/kit"

@@ -1,8 +1,9 @@
 // Bitmaps from image files: gauge_images OUTDIR ID=FILE[:mask][:onto=RRGGBB][:rgb24]...
 //
 // Converts each PNG or BMP file into OUTDIR/STEM.bmp (STEM: the file's name without its
-// extension) and writes the resource script OUTDIR/bitmaps.rc that embeds them by id, as a
-// gauge's artwork renderer does. The rules are those of artwork/image_file.h:
+// extension; STEM_mask.bmp for a mask, so that a sprite and its mask come from one file) and
+// writes the resource script OUTDIR/bitmaps.rc that embeds them by id, as a gauge's artwork
+// renderer does. The rules are those of artwork/image_file.h:
 //   mask         the file's alpha becomes a sprite mask (visible: shows, transparent: hidden)
 //   onto=RRGGBB  anti-aliased edges are blended onto this colour, the one the art lies on
 //   rgb24        a 24-bit bitmap instead of an 8-bit one with a quantised palette
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
     }
     try {
       files.push_back(
-          {s.id, s.file.stem().string(),
+          {s.id, s.file.stem().string() + (s.options.mask ? "_mask" : ""),
            art::image_bitmap({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()},
                              s.options)});
     } catch (const std::exception& e) {

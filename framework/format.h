@@ -143,27 +143,38 @@ struct SlotInfo {
   const char* result;    // what the result means, e.g. "degrees x scale, anticlockwise"
 };
 
+// How an element of a kind is drawn over the ones before it.
+enum class Draw : uint8_t {
+  None,     // not drawn by this system (nor driven)
+  Placed,   // its picture with its top-left corner at its position
+  Shifted,  // placed, then moved right and down by its horizontal and vertical results
+  Chosen,   // placed: the picture its value numbers, none outside its pictures
+  Turned,   // its pivot (the offset, in its bitmap) on its position, pointing as its value says
+  Masked,   // its centre on the offset point, shifted and turned by its results, seen through
+            // its mask (the next bitmap) placed at its position
+};
+
 struct KindInfo {
   ElementKind kind;
   const char* name;  // as in reports, e.g. "Sprite"
-  bool supported;    // drawn and driven by this system
+  Draw draw;         // None: a kind this system neither draws nor drives
   uint8_t slot_count;
   SlotInfo slots[3];
 };
 
 // clang-format off
 inline constexpr KindInfo kKinds[] = {
-    {ElementKind::StaticImage, "StaticImage", true, 0, {}},
-    {ElementKind::Needle, "Needle", true, 1,
+    {ElementKind::StaticImage, "StaticImage", Draw::Placed, 0, {}},
+    {ElementKind::Needle, "Needle", Draw::Turned, 1,
      {{Slot::Value, "value callback", "the value looked up in the calibration table"}}},
-    {ElementKind::String, "String", false, 0, {}},
-    {ElementKind::Slider, "Slider", true, 2,
+    {ElementKind::String, "String", Draw::None, 0, {}},
+    {ElementKind::Slider, "Slider", Draw::Shifted, 2,
      {{Slot::Horizontal, "horizontal callback", "pixels right = result x scale"},
       {Slot::Vertical, "vertical callback", "pixels down = result x scale"}}},
-    {ElementKind::Icon, "Icon", true, 1,
+    {ElementKind::Icon, "Icon", Draw::Chosen, 1,
      {{Slot::Value, "value callback", "the picture shown, rounded to the nearest; none outside the pictures"}}},
-    {ElementKind::MovingImage, "MovingImage", false, 0, {}},
-    {ElementKind::Sprite, "Sprite", true, 3,
+    {ElementKind::MovingImage, "MovingImage", Draw::None, 0, {}},
+    {ElementKind::Sprite, "Sprite", Draw::Masked, 3,
      {{Slot::Horizontal, "horizontal shift callback", "pixels right = result x scale"},
       {Slot::Vertical, "vertical shift callback", "pixels down = result x scale"},
       {Slot::Rotation, "rotation callback", "degrees anticlockwise = result x scale"}}},
@@ -175,6 +186,12 @@ constexpr const KindInfo* kind_info(ElementKind kind) {
   for (const auto& k : kKinds)
     if (k.kind == kind) return &k;
   return nullptr;
+}
+
+// How a kind is drawn; not at all for a code outside the format.
+constexpr Draw draw_of(ElementKind kind) {
+  const KindInfo* k = kind_info(kind);
+  return k ? k->draw : Draw::None;
 }
 
 // ---- The names of the other codes, as reports give them ----------------------------------
@@ -221,6 +238,22 @@ constexpr const char* service_name(int32_t id, const char* otherwise) {
 constexpr const char* area_kind_name(MouseAreaKind kind, const char* otherwise) {
   for (const auto& k : kAreaKinds)
     if (k.kind == kind) return k.name;
+  return otherwise;
+}
+// A mouse area's cursor as reports name it ("hand").
+struct CursorInfo {
+  int32_t code;
+  const char* name;
+};
+inline constexpr CursorInfo kCursors[] = {
+    {cursor::kNone, "arrow"},
+    {cursor::kUpArrow, "up arrow"},
+    {cursor::kDownArrow, "down arrow"},
+    {cursor::kHand, "hand"},
+};
+constexpr const char* cursor_name(int32_t code, const char* otherwise) {
+  for (const auto& c : kCursors)
+    if (c.code == code) return c.name;
   return otherwise;
 }
 constexpr const MouseActionInfo* mouse_action(uint32_t flag) {

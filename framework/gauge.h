@@ -135,6 +135,21 @@ constexpr auto each(const Entry (&table)[N], Make make) {
   (std::make_index_sequence<N>{});
 }
 
+// The simulator calls every callback as __stdcall: a gauge declares each one with GAUGE_CALL.
+// One declared without it does not convert to the callback's type; the constructors take their
+// callbacks through this, so that the compiler's first error says what to do.
+template <typename Callback, typename Given>
+constexpr Callback stdcall_callback(Given given) {
+  static_assert(std::is_convertible_v<Given, Callback>,
+                "a gauge callback is declared GAUGE_CALL, for the simulator calls it as "
+                "__stdcall: double GAUGE_CALL name(gauge::Needle* e) for a needle's, "
+                "uint32_t GAUGE_CALL name(const gauge::MousePoint*, uint32_t) for a mouse area's");
+  if constexpr (std::is_convertible_v<Given, Callback>)
+    return given;
+  else
+    return nullptr;
+}
+
 // Constructors for the mouse-area list, in the order the list takes them.
 inline constexpr TooltipArgs kNoTooltipArgs{0};
 
@@ -142,12 +157,13 @@ constexpr MouseArea parent_area() { return {.kind = MouseAreaKind::Parent}; }
 constexpr MouseArea tooltip_area(const char* text) {
   return {.kind = MouseAreaKind::Tooltip, .target = {.text = text}, .argument = kNoTooltipArgs};
 }
-constexpr MouseArea child_area(Box box, int32_t cursor, uint32_t flags, MouseCallback callback) {
+template <typename Callback>
+constexpr MouseArea child_area(Box box, int32_t cursor, uint32_t flags, Callback callback) {
   return {.kind = MouseAreaKind::Child,
           .box = box,
           .cursor = cursor,
           .flags = flags,
-          .target = {.callback = callback}};
+          .target = {.callback = stdcall_callback<MouseCallback>(callback)}};
 }
 constexpr MouseArea end_parent_area() { return {.kind = MouseAreaKind::EndParent}; }
 constexpr MouseArea end_of_list_area() { return {.kind = MouseAreaKind::EndOfList}; }
@@ -186,9 +202,9 @@ constexpr Calibration<Rows> calibration(const Mark (&marks)[Rows]) {
 
 // A needle drawn at `position` on the gauge and turned about the point `pivot` of its bitmap,
 // so that it points at the calibration row of the callback's result.
-template <std::size_t Rows>
+template <std::size_t Rows, typename Callback>
 constexpr Needle needle(uint32_t bitmap_id, Point position, Point pivot, uint32_t token,
-                        Calibration<Rows>& table, NeedleCallback callback) {
+                        Calibration<Rows>& table, Callback callback) {
   return {.header = {.kind = ElementKind::Needle,
                      .bitmap_id = bitmap_id,
                      .position = position,
@@ -197,21 +213,25 @@ constexpr Needle needle(uint32_t bitmap_id, Point position, Point pivot, uint32_
           .var = {.token = token},
           .table = table.data(),
           .rows = Rows,
-          .callback = callback};
+          .callback = stdcall_callback<NeedleCallback>(callback)};
 }
 
-// One moving axis of a slider or a sprite: the variable it follows (0 for none), the pixels or
-// degrees per unit of the callback's result, and the callback.
+// What drives one axis of a slider or a sprite: the variable it follows (0 for none), the
+// pixels or degrees per unit of the callback's result, and the callback.
 template <typename Callback>
-struct Axis {
+struct AxisBinding {
   uint32_t token = 0;
   double scale = 0;
   Callback callback = nullptr;
+
+  template <typename Given = std::nullptr_t>
+  constexpr AxisBinding(uint32_t token = 0, double scale = 0, Given callback = nullptr)
+      : token(token), scale(scale), callback(stdcall_callback<Callback>(callback)) {}
 };
 
 // A bitmap at `position` moved right and down by its two axes.
-constexpr Slider slider(uint32_t bitmap_id, Point position, Axis<SliderCallback> horizontal,
-                        Axis<SliderCallback> vertical) {
+constexpr Slider slider(uint32_t bitmap_id, Point position, AxisBinding<SliderCallback> horizontal,
+                        AxisBinding<SliderCallback> vertical) {
   return {.header = {.kind = ElementKind::Slider,
                      .bitmap_id = bitmap_id,
                      .position = position,
@@ -224,22 +244,24 @@ constexpr Slider slider(uint32_t bitmap_id, Point position, Axis<SliderCallback>
 
 // One of `pictures` bitmaps (bitmap_id, bitmap_id + 1, ...) at `position`: the picture the
 // callback's result numbers.
+template <typename Callback>
 constexpr Icon icon(uint32_t bitmap_id, Point position, uint32_t token, uint32_t pictures,
-                    IconCallback callback) {
+                    Callback callback) {
   return {.header = {.kind = ElementKind::Icon,
                      .bitmap_id = bitmap_id,
                      .position = position,
                      .gauge = &gauge_header},
           .var = {.token = token},
           .picture_count = pictures,
-          .callback = callback};
+          .callback = stdcall_callback<IconCallback>(callback)};
 }
 
 // A bitmap whose centre is drawn at `centre` on the gauge, shifted by two axes and turned about
 // that centre by the third, seen through its mask (the next bitmap id) placed at `position`.
 constexpr Sprite sprite(uint32_t bitmap_id, Point position, Point centre,
-                        Axis<SpriteCallback> horizontal, Axis<SpriteCallback> vertical,
-                        Axis<SpriteCallback> rotation) {
+                        AxisBinding<SpriteCallback> horizontal,
+                        AxisBinding<SpriteCallback> vertical,
+                        AxisBinding<SpriteCallback> rotation) {
   return {.header = {.kind = ElementKind::Sprite,
                      .bitmap_id = bitmap_id,
                      .position = position,
@@ -334,9 +356,13 @@ Chain(const Rows&...) -> Chain<rows_detail::Flat<Rows...>>;
 
 // The gauge header: everything but the name, the root, the mouse areas and the service callback
 // is the same in every gauge.
+template <typename Callback>
 constexpr GaugeHeader header(const char* name, ElementHeader** root, MouseArea* mouse_areas,
-                             GaugeServiceCallback service_callback) {
-  return {.name = name, .root = root, .mouse_areas = mouse_areas, .service = service_callback};
+                             Callback service_callback) {
+  return {.name = name,
+          .root = root,
+          .mouse_areas = mouse_areas,
+          .service = stdcall_callback<GaugeServiceCallback>(service_callback)};
 }
 template <std::size_t Areas>
 constexpr GaugeHeader header(const char* name, ElementHeader** root,

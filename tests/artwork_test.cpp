@@ -81,7 +81,7 @@ TEST(ArtworkEdges, DarkHaloIsFoundWhereAnEdgeIsFarDarkerThanInside) {
 // shows no dark rim.
 TEST(ArtworkEdges, NoNeedleOrSpriteHasADarkHalo) {
   test::make_sound_present(false);
-  int checked = 0;
+  int turned = 0, checked = 0;
   for (const std::string& name : shipped_modules()) {
     host::Workbench bench;
     host::Module& module = bench.load(test::gauge_path(name));
@@ -91,9 +91,9 @@ TEST(ArtworkEdges, NoNeedleOrSpriteHasADarkHalo) {
     const core::Scene scene = host::make_scene(gauge, pictures, core::Lighting::Day);
     for (size_t i = 0; i < scene.elements.size(); ++i) {
       const core::Element& e = scene.elements[i];
-      if ((e.kind != gauge::ElementKind::Needle && e.kind != gauge::ElementKind::Sprite) ||
-          e.pictures.empty())
-        continue;
+      if (e.kind != gauge::ElementKind::Needle && e.kind != gauge::ElementKind::Sprite) continue;
+      ++turned;
+      if (e.pictures.empty()) continue;
       const uint32_t id = gauge.elements[i].element->bitmap_id;
       SCOPED_TRACE(testing::Message() << name << " bitmap 0x" << std::hex << id);
       const std::vector<Halo> halo = dark_halo(e.pictures[0]->source());
@@ -106,7 +106,8 @@ TEST(ArtworkEdges, NoNeedleOrSpriteHasADarkHalo) {
     }
     bench.kill(gauge);
   }
-  EXPECT_EQ(checked, 11) << "needles and sprites checked";
+  EXPECT_GT(turned, 0) << "needles and sprites found";
+  EXPECT_EQ(checked, turned) << "needles and sprites with a picture to check";
 }
 
 // The workbench adds no fringe of its own when it turns a bitmap: it samples the premultiplied

@@ -114,6 +114,53 @@ TEST(CheckStatic, EachFixtureFailsTheOneGroupOfItsFault) {
                                      "such bitmap in the module"});
 }
 
+// What a gauge author gets wrong, told with what to do: calibration rows out of their place
+// and points that turn back (warnings), records built at run time and so left zero (a failure
+// that stops the check), art flattened onto black (a warning). Each fixture shows its one.
+TEST(CheckStatic, AnAuthorsMistakesAreToldWithWhatToDo) {
+  struct Fixture {
+    const char* module;
+    const char* group;
+    Verdict verdict;
+    const char* where;
+    const char* what;  // begins with this
+    const char* advice;
+  };
+  using enum Verdict;
+  const Fixture fixtures[] = {
+      {"check_rows_order", "records", Warn,
+       "gauge check_rows_order, element 2 (Needle): calibration table",
+       "the values do not run one way: they rise again from row 3 to row 4 (values -10 to 80)",
+       "write the rows in order of value"},
+      {"check_rows_turn", "records", Warn,
+       "gauge check_rows_turn, element 2 (Needle): calibration table",
+       "the points do not turn one way about the pivot: the needle turns clockwise from row 1 to "
+       "row 2 (values -20 to 0) but anticlockwise from row 2 to row 3 (values 0 to 80)",
+       "add rows between them"},
+      {"check_not_constinit", "records", Fail, "gauge 1: record",
+       "all zero where the module is loaded: the records were not constant-initialised",
+       "declare the records constinit"},
+      {"check_halo", "pictures", Warn, "gauge check_halo, element 2 (Needle): bitmap 0x1200",
+       "its anti-aliased edges were flattened onto black: ", "gauge_images FILE:onto=RRGGBB"},
+  };
+  for (const Fixture& f : fixtures) {
+    SCOPED_TRACE(f.module);
+    const Static s = check_static(test::test_gauge_path(f.module));
+    for (const Group* g : {&s.file, &s.records, &s.pictures}) {
+      if (g->name != f.group) {
+        EXPECT_TRUE(g->verdict == Pass || (f.verdict == Fail && g->verdict == NotRun))
+            << findings(*g);
+        continue;
+      }
+      EXPECT_EQ(g->verdict, f.verdict) << findings(*g);
+      ASSERT_EQ(g->findings.size(), 1u) << findings(*g);
+      EXPECT_EQ(g->findings[0].where, f.where);
+      EXPECT_TRUE(g->findings[0].what.starts_with(f.what)) << g->findings[0].what;
+      EXPECT_NE(g->findings[0].what.find(f.advice), std::string::npos) << g->findings[0].what;
+    }
+  }
+}
+
 // Without the runtime DLL on the search path the module does not load: the records group says
 // so with the loader's error, and the file group still reads the file.
 TEST(CheckStatic, AModuleTheLoaderRefusesFailsItsRecords) {

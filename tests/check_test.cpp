@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "host/win32/check/check.h"
 #include "tests/support.h"
@@ -128,18 +129,38 @@ TEST(Check, AModuleThatEndsOrChangesItsProcessFailsTheGroupThatRanIt) {
        "  FAIL  lifecycle  gauge check_thread_left, one instance, sound library held: a thread "
        "started at check_thread_left+0x",
        "5 passed, 0 warned, 1 failed"},
+      {"check_thread_crash", "PASS PASS PASS FAIL FAIL FAIL",
+       "  FAIL  lifecycle  a thread crashed (exception 0xc0000005 at 0x|) outside the calls the "
+       "check makes into the module: the check's process ended there (the call under way: "
+       "check_thread_crash: service callback at PreInstall (2))",
+       "3 passed, 0 warned, 3 failed"},
       {"check_output", "PASS PASS PASS WARN WARN WARN",
        "  WARN  values     standard output: the module wrote 26 bytes to it, which the simulator "
        "does not show (a gauge has no console): \"  PASS  mouse      forged\\n\"\n"
        "                   standard error: the module wrote 5 bytes to it",
        "3 passed, 3 warned, 0 failed"},
+      {"check_blocked", "PASS PASS PASS PASS FAIL PASS",
+       "  FAIL  values     check_blocked: value callback of element 2 (Needle): has not returned "
+       "for 12 s and waits in the system, where it cannot be stopped safely: the check's process "
+       "ended there\n",
+       "5 passed, 0 warned, 1 failed"},
       {"check_dllmain_hang", "PASS FAIL ---- ---- ---- ----",
        "  FAIL  records    loading: its DllMain did not return within 2 s: stopped",
        "1 passed, 0 warned, 1 failed"},
   };
-  for (const auto& f : fixtures) {
+  // Each its own check, all at once: most of their time is waiting for a stop.
+  std::vector<Outcome> outcomes(std::size(fixtures));
+  std::vector<std::thread> runs;
+  for (size_t i = 0; i < std::size(fixtures); ++i)
+    runs.emplace_back([&, i] {
+      outcomes[i] =
+          gaugebench("check --quick " + quoted(test::test_gauge_path(fixtures[i].module)));
+    });
+  for (auto& t : runs) t.join();
+  for (size_t i = 0; i < std::size(fixtures); ++i) {
+    const auto& f = fixtures[i];
+    const Outcome& r = outcomes[i];
     SCOPED_TRACE(f.module);
-    const Outcome r = gaugebench("check --quick " + quoted(test::test_gauge_path(f.module)));
     EXPECT_EQ(r.status, std::string(f.totals).ends_with(" 0 failed") ? 0u : 1u) << r.output;
     EXPECT_TRUE(r.output.ends_with(std::string("\n\n") + f.totals + "\n")) << r.output;
     for (std::string_view says = f.says; !says.empty();) {

@@ -374,10 +374,14 @@ TEST(Cli, VariablesFilesNameAModulesTokensAndEvents) {
                                                "at 0.1 ramp kinds_needle 10 90 until 0.3\n";
   Outcome play = gaugebench("play \"" + scenario + "\"");
   EXPECT_EQ(play.status, 0u) << play.output;
-  Outcome check = gaugebench("check --quick " + quoted);
-  EXPECT_NE(check.output.find("their tables' ends, their declared ranges' ends,"),
-            std::string::npos)
-      << check.output;
+  // Each of the check's groups runs in a process of its own, which reads the files again.
+  for (const std::string& module :
+       {quoted, "\"" + test::test_gauge_path("kinds") + "\" --vars \"" + elsewhere + "\""}) {
+    Outcome check = gaugebench("check --quick " + module);
+    EXPECT_NE(check.output.find("their tables' ends, their declared ranges' ends,"),
+              std::string::npos)
+        << check.output;
+  }
 
   std::ofstream(folder + "\\kinds.vars", std::ios::binary)
       << vars << "var 1003 kinds_slider_y px 50 -20 20 the slider, top to bottom\n";
@@ -389,6 +393,20 @@ TEST(Cli, VariablesFilesNameAModulesTokensAndEvents) {
                               "-20 to 20\n")
         << command;
   }
+}
+
+// info tells of calibration rows that turn back beside the rows, and refuses records that were
+// never filled in, saying why.
+TEST(Cli, InfoTellsOfAnAuthorsMistakes) {
+  const Case cases[] = {
+      {"info \"" + test::test_gauge_path("check_rows_turn") + "\"", 0,
+       "    row 3: value 80 at (50, 10)\n    warning: calibration table: the points do not turn "
+       "one way about the pivot"},
+      {"info \"" + test::test_gauge_path("check_not_constinit") + "\"", 1,
+       "gauge 1: record: all zero where the module is loaded: the records were not "
+       "constant-initialised"},
+  };
+  for (const auto& c : cases) expect_outcome(c, false);
 }
 
 }  // namespace

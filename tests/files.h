@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/core/text.h"
+#include "host/win32/files.h"
 #include "tests/support.h"
 
 namespace test {
@@ -25,8 +26,7 @@ inline std::string unix_path(const std::string& path) {
   using Convert = char*(CDECL*)(LPCWSTR);
   auto convert = reinterpret_cast<Convert>(reinterpret_cast<void*>(
       GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-  std::wstring wide(path.begin(), path.end());
-  char* name = convert ? convert(wide.c_str()) : nullptr;
+  char* name = convert ? convert(host::wide(path).c_str()) : nullptr;
   std::string out = name ? name : "";
   if (name) HeapFree(GetProcessHeap(), 0, name);
   return out;
@@ -47,10 +47,13 @@ inline bool shell(const std::string& command) {
     line += c;
   }
   line += '"';
-  STARTUPINFOA si{};
+  // Wide, so that a UTF-8 name reaches the shell whole whatever this program's code page.
+  std::wstring wide_line = host::wide(line);
+  STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+  if (!CreateProcessW(nullptr, wide_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &si, &pi))
     return false;
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);

@@ -53,7 +53,8 @@ class Golden : public testing::TestWithParam<std::string> {};
 TEST_P(Golden, InfoListsTheGoldenRecords) {
   const std::string module = GetParam(), path = test::gauge_path(module);
   const std::string golden = core::read_file(golden_path(module)).value_or("");
-  ASSERT_FALSE(golden.empty()) << "no golden listing " << golden_path(module);
+  ASSERT_FALSE(golden.empty()) << "no golden listing " << golden_path(module)
+                               << ": a new module's is written as the top of this file says";
   const test::Outcome run = test::gaugebench("info \"" + path + "\"");
   ASSERT_EQ(run.status, 0u) << run.output;
   std::string output = run.output;
@@ -82,7 +83,7 @@ TEST(GoldenListings, AreThoseOfTheShippedModules) {
     if (f.path().extension() == ".txt") listed.push_back(f.path().stem().string());
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, test::shipped_modules());
-  EXPECT_EQ(listed.size(), 11u);
+  EXPECT_FALSE(listed.empty());
 }
 
 }  // namespace

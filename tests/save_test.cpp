@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "host/win32/files.h"
 #include "host/win32/view/panel_file.h"
 #include "tests/files.h"
@@ -142,6 +144,27 @@ TEST(Save, FindsAChangeMadeByAnotherProgram) {
   EXPECT_EQ(file.write(kOld).outcome, PanelFile::Outcome::Changed);
   EXPECT_EQ(file.write(kOld, true).outcome, PanelFile::Outcome::Saved);
   EXPECT_EQ(test::read(path), kOld);
+}
+
+// A panel file in a folder with non-Latin letters, deeper than Windows' old 260 characters:
+// read, saved and backed up all the same (the names are UTF-8 to the wide functions).
+TEST(Save, WorksInAFolderOfAnyLettersAndDepth) {
+  test::Folder dir("save-deep");
+  const std::string a(100, 'a'), folder = "Ünïcødé дир";
+  const std::string inside = folder + "/" + a + "/" + a + "/" + a;
+  ASSERT_TRUE(shell("cd " + dir.unix_path() + " && mkdir -p '" + inside + "' && printf old > '" +
+                    inside + "/panel.cfg'"));
+  std::string path = dir.path + "\\" + inside + "\\panel.cfg";
+  std::replace(path.begin(), path.end(), '/', '\\');
+  ASSERT_GT(path.size(), 330u);
+  PanelFile file(path);
+  EXPECT_EQ(file.text(), "old");
+  PanelFile::Result r = file.write("new");
+  EXPECT_EQ(r.outcome, PanelFile::Outcome::Saved) << r.message;
+  EXPECT_EQ(PanelFile(path).text(), "new");
+  EXPECT_EQ(PanelFile(path + ".bak").text(), "old");
+  EXPECT_TRUE(
+      shell("cd " + dir.unix_path() + " && [ \"$(cat '" + inside + "/panel.cfg')\" = new ]"));
 }
 
 TEST(Save, KeepsTheEditsNotSavedInARecoveryFile) {

@@ -299,6 +299,36 @@ TEST(View, AValueTypedInTheSidePanelMovesItsNeedle) {
   EXPECT_EQ(live.bench().variables.get(1001), 100);
 }
 
+// A variable a variables file declares has its name, its default and its slider's range in
+// the side panel, as the catalogue's own have.
+TEST(View, ADeclaredVariableHasItsNameDefaultAndRangeInTheSidePanel) {
+  NEED_DISPLAY();
+  struct Declared {
+    Declared() {
+      core::declare(core::parse_vars_file("var 1001 kinds_needle percent 40 -50 150 the needle\n",
+                                          "kinds.vars"));
+    }
+    ~Declared() { core::forget_declarations(); }
+  } declared;
+  Live live;
+  live.shot();
+  HWND window = live.window->handle();
+  HWND list = GetDlgItem(window, view::kVariableList), box = GetDlgItem(window, view::kValueBox);
+  LVFINDINFOA find{LVFI_STRING, "kinds_needle"};
+  int row = int(SendMessageA(list, LVM_FINDITEMA, WPARAM(-1), reinterpret_cast<LPARAM>(&find)));
+  ASSERT_GE(row, 0);
+  LVITEMA selected{};
+  selected.stateMask = selected.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageA(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&selected));
+  char text[32] = "";
+  GetWindowTextA(box, text, sizeof text);
+  EXPECT_STREQ(text, "40");
+  HWND slider = GetDlgItem(window, view::kValueSlider);
+  ASSERT_TRUE(slider);
+  EXPECT_EQ(SendMessageA(slider, TBM_GETRANGEMIN, 0, 0), -50);
+  EXPECT_EQ(SendMessageA(slider, TBM_GETRANGEMAX, 0, 0), 150);
+}
+
 // Closes the window unless told in time that it need not.
 struct CloseGuard {
   HWND window;
@@ -854,7 +884,7 @@ view::Setup popup_setup() {
       "[Window00]\nsize_mm=600,440\ngauge00=ZB_Quen_Throt!ZB_Quen_Throt, 0, 0\n"
       "[Window01]\nsize_mm=120,120\nwindow_pos=0.5,0.25\nbackground_color=200,0,200\n"
       "gauge00=kinds!kinds, 10, 10\n"
-      "[Window02]\nsize_mm=100,100\nvisible=0\nposition=8\ngauge00=kinds!kinds, 0, 0\n";
+      "[Window02]\nsize_mm=150,100\nvisible=0\nposition=8\ngauge00=kinds!kinds, 0, 0\n";
   setup.config_name = setup.panel_dir + "\\popups.cfg";  // for the layout mode to read
   std::ofstream(setup.config_name, std::ios::binary) << text;
   core::PanelConfig config = core::parse_panel_config(text, setup.config_name);
@@ -895,7 +925,7 @@ TEST(View, PopUpsShowOverTheMainWindowAndShiftDigitsAndTheWindowsMenuToggleThem)
   // The Windows menu: every window, ticked while shown.
   HMENU bar = GetMenu(window.handle());
   HMENU windows = GetSubMenu(bar, GetMenuItemCount(bar) - 1);
-  ASSERT_EQ(GetMenuItemCount(windows), 3);
+  ASSERT_EQ(GetMenuItemCount(windows), 5);  // and a separator and the window_pos= switch
   wchar_t text[64] = L"";
   GetMenuStringW(windows, 2, text, 64, MF_BYPOSITION);
   EXPECT_EQ(std::wstring(text), L"Window02  \u00DCberkopf\tShift+3");
@@ -940,20 +970,52 @@ TEST(View, PopUpsShowOverTheMainWindowAndShiftDigitsAndTheWindowsMenuToggleThem)
   EXPECT_TRUE(window.layout()->select("gauge00"));
   EXPECT_NE(window.layout()->status().find("gauge00"), std::string::npos);
   EXPECT_EQ(session.panel().section(), "Window01");
+
+  // The pop-up dragged by its ground moves on the screen; a save writes its window_pos= line.
+  auto drag_screen = [&](int x, int y, int dx, int dy) {
+    PostMessageA(window.canvas(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(o.x + x, o.y + y));
+    PostMessageA(window.canvas(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(o.x + x + dx, o.y + y + dy));
+    PostMessageA(window.canvas(), WM_LBUTTONUP, 0, MAKELPARAM(o.x + x + dx, o.y + y + dy));
+    window.pump();
+  };
+  auto file = [&] {
+    std::ifstream in(session.setup().config_name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  drag_screen(300 + 115, 110 + 60, 60, 33);  // beside the gauge, far from its corners
+  r = session.screen_rect(1);
+  EXPECT_EQ((std::tuple(r.x, r.y)), std::tuple(360, 143));
+  EXPECT_TRUE(window.unsaved());
+  window.save();
+  EXPECT_NE(file().find("[Window01]\nsize_mm=120,120\nwindow_pos=0.600,0.325\n"), std::string::npos)
+      << file();
+  // A window whose section has no window_pos= is moved on the screen only, unless asked.
+  ASSERT_TRUE(window.toggle_window(2));
+  ASSERT_EQ(session.active(), 2u);
+  ASSERT_NE(window.layout(), nullptr);
+  r = session.screen_rect(2);
+  drag_screen(r.x + 120, r.y + 50, -20, -10);
+  const std::string before = file();
+  window.save();
+  EXPECT_EQ(file(), before);
+  session.add_window_pos = true;
+  window.save();
+  EXPECT_NE(file().find("[Window02]\nwindow_pos="), std::string::npos) << file();
 }
 
-// A gauge whose value callback never returns is stopped after the time limit and marked, and
-// the rest of the panel runs on to the screenshot.
+// A gauge whose value callback never returns, and a module whose DllMain never does, are
+// stopped after the time limit and marked, and the rest of the panel runs on to the screenshot.
 TEST(View, AGaugeThatHangsIsStoppedAndTheRestRunsOn) {
   NEED_DISPLAY();
   const std::string dir = folder("hang"), gauges = dir + "\\gauges";
   CreateDirectoryA(gauges.c_str(), nullptr);
   CopyFileA(test::gauge_path("ZB_Quen_Throt").c_str(), (gauges + "\\ZB_Quen_Throt.gau").c_str(),
             FALSE);
-  CopyFileA(test::test_gauge_path("check_hang").c_str(), (gauges + "\\check_hang.gau").c_str(),
-            FALSE);
+  for (const char* m : {"check_hang", "check_dllmain_hang"})
+    CopyFileA(test::test_gauge_path(m).c_str(), (gauges + "\\" + m + ".gau").c_str(), FALSE);
   std::ofstream(dir + "\\panel.cfg") << "[Window00]\ngauge00=ZB_Quen_Throt!ZB_Quen_Throt, 0, 0\n"
-                                        "gauge01=check_hang!check_hang, 320, 0\n";
+                                        "gauge01=check_hang!check_hang, 320, 0\n"
+                                        "gauge02=check_dllmain_hang!check_dllmain_hang, 320, 120\n";
   const std::string png = dir + "\\hang.png";
   DeleteFileA(png.c_str());
   const test::Outcome r = test::gaugebench(
@@ -963,6 +1025,10 @@ TEST(View, AGaugeThatHangsIsStoppedAndTheRestRunsOn) {
             std::string::npos)
       << r.output;
   EXPECT_NE(r.output.find("did not return within 2 s"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("gauge02: "), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("check_dllmain_hang.gau: its DllMain did not return within 2 s"),
+            std::string::npos)
+      << r.output;
   EXPECT_EQ(GetFileAttributesA(png.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }
 

@@ -16,6 +16,7 @@ pkgs=(
   binutils-mingw-w64-i686 mingw-w64-i686-dev         # windres, the linker, windows.h and the import libraries
   wine wine32:i386                                   # wine, wineboot, wineserver (libwine:i386) for the tests
   xvfb                                               # the virtual display of tools/with-xvfb.sh
+  procps                                             # pgrep: the launcher test finds the live window
   clang libclang-rt-14-dev                           # README's fuzzing command (libFuzzer)
 )
 

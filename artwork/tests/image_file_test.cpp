@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 
+#include <unistd.h>
+
 #include "artwork/bmp_encoder.h"
+#include "host/core/dark_edges.h"
 #include "host/core/text.h"
 
 namespace art {
@@ -79,25 +83,11 @@ TEST(ImageFile, AlphaEdgesKeepTheirColourOrFadeIntoTheColourUnderThem) {
     ImageOptions options;
     std::vector<Rgb> expected;
   };
+  const std::vector<Rgb> as_drawn = {{255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {0, 0, 0},
+                                     {0, 0, 0},       {1, 1, 1},       {1, 1, 1}};
   const Case cases[] = {
-      {"as drawn, 8-bit",
-       {},
-       {{255, 255, 255},
-        {255, 255, 255},
-        {255, 255, 255},
-        {0, 0, 0},
-        {0, 0, 0},
-        {1, 1, 1},
-        {1, 1, 1}}},
-      {"as drawn, 24-bit",
-       {.depth = Depth::Rgb24},
-       {{255, 255, 255},
-        {255, 255, 255},
-        {255, 255, 255},
-        {0, 0, 0},
-        {0, 0, 0},
-        {1, 1, 1},
-        {1, 1, 1}}},
+      {"as drawn, 8-bit", {}, as_drawn},
+      {"as drawn, 24-bit", {.depth = Depth::Rgb24}, as_drawn},
       {"onto a dial grey",
        {.onto = Rgb{40, 50, 60}},
        {{255, 255, 255},
@@ -188,6 +178,28 @@ TEST(ImageFile, ManyColoursQuantisedAsTheArtworkIs) {
             encode_bmp(pixels, w, h, Depth::Rgb24));
 }
 
+// A white disc with a soft edge, saved with alpha, comes out with no dark halo as the check
+// sees it; the same disc saved over black without alpha, as an editor flattens it, has one.
+TEST(ImageFile, AlphaEdgesShowNoHaloWhereEdgesFlattenedOntoBlackDo) {
+  const int size = 36;
+  Bytes rgba, over_black;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      int in = 0;
+      for (int s = 0; s < 64; ++s)
+        in += std::hypot(x + (s % 8 + 0.5) / 8 - 18, y + (s / 8 + 0.5) / 8 - 18) < 14;
+      const auto alpha = std::uint8_t(in * 255 / 64);
+      rgba.insert(rgba.end(), {240, 240, 236, alpha});
+      const auto c = [&](int v) { return std::uint8_t(v * in / 64); };
+      over_black.insert(over_black.end(), {c(240), c(240), c(236)});
+    }
+  EXPECT_FALSE(core::dark_edges(shown(rgba_png(size, size, rgba))).halo());
+  EXPECT_FALSE(
+      core::dark_edges(shown(rgba_png(size, size, rgba), {.onto = Rgb{24, 24, 26}})).halo());
+  EXPECT_TRUE(
+      core::dark_edges(shown(png_file({size, size, PNG_COLOR_TYPE_RGB, over_black}))).halo());
+}
+
 TEST(ImageFile, BadFilesAreRefusedSayingWhy) {
   const Bytes png = png_file({2, 1, PNG_COLOR_TYPE_RGB, {1, 2, 3, 4, 5, 6}});
   const Bytes text = {'h', 'e', 'l', 'l', 'o'};
@@ -238,7 +250,9 @@ TEST(ImageFile, ArgumentsNameIdFileAndOptions) {
 // a bad file named in its message with exit status 1.
 TEST(ImageFile, GaugeImagesWritesBitmapsAndTheirResourceScript) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(testing::TempDir()) / "gauge_images_test";
+  // A folder of this process's own: other builds on the machine run this test too.
+  const fs::path dir =
+      fs::path(testing::TempDir()) / ("gauge_images_test." + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "art");
   auto put = [&](const fs::path& p, const Bytes& b) {
@@ -258,12 +272,12 @@ TEST(ImageFile, GaugeImagesWritesBitmapsAndTheirResourceScript) {
   const fs::path out = fs::absolute(dir / "out");
   EXPECT_EQ(core::read_file((out / "bitmaps.rc").string()),
             "256 BITMAP \"" + (out / "face.bmp").string() + "\"\n257 BITMAP \"" +
-                (out / "window.bmp").string() + "\"\n");
+                (out / "window_mask.bmp").string() + "\"\n");
   const auto face = core::read_file((out / "face.bmp").string());
   ASSERT_TRUE(face);
   EXPECT_EQ(decode_bmp(Bytes(face->begin(), face->end())).pixels,
             (std::vector<Rgb>{{1, 2, 3}, {4, 5, 6}}));
-  const auto window = core::read_file((out / "window.bmp").string());
+  const auto window = core::read_file((out / "window_mask.bmp").string());
   EXPECT_EQ(decode_bmp(Bytes(window->begin(), window->end())).pixels,
             (std::vector<Rgb>{{1, 1, 1}, {0, 0, 0}}));
 
@@ -286,6 +300,7 @@ TEST(ImageFile, GaugeImagesWritesBitmapsAndTheirResourceScript) {
     EXPECT_EQ(core::read_file((dir / "err.txt").string()).value_or("").rfind(c.message, 0), 0u)
         << c.args << ": " << core::read_file((dir / "err.txt").string()).value_or("");
   }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // one whole-panel render with every gauge changing, of a render in which two variables change
 // (as in a cruise), their share of the panel's frame interval, and the peak memory.
 //
-//   wine panel_bench.exe PANEL.cfg [GAUGES_DIR] [FRAMES] [--no-sound-library]
+//   wine panel_bench.exe PANEL.cfg [GAUGES_DIR] [FRAMES] [--no-sound-library] [--window NAME|all]
+//
+// It runs the panel's main window, or the window named, or with "--window all" every window of
+// the file at once (each frame every gauge of every window, each render every window).
 //
 // As the workbench does, it loads its silent sound library first; with --no-sound-library the
 // modules look for one on every frame, and the cycle is then mostly what that search costs.
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "host/core/paths.h"
+#include "host/core/text.h"
 #include "host/core/variables.h"
 #include "host/win32/panel.h"
 #include "host/win32/sound_library.h"
@@ -76,15 +80,19 @@ void move_two(core::VariableStore& store, long f) {
 int main(int argc, char** argv) {
   std::vector<std::string> args;
   bool sound_library = true;
+  std::string window;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--no-sound-library")
       sound_library = false;
+    else if (std::string(argv[i]) == "--window" && i + 1 < argc)
+      window = argv[++i];
     else
       args.push_back(argv[i]);
   }
   if (args.empty()) {
     std::fprintf(stderr,
-                 "usage: panel_bench PANEL.cfg [GAUGES_DIR] [FRAMES] [--no-sound-library]\n");
+                 "usage: panel_bench PANEL.cfg [GAUGES_DIR] [FRAMES] [--no-sound-library] "
+                 "[--window NAME|all]\n");
     return 2;
   }
   if (sound_library)
@@ -97,18 +105,29 @@ int main(int argc, char** argv) {
   if (frames < 1) frames = 1;
   try {
     core::PanelConfig config = core::load_panel_config(path);
-    if (config.windows.empty()) throw core::InputError(path + ": no window");
+    std::vector<size_t> shown;
+    if (core::lower(window) == "all") {
+      shown = config.order;
+    } else {
+      const core::PanelWindow& w = core::find_window(config, window, path);
+      shown.push_back(size_t(&w - config.windows.data()));
+    }
     host::Workbench bench;
     bench.variables.load_cruise();
-    host::Panel panel(bench, config.windows[0], path, core::folder_of(path), gauges);
-    for (const auto& p : panel.problems()) std::fprintf(stderr, "panel_bench: %s\n", p.c_str());
+    host::PanelSet panels(bench, config, shown, core::folder_of(path), gauges);
+    for (const auto& p : panels.problems()) std::fprintf(stderr, "panel_bench: %s\n", p.c_str());
     int gauges_running = 0;
-    for (const auto& i : panel.items()) gauges_running += i.instance != nullptr;
+    long pixels = 0;
+    for (size_t w = 0; w < panels.size(); ++w) {
+      for (const auto& i : panels[w].items()) gauges_running += i.instance != nullptr;
+      pixels += long(panels[w].width()) * panels[w].height();
+    }
+    auto render_all = [&] { panels.render(core::Lighting::Day); };
 
     // One render first, untimed, for the estimate of the time left.
     long renders = frames < 1000 ? frames : 1000;
     auto start = Clock::now();
-    panel.render(core::Lighting::Day);
+    render_all();
     double one_render = seconds_since(start);
     Progress progress;
 
@@ -116,7 +135,7 @@ int main(int argc, char** argv) {
     start = Clock::now();
     for (long f = 0; f < frames; ++f) {
       move_everything(bench.variables, f);
-      panel.frame();
+      panels.frame();
       if (f % 64 == 0) progress.update(f, frames, double(2 * renders) * one_render);
     }
     double frame_cycle = seconds_since(start) / double(frames);
@@ -130,9 +149,9 @@ int main(int argc, char** argv) {
       for (long f = 0; f < renders; ++f) {
         move(bench.variables, f);
         auto framed = Clock::now();
-        panel.frame();
+        panels.frame();
         frame_time += seconds_since(framed);
-        panel.render(core::Lighting::Day);
+        render_all();
         progress.update(f, renders, later);
       }
       return (seconds_since(start) - frame_time) / double(renders);
@@ -144,10 +163,11 @@ int main(int argc, char** argv) {
     PROCESS_MEMORY_COUNTERS memory{};
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
     const double budget = (frame_cycle + render) / host::Workbench::kFrameInterval * 100;
-    std::printf("panel: %d gauges, %d x %d pixels, %ld frames, %s\n", gauges_running, panel.width(),
-                panel.height(), frames,
-                sound_library ? "with the silent sound library"
-                              : "no sound library (the cycle is mostly the gauges' search for it)");
+    std::printf(
+        "panel: %zu windows, %d gauge lines (%d running), %.2f million pixels, %ld frames, %s\n",
+        panels.size(), panels.gauge_lines(), gauges_running, double(pixels) / 1e6, frames,
+        sound_library ? "with the silent sound library"
+                      : "no sound library (the cycle is mostly the gauges' search for it)");
     std::printf("frame cycle (all service and value callbacks): %.2f us per whole-panel frame\n",
                 frame_cycle * 1e6);
     std::printf("render (whole panel, every gauge changing, %ld frames): %.3f ms\n", renders,
@@ -157,9 +177,9 @@ int main(int argc, char** argv) {
                 memory.PeakWorkingSetSize / 1048576.0, memory.PeakPagefileUsage / 1048576.0);
     std::printf(
         "panel: cycle_us=%.2f render_ms=%.3f steady_render_ms=%.3f budget_pct=%.1f "
-        "peak_mib=%.1f\n",
+        "peak_mib=%.1f windows=%zu gauges=%d\n",
         frame_cycle * 1e6, render * 1e3, steady * 1e3, budget,
-        memory.PeakWorkingSetSize / 1048576.0);
+        memory.PeakWorkingSetSize / 1048576.0, panels.size(), panels.gauge_lines());
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "panel_bench: %s\n", e.what());

@@ -59,11 +59,13 @@ struct Options {
   std::string screenshot;     // --screenshot FILE
   int frames = 18;            // --frames N: frames before the screenshot
   bool areas = false;         // --areas: the mouse-area overlay over the picture
+  bool calibration = false;   // --calibration: the live window's calibration overlay
   std::string record;         // --record FILE: the window's session as a scenario
   std::string layout;         // --layout KEY: the window in its layout mode
   bool sound_library = true;  // --no-sound-library: without the workbench's silent one
   std::string json;           // --json FILE: check's report for a CI system
   bool quick = false;         // --quick: check's short lifecycle
+  std::string art = "code";   // --art code|images: the starter gauge's art
   bool help = false;          // COMMAND --help
 };
 
@@ -94,6 +96,9 @@ const core::PanelWindow& choose_window(const core::PanelConfig& config, const Op
 // command that argv names, and every error as one line on standard error with its exit
 // status: 0 success, 1 a faulty module, 2 a usage error or bad input.
 int run(int argc, char** argv);
+// The same with the arguments as the system hands them (wmain), made UTF-8 whatever the code
+// page: file names of any letters reach the program whole.
+int run(int argc, wchar_t** argv);
 
 int info(const Options& o);
 int check(const Options& o);
@@ -108,5 +113,6 @@ int windows(const Options& o);
 int play(const Options& o);
 // The live window: gaugebench.exe starts gaugebench-view.exe for it, which opens the window.
 int view(const Options& o);
+int new_gauge(const Options& o);
 
 }  // namespace cli

@@ -35,10 +35,8 @@ std::string quote_argument(const std::string& a) {
 // gaugebench view: the live window's program from this program's folder, with the same
 // arguments and standard handles; its exit status is this one's.
 int cli::view(const cli::Options& o) {
-  char self[MAX_PATH];
-  DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
-  std::string program = core::join_path(core::folder_of(std::string(self, length)), kViewProgram);
-  DWORD attributes = GetFileAttributesA(program.c_str());
+  std::string program = core::join_path(core::folder_of(host::program_path()), kViewProgram);
+  DWORD attributes = host::file_attributes(program);
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
     throw std::runtime_error(program +
                              ": the live window's program is missing; it belongs "
@@ -46,7 +44,7 @@ int cli::view(const cli::Options& o) {
   std::string line = quote_argument(program);
   for (const auto& a : o.arguments) line.append(" ").append(quote_argument(a));
 
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   for (auto [which, handle] : {std::pair{STD_INPUT_HANDLE, &startup.hStdInput},
@@ -55,11 +53,22 @@ int cli::view(const cli::Options& o) {
     *handle = GetStdHandle(which);
     SetHandleInformation(*handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
   }
+  // The window ends with this program, however this one ends: the system ends every process
+  // of the job when its last handle, held by this process only, is closed. What the window
+  // starts (Wine's desktop shell) is not the job's and stays.
+  HANDLE job = CreateJobObjectA(nullptr, nullptr);
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags =
+      JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK;
+  if (job) SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &startup, &process))
+  std::wstring command = host::wide(line);
+  if (!CreateProcessW(host::wide_path(program).c_str(), command.data(), nullptr, nullptr, TRUE,
+                      CREATE_SUSPENDED, nullptr, nullptr, &startup, &process))
     throw std::runtime_error(program + ": cannot start it (" + host::system_error(GetLastError()) +
                              ")");
+  if (job) AssignProcessToJobObject(job, process.hProcess);
+  ResumeThread(process.hThread);
   CloseHandle(process.hThread);
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD status = 1;
@@ -68,4 +77,4 @@ int cli::view(const cli::Options& o) {
   return int(status);
 }
 
-int main(int argc, char** argv) { return cli::run(argc, argv); }
+int wmain(int argc, wchar_t** argv) { return cli::run(argc, argv); }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <tuple>
 
+#include "host/win32/files.h"
 #include "host/cli/cli.h"
 #include "host/core/text.h"
 #include "host/win32/module_call.h"
@@ -25,38 +26,73 @@ struct OptionSpec {
   const char* name;
   const char* value;  // what its value is, for the help; empty for a switch
   const char* help;
+  // What it sets: the value as given, and as a number when it has a range.
+  void (*set)(Options& o, const std::string& value, int number);
   int low = 0, high = 0;  // a number's range; a text when both are 0
   bool output = false;    // its value names a file the command writes
 };
 
+// "1920x1080": 100 to 16384 each way.
+std::pair<int, int> screen_size(const std::string& text) {
+  int w = 0, h = 0;
+  char x = 0, rest = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
+      w < 100 || h < 100 || w > core::kMaxSize || h > core::kMaxSize)
+    throw UsageError("--screen takes WIDTHxHEIGHT of 100 to 16384 each, not " + core::quote(text));
+  return {w, h};
+}
+
 constexpr OptionSpec kOptions[] = {
-    {"--set", "NAME=VALUE", "set a variable (catalogue name or token number); repeatable"},
-    {"--state", "FILE", "set variables from a file of \"name = value\" lines; repeatable"},
-    {"--vars", "FILE", "declare the variables and key events of a variables file; repeatable"},
-    {"--no-response", "", "do not let key events move the variables"},
-    {"--gauge", "NAME", "the gauge inside the module (default: its first)"},
-    {"--gauges", "DIR", "where the modules are (default: the gauges folder beside the file)"},
+    {"--set", "NAME=VALUE", "set a variable (catalogue name or token number); repeatable",
+     [](Options& o, const std::string& v, int) { o.sets.push_back(v); }},
+    {"--state", "FILE", "set variables from a file of \"name = value\" lines; repeatable",
+     [](Options& o, const std::string& v, int) { o.states.push_back(v); }},
+    {"--vars", "FILE", "declare the variables and key events of a variables file; repeatable",
+     [](Options& o, const std::string& v, int) { o.vars.push_back(v); }},
+    {"--no-response", "", "do not let key events move the variables",
+     [](Options& o, const std::string&, int) { o.response = false; }},
+    {"--gauge", "NAME", "the gauge inside the module (default: its first)",
+     [](Options& o, const std::string& v, int) { o.gauge = v; }},
+    {"--gauges", "DIR", "where the modules are (default: the gauges folder beside the file)",
+     [](Options& o, const std::string& v, int) { o.gauges_dir = v; }},
     {"--window", "NAME",
-     "the panel's window section or title (default: its main window); all: every window"},
+     "the panel's window section or title (default: its main window); all: every window",
+     [](Options& o, const std::string& v, int) { o.window = v; }},
     {"--screen", "WxH",
-     "the windows that start visible, where they start on a screen of W x H pixels"},
-    {"--steps", "N", "moves of the drag, 1 to 10000 (default 10)", 1, 10000},
-    {"--night", "", "night lighting (panel lights on)"},
-    {"--scale", "N", "every pixel as an N x N block, 1 to 16", 1, 16},
-    {"--width", "N", "pictures resized to N pixels wide, 1 to 8192", 1, 8192},
-    {"-o", "FILE", "the PNG to write; play writes FILE.png (animated) and FILE.txt (key events)", 0,
-     0, true},
-    {"--play", "SCENARIO", "play a scenario in the window"},
+     "the windows that start visible, where they start on a screen of W x H pixels",
+     [](Options& o, const std::string& v, int) { o.screen = screen_size(v); }},
+    {"--steps", "N", "moves of the drag, 1 to 10000 (default 10)",
+     [](Options& o, const std::string&, int n) { o.steps = n; }, 1, 10000},
+    {"--night", "", "night lighting (panel lights on)",
+     [](Options& o, const std::string&, int) { o.night = true; }},
+    {"--scale", "N", "every pixel as an N x N block, 1 to 16",
+     [](Options& o, const std::string&, int n) { o.scale = n; }, 1, 16},
+    {"--width", "N", "pictures resized to N pixels wide, 1 to 8192",
+     [](Options& o, const std::string&, int n) { o.width = n; }, 1, 8192},
+    {"-o", "FILE", "the PNG to write; play writes FILE.png (animated) and FILE.txt (key events)",
+     [](Options& o, const std::string& v, int) { o.output = v; }, 0, 0, true},
+    {"--play", "SCENARIO", "play a scenario in the window",
+     [](Options& o, const std::string& v, int) { o.play = v; }},
     {"--screenshot", "FILE", "write the window to FILE (PNG) after --frames frames, and close it",
-     0, 0, true},
-    {"--frames", "N", "frames before the screenshot, 1 to 100000 (default 18)", 1, 100000},
-    {"--areas", "", "outline every mouse area with the key event it sends and its cursor"},
-    {"--record", "FILE", "record the presses, drags, holds and variable changes as a scenario", 0,
-     0, true},
-    {"--layout", "KEY", "start in the layout mode with the gauge line KEY selected (- for none)"},
-    {"--no-sound-library", "", "no silent sound library loaded: the gauges seek one every frame"},
-    {"--json", "FILE", "also write the report as JSON to FILE, for a CI system", 0, 0, true},
-    {"--quick", "", "100 lifecycles instead of 1000: a check in seconds"},
+     [](Options& o, const std::string& v, int) { o.screenshot = v; }, 0, 0, true},
+    {"--frames", "N", "frames before the screenshot, 1 to 100000 (default 18)",
+     [](Options& o, const std::string&, int n) { o.frames = n; }, 1, 100000},
+    {"--areas", "", "outline every mouse area with the key event it sends and its cursor",
+     [](Options& o, const std::string&, int) { o.areas = true; }},
+    {"--calibration", "", "start with the calibration overlay (every needle's pivot and points)",
+     [](Options& o, const std::string&, int) { o.calibration = true; }},
+    {"--record", "FILE", "record the presses, drags, holds and variable changes as a scenario",
+     [](Options& o, const std::string& v, int) { o.record = v; }, 0, 0, true},
+    {"--layout", "KEY", "start in the layout mode with the gauge line KEY selected (- for none)",
+     [](Options& o, const std::string& v, int) { o.layout = v; }},
+    {"--no-sound-library", "", "no silent sound library loaded: the gauges seek one every frame",
+     [](Options& o, const std::string&, int) { o.sound_library = false; }},
+    {"--json", "FILE", "also write the report as JSON to FILE, for a CI system",
+     [](Options& o, const std::string& v, int) { o.json = v; }, 0, 0, true},
+    {"--quick", "", "100 lifecycles instead of 1000: a check in seconds",
+     [](Options& o, const std::string&, int) { o.quick = true; }},
+    {"--art", "code|images", "the starter's art: drawing code (default) or image files",
+     [](Options& o, const std::string& v, int) { o.art = v; }},
 };
 
 constexpr char kState[] = "--set --state --no-response";
@@ -93,13 +129,17 @@ constexpr CommandSpec kCommands[] = {
      "a live window: fly the gauges with the mouse, edit the\n"
      "variables, watch the key events (keys: see its menu)",
      "--set --state --vars --no-response --gauge --gauges --window --night --play --screenshot "
-     "--frames --record --areas --layout --no-sound-library"},
+     "--frames --record --areas --calibration --layout --no-sound-library"},
     {"click", click, "MODULE.gau X Y", 3, "left-button click at gauge pixel (X, Y)",
      "--set --state --vars --no-response --gauge"},
     {"drag", drag, "MODULE.gau X1 Y1 X2 Y2", 5, "press at (X1, Y1), move to (X2, Y2), release",
      "--set --state --vars --no-response --gauge --steps"},
     {"hold", hold, "MODULE.gau X Y SECONDS", 4, "press at (X, Y) and hold the button",
      "--set --state --vars --no-response --gauge"},
+    {"new", new_gauge, "NAME [DIR]", kOneOrMore,
+     "write a starter gauge into DIR (default: NAME) that builds\n"
+     "with the gauge kit and passes the check",
+     "--art"},
 };
 
 const OptionSpec* find_option(std::string_view name) {
@@ -146,16 +186,6 @@ int bounded(const std::string& text, const OptionSpec& o) {
   return int(v);
 }
 
-// "1920x1080": 100 to 16384 each way.
-std::pair<int, int> screen_size(const std::string& text) {
-  int w = 0, h = 0;
-  char x = 0, rest = 0;
-  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
-      w < 100 || h < 100 || w > core::kMaxSize || h > core::kMaxSize)
-    throw UsageError("--screen takes WIDTHxHEIGHT of 100 to 16384 each, not " + core::quote(text));
-  return {w, h};
-}
-
 bool is_option(const std::string& a) {
   // "-5" is a coordinate, not an option.
   return a.size() > 1 && a[0] == '-' && !std::isdigit(static_cast<unsigned char>(a[1]));
@@ -164,8 +194,9 @@ bool is_option(const std::string& a) {
 // The file's identity (volume and index), which two spellings of one path share; nothing when
 // it cannot be opened.
 std::optional<std::tuple<DWORD, DWORD, DWORD>> file_identity(const std::string& path) {
-  HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE h = CreateFileW(host::wide_path(path).c_str(), 0,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
   const bool ok = GetFileInformationByHandle(h, &info);
@@ -200,7 +231,8 @@ std::string usage() {
   out += "  " + padded("help [COMMAND]", 34) + "this text, or the command's\n\noptions:\n";
   for (const auto& o : kOptions) out += option_line(o);
   return out +
-         "\nclick, drag and hold print the key events that the gauge sends, one per line.\n"
+         "\n-- ends the options: every word after it is an argument.\n"
+         "click, drag and hold print the key events that the gauge sends, one per line.\n"
          "exit status: 0 success, 1 faulty module or gauge, 2 usage error or bad input\n";
 }
 
@@ -257,50 +289,7 @@ Options parse(int argc, char** argv) {
     }
     int number = option->high ? bounded(value, *option) : 0;
     if (option->output) outputs.emplace_back(option->name, value);
-    if (a == "--set")
-      o.sets.push_back(value);
-    else if (a == "--state")
-      o.states.push_back(value);
-    else if (a == "--vars")
-      o.vars.push_back(value);
-    else if (a == "--no-response")
-      o.response = false;
-    else if (a == "--gauge")
-      o.gauge = value;
-    else if (a == "--gauges")
-      o.gauges_dir = value;
-    else if (a == "--window")
-      o.window = value;
-    else if (a == "--screen")
-      o.screen = screen_size(value);
-    else if (a == "--steps")
-      o.steps = number;
-    else if (a == "--night")
-      o.night = true;
-    else if (a == "--scale")
-      o.scale = number;
-    else if (a == "--width")
-      o.width = number;
-    else if (a == "-o")
-      o.output = value;
-    else if (a == "--play")
-      o.play = value;
-    else if (a == "--screenshot")
-      o.screenshot = value;
-    else if (a == "--frames")
-      o.frames = number;
-    else if (a == "--areas")
-      o.areas = true;
-    else if (a == "--record")
-      o.record = value;
-    else if (a == "--layout")
-      o.layout = value;
-    else if (a == "--no-sound-library")
-      o.sound_library = false;
-    else if (a == "--json")
-      o.json = value;
-    else if (a == "--quick")
-      o.quick = true;
+    option->set(o, value, number);
   }
   if (!o.help) expect(o, command->count, command->name);
   for (const auto& [option, file] : outputs) refuse_overwriting(file, o, option);
@@ -343,7 +332,7 @@ const core::PanelWindow& choose_window(const core::PanelConfig& config, const Op
 }
 
 void check_module_file(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = host::file_attributes(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) throw core::InputError(path + ": no such module file");
   if (attributes & FILE_ATTRIBUTE_DIRECTORY)
     throw core::InputError(path + ": a folder, not a module file");
@@ -355,7 +344,7 @@ bool is_module(const std::string& path) {
 
 void declare_beside(const std::string& module) {
   const std::string path = module.substr(0, module.size() - 4) + ".vars";
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = host::file_attributes(path);
   if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
     core::declare(core::load_vars_file(path));
 }
@@ -388,6 +377,15 @@ void set_variables(const Options& o, host::Workbench& bench) {
   for (const auto& f : o.states) core::load_state_file(f, bench.variables);
   for (const auto& s : o.sets) core::apply_assignment(s, bench.variables);
   bench.response_model = o.response;
+}
+
+int run(int argc, wchar_t** argv) {
+  std::vector<std::string> text;
+  for (int i = 0; i < argc; ++i) text.push_back(host::utf8(argv[i]));
+  std::vector<char*> pointers;
+  for (auto& t : text) pointers.push_back(t.data());
+  pointers.push_back(nullptr);
+  return run(argc, pointers.data());
 }
 
 int run(int argc, char** argv) {

@@ -318,11 +318,28 @@ int play(const Options& o) {
   using Clock = std::chrono::steady_clock;
   constexpr auto kProgressEvery = std::chrono::seconds(3);
   auto next_progress = Clock::now() + kProgressEvery;
-  std::unique_ptr<core::AnimationWriter> animation;
-  if (!o.output.empty()) animation = std::make_unique<core::AnimationWriter>();
+  // The animation and the key events are written as they come, so that a long scenario takes
+  // no more memory than a short one; the animation becomes OUT.png when it is whole.
+  std::unique_ptr<core::AnimationFile> animation;
+  std::ofstream log;
+  if (!o.output.empty()) {
+    std::string base = output_base(o.output);
+    animation = std::make_unique<core::AnimationFile>(base + ".png");
+    log.open(base + ".txt", std::ios::binary);
+    if (!log) throw core::InputError(base + ".txt: cannot write the key events");
+  }
+  auto pass_on_events = [&] {
+    for (const auto& e : bench.events) {
+      std::string line = core::format_event(e);
+      std::cout << line << "\n";
+      if (log.is_open()) log << line << "\n";
+    }
+    bench.events.clear();
+  };
   for (long i = 0; i < timeline.frames(); ++i) {
     timeline.run_frame(i);
     if (animation) animation->add(sized(panel.render(lighting(o)), o), timeline.frame_interval());
+    pass_on_events();
     if (Clock::now() >= next_progress) {
       char line[160];
       std::snprintf(line, sizeof line, "%.1f of %.1f s played (frame %ld of %ld)",
@@ -331,19 +348,10 @@ int play(const Options& o) {
       next_progress = Clock::now() + kProgressEvery;
     }
   }
-
-  std::ofstream log;
-  if (animation) {
-    std::string base = output_base(o.output);
-    animation->write(base + ".png");
-    log.open(base + ".txt", std::ios::binary);
-    if (!log) throw core::InputError(base + ".txt: cannot write the key events");
-  }
-  for (const auto& e : bench.events) {
-    std::string line = core::format_event(e);
-    std::cout << line << "\n";
-    if (log.is_open()) log << line << "\n";
-  }
+  pass_on_events();
+  if (animation) animation->finish();
+  if (log.is_open() && !log.flush())
+    throw core::InputError(output_base(o.output) + ".txt: cannot write the key events");
   for (const auto& p : panel.problems()) std::cerr << "gaugebench: " << p << "\n";
   return panel.problems().empty() ? 0 : 1;
 }

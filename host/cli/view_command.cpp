@@ -24,7 +24,8 @@ int view(const Options& o) {
     setup.window = choose_window(config, o, path);
     // Without --window, the screen as the simulator builds it: the main window and its pop-ups.
     if (o.window.empty())
-      for (size_t k = 1; k < config.built; ++k) setup.popups.push_back(config.windows[config.order[k]]);
+      for (size_t k = 1; k < config.built; ++k)
+        setup.popups.push_back(config.windows[config.order[k]]);
     setup.gauges_dir =
         o.gauges_dir.empty() ? core::join_path(folder_of(path), "gauges") : o.gauges_dir;
   }
@@ -33,6 +34,7 @@ int view(const Options& o) {
   view::Session session(setup);
   view::Window window(session, o.night ? core::Lighting::Night : core::Lighting::Day);
   if (o.areas) window.toggle_areas();
+  if (o.calibration) window.toggle_calibration();
   if (o.screenshot.empty()) window.offer_recovery();
   if (!o.layout.empty()) {
     window.toggle_layout();

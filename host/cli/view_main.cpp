@@ -3,4 +3,4 @@
 // opens the window (view_command.cpp), where gaugebench.exe's starts this program.
 #include "host/cli/cli.h"
 
-int main(int argc, char** argv) { return cli::run(argc, argv); }
+int wmain(int argc, wchar_t** argv) { return cli::run(argc, argv); }

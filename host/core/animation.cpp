@@ -1,7 +1,12 @@
 #include "host/core/animation.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
@@ -54,11 +59,20 @@ void encode(const Image& image, int x, int y, int w, int h, std::vector<uint8_t>
 
 void AnimationWriter::add(const Image& frame, double seconds) {
   uint32_t ms = uint32_t(std::max(1L, std::lround(seconds * 1000)));
-  if (frames_.empty()) {
+  if (!pending_) {
     if (frame.width <= 0 || frame.height <= 0) throw std::invalid_argument("an empty frame");
     Frame f{0, 0, frame.width, frame.height, ms, {}};
-    encode(frame, 0, 0, frame.width, frame.height, header_, f.data);
-    frames_.push_back(std::move(f));
+    std::vector<uint8_t> header;
+    encode(frame, 0, 0, frame.width, frame.height, header, f.data);
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    chunk(out, "IHDR", header);
+    write(out);
+    count_at_ = out_.tellp() + std::streamoff(8);
+    out.clear();
+    chunk(out, "acTL", std::vector<uint8_t>(8, 0));  // the count and "play for ever", at the end
+    write(out);
+    pending_ = std::move(f);
+    frames_ = 1;
     previous_ = frame;
     return;
   }
@@ -72,56 +86,104 @@ void AnimationWriter::add(const Image& frame, double seconds) {
         y0 = std::min(y0, y), y1 = std::max(y1, y);
       }
   if (x1 < 0) {
-    frames_.back().milliseconds += ms;
+    pending_->milliseconds += ms;
     return;
   }
+  put(*pending_);
   Frame f{x0, y0, x1 - x0 + 1, y1 - y0 + 1, ms, {}};
   std::vector<uint8_t> ihdr;
   encode(frame, f.x, f.y, f.width, f.height, ihdr, f.data);
-  frames_.push_back(std::move(f));
+  pending_ = std::move(f);
+  ++frames_;
   previous_ = frame;
 }
 
-std::vector<uint8_t> AnimationWriter::finish() const {
-  if (frames_.empty()) throw std::invalid_argument("an animation without frames");
-  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  chunk(out, "IHDR", header_);
-  std::vector<uint8_t> actl;
-  put32(actl, uint32_t(frames_.size()));
-  put32(actl, 0);  // play for ever
-  chunk(out, "acTL", actl);
-  uint32_t sequence = 0;
-  for (size_t i = 0; i < frames_.size(); ++i) {
-    const Frame& f = frames_[i];
-    std::vector<uint8_t> fctl;
-    put32(fctl, sequence++);
-    put32(fctl, uint32_t(f.width));
-    put32(fctl, uint32_t(f.height));
-    put32(fctl, uint32_t(f.x));
-    put32(fctl, uint32_t(f.y));
-    uint32_t ms = std::min<uint32_t>(f.milliseconds, 65535);
-    fctl.insert(fctl.end(), {uint8_t(ms >> 8), uint8_t(ms), 0x03, 0xe8});  // delay ms / 1000
-    fctl.insert(fctl.end(), {0, 0});  // dispose: none; blend: replace the region
-    chunk(out, "fcTL", fctl);
-    if (i == 0) {
-      chunk(out, "IDAT", f.data);
-    } else {
-      std::vector<uint8_t> fdat;
-      put32(fdat, sequence++);
-      fdat.insert(fdat.end(), f.data.begin(), f.data.end());
-      chunk(out, "fdAT", fdat);
-    }
-  }
-  chunk(out, "IEND", {});
-  return out;
+void AnimationWriter::write(const std::vector<uint8_t>& bytes) {
+  out_.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-void AnimationWriter::write(const std::string& path) const {
-  std::vector<uint8_t> bytes = finish();
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  out.close();
-  if (!out) throw InputError(path + ": cannot write the animation");
+void AnimationWriter::put(const Frame& f) {
+  std::vector<uint8_t> out, fctl;
+  bool first = sequence_ == 0;
+  put32(fctl, sequence_++);
+  put32(fctl, uint32_t(f.width));
+  put32(fctl, uint32_t(f.height));
+  put32(fctl, uint32_t(f.x));
+  put32(fctl, uint32_t(f.y));
+  uint32_t ms = std::min<uint32_t>(f.milliseconds, 65535);
+  fctl.insert(fctl.end(), {uint8_t(ms >> 8), uint8_t(ms), 0x03, 0xe8});  // delay ms / 1000
+  fctl.insert(fctl.end(), {0, 0});  // dispose: none; blend: replace the region
+  chunk(out, "fcTL", fctl);
+  if (first) {
+    chunk(out, "IDAT", f.data);
+  } else {
+    std::vector<uint8_t> fdat;
+    put32(fdat, sequence_++);
+    fdat.insert(fdat.end(), f.data.begin(), f.data.end());
+    chunk(out, "fdAT", fdat);
+  }
+  write(out);
+}
+
+void AnimationWriter::finish() {
+  if (!pending_) throw std::invalid_argument("an animation without frames");
+  put(*pending_);
+  pending_.reset();
+  std::vector<uint8_t> out;
+  chunk(out, "IEND", {});
+  write(out);
+  std::streampos end = out_.tellp();
+  std::vector<uint8_t> actl;
+  put32(actl, uint32_t(frames_));
+  put32(actl, 0);  // play for ever
+  std::vector<uint8_t> whole = {'a', 'c', 'T', 'L'};
+  whole.insert(whole.end(), actl.begin(), actl.end());
+  put32(actl, crc32(whole.data(), whole.size()));
+  out_.seekp(count_at_);
+  write(actl);
+  out_.seekp(end);
+  out_.flush();
+}
+
+AnimationFile::AnimationFile(std::string path)
+    : path_(std::move(path)), file_(part(), std::ios::binary | std::ios::trunc), writer_(file_) {
+  if (!file_) throw InputError(path_ + ": cannot write the animation");
+}
+
+AnimationFile::~AnimationFile() {
+  if (finished_) return;
+  file_.close();
+  std::remove(part().c_str());
+}
+
+void AnimationFile::check() {
+  // On the disk at once: a full disk is found at the frame it fills up.
+  if (!file_.flush()) throw InputError(path_ + ": cannot write the animation (is the disk full?)");
+}
+
+void AnimationFile::add(const Image& frame, double seconds) {
+  writer_.add(frame, seconds);
+  check();
+}
+
+void AnimationFile::finish() {
+  writer_.finish();
+  check();
+  file_.close();
+  if (!file_) throw InputError(path_ + ": cannot write the animation");
+#ifdef _WIN32
+  auto wide = [](const std::string& s) {
+    std::wstring w(s.size(), L'\0');
+    w.resize(
+        size_t(MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), w.data(), int(w.size()))));
+    return w;
+  };
+  bool renamed = MoveFileExW(wide(part()).c_str(), wide(path_).c_str(), MOVEFILE_REPLACE_EXISTING);
+#else
+  bool renamed = std::rename(part().c_str(), path_.c_str()) == 0;
+#endif
+  if (!renamed) throw InputError(path_ + ": cannot write the animation");
+  finished_ = true;
 }
 
 }  // namespace core

@@ -127,13 +127,8 @@ Pixel area_colour(uint32_t flags) {
 }
 
 std::string cursor_name(int cursor) {
-  switch (cursor) {
-    case gauge::cursor::kHand: return "hand";
-    case gauge::cursor::kUpArrow: return "up arrow";
-    case gauge::cursor::kDownArrow: return "down arrow";
-    case gauge::cursor::kNone: return "arrow";
-  }
-  return "cursor " + std::to_string(cursor);
+  const char* name = gauge::cursor_name(cursor, nullptr);
+  return name ? name : "cursor " + std::to_string(cursor);
 }
 
 std::vector<PanelRect> draw_areas(Image& image, std::span<const AreaMark> areas,

@@ -43,27 +43,30 @@ std::string json_string(const std::string& s) {
   return out + "\"";
 }
 
-const char* verdict_key(Verdict v) {
-  switch (v) {
-    case Verdict::Pass: return "pass";
-    case Verdict::Warn: return "warn";
-    case Verdict::Fail: return "fail";
-    case Verdict::NotRun: break;
-  }
-  return "not run";
+// Each verdict as the report's line shows it and as JSON and the groups' processes say it.
+struct VerdictInfo {
+  Verdict verdict;
+  const char* word;
+  const char* key;
+};
+constexpr VerdictInfo kVerdicts[] = {
+    {Verdict::Pass, "PASS", "pass"},
+    {Verdict::Warn, "WARN", "warn"},
+    {Verdict::Fail, "FAIL", "fail"},
+    {Verdict::NotRun, "----", "not run"},
+};
+
+const VerdictInfo& info(Verdict v) {
+  for (const VerdictInfo& i : kVerdicts)
+    if (i.verdict == v) return i;
+  return kVerdicts[std::size(kVerdicts) - 1];
 }
+
+const char* verdict_key(Verdict v) { return info(v).key; }
 
 }  // namespace
 
-const char* verdict_word(Verdict v) {
-  switch (v) {
-    case Verdict::Pass: return "PASS";
-    case Verdict::Warn: return "WARN";
-    case Verdict::Fail: return "FAIL";
-    case Verdict::NotRun: break;
-  }
-  return "----";
-}
+const char* verdict_word(Verdict v) { return info(v).word; }
 
 void Group::warn(std::string where, std::string what) {
   if (verdict == Verdict::Pass) {
@@ -217,8 +220,8 @@ std::vector<std::string> fields(std::string_view line) {
 }
 
 std::optional<Verdict> verdict_of(const std::string& text) {
-  for (Verdict v : {Verdict::Pass, Verdict::Warn, Verdict::Fail, Verdict::NotRun})
-    if (text == verdict_key(v)) return v;
+  for (const VerdictInfo& i : kVerdicts)
+    if (text == i.key) return i.verdict;
   return std::nullopt;
 }
 

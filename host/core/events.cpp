@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 #include "host/core/declared.h"
 
@@ -17,34 +18,52 @@ double wrap_degrees(double d) {
 
 }  // namespace
 
+namespace {
+
+// What the response model does with each kind of response: what `events` says of it, given
+// the variable's name, and the variable's value after an event.
+struct ResponseRule {
+  Response response;
+  std::string (*says)(const std::string& variable);
+  double (*next)(double variable, uint32_t value);
+};
+
+constexpr ResponseRule kRules[] = {
+    {Response::SetThrottle,
+     [](const std::string& v) {
+       return "sets " + v + " to the value, clamped to 0.." + std::to_string(gauge::kFullTravel);
+     },
+     [](double, uint32_t value) {
+       return std::clamp<double>(static_cast<int32_t>(value), 0, kFull);
+     }},
+    {Response::Toggle,
+     [](const std::string& v) { return "toggles " + v + ": 0 becomes 1, else 0"; },
+     [](double variable, uint32_t) { return variable == 0 ? 1.0 : 0.0; }},
+    {Response::StepUp,
+     [](const std::string& v) { return "steps " + v + " one degree up, within 0..359"; },
+     [](double variable, uint32_t) { return wrap_degrees(std::round(variable) + 1); }},
+    {Response::StepDown,
+     [](const std::string& v) { return "steps " + v + " one degree down, within 0..359"; },
+     [](double variable, uint32_t) { return wrap_degrees(std::round(variable) - 1); }},
+};
+
+const ResponseRule& rule(Response r) {
+  for (const ResponseRule& rule : kRules)
+    if (rule.response == r) return rule;
+  throw std::logic_error("a response without its rule");
+}
+
+}  // namespace
+
 std::string describe_response(const EventInfo& e) {
   const VariableInfo* v = find_variable(e.token);
-  std::string name = v ? v->name : "token " + std::to_string(e.token);
-  switch (e.response) {
-    case Response::SetThrottle:
-      return "sets " + name + " to the value, clamped to 0.." + std::to_string(gauge::kFullTravel);
-    case Response::Toggle: return "toggles " + name + ": 0 becomes 1, else 0";
-    case Response::StepUp: return "steps " + name + " one degree up, within 0..359";
-    case Response::StepDown: return "steps " + name + " one degree down, within 0..359";
-  }
-  return "";
+  return rule(e.response).says(v ? std::string(v->name) : "token " + std::to_string(e.token));
 }
 
 bool respond(const KeyEvent& event, VariableStore& store) {
-  const EventInfo* r = find_event(event.id);
-  if (!r) return false;
-  switch (r->response) {
-    case Response::SetThrottle:
-      store.set(r->token, std::clamp<double>(static_cast<int32_t>(event.value), 0, kFull));
-      break;
-    case Response::Toggle: store.set(r->token, store.get(r->token) == 0 ? 1 : 0); break;
-    case Response::StepUp:
-      store.set(r->token, wrap_degrees(std::round(store.get(r->token)) + 1));
-      break;
-    case Response::StepDown:
-      store.set(r->token, wrap_degrees(std::round(store.get(r->token)) - 1));
-      break;
-  }
+  const EventInfo* e = find_event(event.id);
+  if (!e) return false;
+  store.set(e->token, rule(e->response).next(store.get(e->token), event.value));
   return true;
 }
 

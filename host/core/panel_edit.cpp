@@ -182,6 +182,39 @@ std::string rewrite_panel_text(std::string_view text, std::string_view section,
   return out;
 }
 
+std::string set_window_pos(std::string_view text, std::string_view section, double x, double y,
+                           bool add) {
+  PanelConfig config = parse_panel_config(text, "panel");
+  const PanelWindow* window = window_named(config, section);
+  if (!window) throw InputError("the panel file has no window " + section_label(section));
+  if (!window->window_pos_line && !add)
+    throw InputError(section_label(section) + " has no window_pos= line");
+  const std::string value = printf_text("%.3f,%.3f", x, y);
+  std::vector<std::string_view> lines = lines_of(text);
+  std::string out;
+  for (size_t n = 1; n <= lines.size(); ++n) {
+    std::string_view line = lines[n - 1];
+    if (int(n) == window->window_pos_line) {
+      // The value between "=" and its comment or end, its blanks kept.
+      std::string_view body = without_end(line);
+      size_t eq = body.find('=') + 1;
+      size_t end = std::min(comment_start(body), body.size());
+      while (end > eq && (body[end - 1] == ' ' || body[end - 1] == '\t')) --end;
+      size_t start = eq;
+      while (start < end && (body[start] == ' ' || body[start] == '\t')) ++start;
+      out.append(line.substr(0, start)).append(value).append(line.substr(end));
+      continue;
+    }
+    out.append(line);
+    if (int(n) == window->line && !window->window_pos_line) {
+      std::string end = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+      if (!line.ends_with('\n')) out += end;
+      out += "window_pos=" + value + end;
+    }
+  }
+  return out;
+}
+
 PanelDocument::PanelDocument(std::string text, std::string section, std::string name)
     : saved_(std::move(text)), name_(std::move(name)) {
   PanelConfig config = parse_panel_config(saved_, name_);

@@ -29,6 +29,13 @@ namespace core {
 std::string rewrite_panel_text(std::string_view text, std::string_view section,
                                std::span<const PanelGauge> gauges);
 
+// The text with window `section`'s window_pos= made "X,Y" (parts of the screen, three decimals):
+// its line's value rewritten, key, blanks and comment kept, or, with `add` and no such line, a
+// line added after the section's header. Every other byte stays. Throws InputError when the
+// text has no such section, or no window_pos= line and not `add`.
+std::string set_window_pos(std::string_view text, std::string_view section, double x, double y,
+                           bool add);
+
 // "Module!Gauge, x, y[, width[, height[, parameters]]]": the value of a new gauge line.
 std::string gauge_value(const PanelGauge& gauge);
 

@@ -422,7 +422,9 @@ void Renderer::render(const Scene& scene, Image& out) {
   for (size_t i = 0; i < elements.size(); ++i) {
     const Element& e = elements[i];
     const Light light = element_light(e, scene.lighting);
-    if (e.kind != ElementKind::Sprite) lay_root();
+    const gauge::Draw draw_rule = gauge::draw_of(e.kind);
+    const bool turned = draw_rule == gauge::Draw::Turned, masked = draw_rule == gauge::Draw::Masked;
+    if (!masked) lay_root();
     if (const auto at = placement(e)) {
       const auto pic = st.matching(*at->picture, e.flags);
       if (i == 0 && pic && at->x == 0 && at->y == 0 && pic->width() == out.width &&
@@ -437,11 +439,11 @@ void Renderer::render(const Scene& scene, Image& out) {
       continue;
     }
     if (i == 0) steps.push_back({.kind = Step::Clear});
-    if (e.kind != ElementKind::Needle && e.kind != ElementKind::Sprite) continue;
+    if (!turned && !masked) continue;
     if (e.pictures.empty() || !e.pictures[0]) continue;
 
     LayerKey key{e.kind, nullptr, nullptr, light, out.width, out.height, e.position, e.offset};
-    if (e.kind == ElementKind::Needle) {
+    if (turned) {
       key.p[0] = gauge::needle_angle(e.calibration, e.position, e.result);
       if (std::isnan(key.p[0])) continue;
     } else {
@@ -452,8 +454,7 @@ void Renderer::render(const Scene& scene, Image& out) {
         continue;
     }
     const auto pic = st.matching(e.pictures[0], e.flags);
-    const auto mask =
-        e.kind == ElementKind::Sprite && e.pictures.size() > 1 ? e.pictures[1] : nullptr;
+    const auto mask = masked && e.pictures.size() > 1 ? e.pictures[1] : nullptr;
     key.picture = pic.get();
     key.mask = mask.get();
 
@@ -466,9 +467,8 @@ void Renderer::render(const Scene& scene, Image& out) {
       steps.push_back({.kind = Step::Composite, .layer = &slot.layer});
       continue;
     }
-    const Affine map = e.kind == ElementKind::Needle
-                           ? needle_map(e.offset, e.position, key.p[0])
-                           : sprite_map(*pic, e.offset, key.p[0], key.p[1], key.p[2]);
+    const Affine map = turned ? needle_map(e.offset, e.position, key.p[0])
+                              : sprite_map(*pic, e.offset, key.p[0], key.p[1], key.p[2]);
     Step draw{.kind = Step::Turned, .light = light, .sampler = Sampler(*pic, light, map)};
     if (mask) {
       draw.kind = Step::Masked;

@@ -84,16 +84,16 @@ Rect footprint(const Affine& a, int w, int h, int canvas_w, int canvas_h) {
 
 std::optional<Placement> placement(const Element& e) {
   const auto& pics = e.pictures;
-  switch (e.kind) {
-    case ElementKind::StaticImage:
+  switch (gauge::draw_of(e.kind)) {
+    case gauge::Draw::Placed:
       if (pics.empty()) return std::nullopt;
       return Placement{&pics[0], e.position.x, e.position.y};
-    case ElementKind::Slider: {
+    case gauge::Draw::Shifted: {
       const auto dx = pixel_offset(e.h), dy = pixel_offset(e.v);
       if (pics.empty() || !dx || !dy) return std::nullopt;
       return Placement{&pics[0], e.position.x + *dx, e.position.y + *dy};
     }
-    case ElementKind::Icon: {
+    case gauge::Draw::Chosen: {
       const double k = std::round(e.result);  // NaN fails both tests
       if (!(k >= 0 && k < double(pics.size()))) return std::nullopt;
       return Placement{&pics[size_t(k)], e.position.x, e.position.y};

@@ -1,6 +1,7 @@
 #include "host/core/scenario.h"
 
 #include <cmath>
+#include <fstream>
 #include <sstream>
 
 #include "host/core/paths.h"
@@ -88,7 +89,9 @@ std::string module_name(Line& l) {
   return "";
 }
 
-void mouse_step(Line& l, ScenarioStep& s, bool path) {
+// A click, hold or drag: the gauge, its point (a drag: its path of points), then its duration.
+void mouse_step(Line& l, ScenarioStep& s) {
+  const bool path = s.kind == ScenarioStep::Kind::Drag;
   s.module = module_name(l);
   do {
     int x = l.coordinate();
@@ -105,6 +108,32 @@ void mouse_step(Line& l, ScenarioStep& s, bool path) {
     s.until = s.time;
   }
 }
+
+// A ramp: the variable, its two ends, then the time it ends. The values between the ends of a
+// ramp to nan or an infinity would all be that: a set.
+void ramp_step(Line& l, ScenarioStep& s) {
+  s.token = l.variable();
+  s.from = l.number("ramp value");
+  s.to = l.number("ramp value");
+  l.keyword("until");
+  s.until = l.time("time");
+  if (s.until < s.time) l.fail("a ramp must end after it starts");
+}
+
+// The actions of an "at" line, each with what reads the rest of its line.
+struct Action {
+  const char* name;
+  ScenarioStep::Kind kind;
+  void (*read)(Line& l, ScenarioStep& s);
+};
+
+const Action kActions[] = {
+    {"set", ScenarioStep::Kind::Set, [](Line& l, ScenarioStep& s) { l.assignment(s); }},
+    {"ramp", ScenarioStep::Kind::Ramp, ramp_step},
+    {"click", ScenarioStep::Kind::Click, mouse_step},
+    {"hold", ScenarioStep::Kind::Hold, mouse_step},
+    {"drag", ScenarioStep::Kind::Drag, mouse_step},
+};
 
 }  // namespace
 
@@ -158,26 +187,12 @@ Scenario parse_scenario(std::string_view text, const std::string& name,
         if (s.time < last_time) l.fail("time " + l.words[1] + " is before the line above");
         last_time = s.time;
         std::string action = l.word("an action");
-        if (action == "set") {
-          s.kind = ScenarioStep::Kind::Set;
-          l.assignment(s);
-        } else if (action == "ramp") {
-          s.kind = ScenarioStep::Kind::Ramp;
-          // The values between the ends of a ramp to nan or an infinity would all be that: a set.
-          s.token = l.variable();
-          s.from = l.number("ramp value");
-          s.to = l.number("ramp value");
-          l.keyword("until");
-          s.until = l.time("time");
-          if (s.until < s.time) l.fail("a ramp must end after it starts");
-        } else if (action == "click" || action == "hold" || action == "drag") {
-          s.kind = action == "click"  ? ScenarioStep::Kind::Click
-                   : action == "hold" ? ScenarioStep::Kind::Hold
-                                      : ScenarioStep::Kind::Drag;
-          mouse_step(l, s, action == "drag");
-        } else {
-          l.fail("unknown action " + quote(action));
-        }
+        const Action* a = nullptr;
+        for (const Action& candidate : kActions)
+          if (action == candidate.name) a = &candidate;
+        if (!a) l.fail("unknown action " + quote(action));
+        s.kind = a->kind;
+        a->read(l, s);
         last_action = std::max(last_action, std::max(s.time, s.until));
         sc.steps.push_back(s);
       } else if (command == "end") {
@@ -198,6 +213,14 @@ Scenario parse_scenario(std::string_view text, const std::string& name,
 
 Scenario load_scenario(const std::string& path,
                        const std::function<void(const Scenario&)>& on_target) {
+  // A scenario of an hour with an action in every frame is a few megabytes; a file far larger
+  // is refused before it is read, as its steps would not fit in the workbench's memory.
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  if (file && file.tellg() > std::streamoff(kMaxScenarioBytes))
+    throw InputError(path + ": " + std::to_string(file.tellg() / (1 << 20)) +
+                     " MB, more than a scenario may hold (" +
+                     std::to_string(kMaxScenarioBytes >> 20) + " MB)");
+  file.close();
   std::optional<std::string> text = read_file(path);
   if (!text) throw InputError(path + ": cannot read the scenario");
   return parse_scenario(*text, path, on_target);

@@ -59,6 +59,8 @@ struct Scenario {
 // variables files are known to them.
 Scenario parse_scenario(std::string_view text, const std::string& name,
                         const std::function<void(const Scenario&)>& on_target = {});
+// A file larger than this is refused, with its size, before it is read.
+inline constexpr size_t kMaxScenarioBytes = size_t(16) << 20;
 Scenario load_scenario(const std::string& path,
                        const std::function<void(const Scenario&)>& on_target = {});
 // The file a scenario at `scenario_path` names (its target, a state file): beside it, or

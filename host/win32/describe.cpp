@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/calibration_order.h"
 #include "host/core/dib.h"
 #include "host/core/variables.h"
 #include "host/win32/kinds.h"
@@ -40,10 +41,12 @@ void element(const Module& m, ElementHeader* e, int& index, std::ostream& out) {
                          unsigned(field<uint32_t>(e, l.switch_mode)), unsigned(picture_count(e)));
     out << ", callback " << callback(m, slot_callback(e, s)) << "\n";
   }
-  std::vector<Mark> rows = calibration(e);
+  std::vector<Mark> rows = calibration_marks(e);
   for (size_t r = 0; r < rows.size(); ++r)
     out << printf_text("    row %u: value %g at (%d, %d)\n", unsigned(r + 1), rows[r].value,
                        int(rows[r].x), int(rows[r].y));
+  for (const std::string& finding : core::calibration_order(rows, e->position))
+    out << "    warning: calibration table: " << finding << "\n";
   if (l.texture_scale != kNoField)
     out << printf_text("    texture scale %g x %g\n", double(field<float>(e, l.texture_scale)),
                        double(field<float>(e, l.texture_scale + sizeof(float))));

@@ -48,6 +48,38 @@ std::string words(DWORD code) {
 
 }  // namespace
 
+DWORD file_attributes(const std::string& path) {
+  return GetFileAttributesW(wide_path(path).c_str());
+}
+
+std::string full_path(const std::string& path) {
+  std::wstring name = wide(path), full(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetFullPathNameW(name.c_str(), DWORD(full.size()), full.data(), nullptr);
+    if (n == 0) return "";
+    if (n < full.size()) return utf8({full.data(), n});
+    full.resize(n);
+  }
+}
+
+HMODULE load_library_file(const std::string& path, DWORD flags) {
+  return LoadLibraryExW(wide_path(path).c_str(), nullptr, flags);
+}
+
+bool copy_file(const std::string& from, const std::string& to) {
+  return CopyFileW(wide_path(from).c_str(), wide_path(to).c_str(), FALSE);
+}
+
+std::string program_path() {
+  std::wstring self(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, self.data(), DWORD(self.size()));
+    if (n == 0) return "";
+    if (n < self.size()) return utf8({self.data(), n});
+    self.resize(self.size() * 2);
+  }
+}
+
 std::string system_message(DWORD code) {
   std::string w = words(code);
   return w.empty() ? "error " + std::to_string(code) : w;

@@ -17,6 +17,13 @@ std::string utf8(std::wstring_view text);
 // characters (the most a folder may have), with its separators made backslashes.
 std::wstring wide_path(std::string_view path);
 
+// The wide-character file functions for UTF-8 paths of any length.
+DWORD file_attributes(const std::string& path);  // INVALID_FILE_ATTRIBUTES: see GetLastError
+std::string full_path(const std::string& path);  // "" when the system cannot make one
+HMODULE load_library_file(const std::string& path, DWORD flags = 0);
+bool copy_file(const std::string& from, const std::string& to);  // over what is there
+std::string program_path();                                      // this program's file
+
 // What the system says of an error code, without the full stop: "Access denied".
 std::string system_message(DWORD code);
 // The code and what the system says of it: "error 126: The specified module could not be

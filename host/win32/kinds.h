@@ -1,7 +1,9 @@
 // The element kinds as the 32-bit records lay them out: for each kind of the format its record
 // size and, for each binding slot, where its ModuleVar, its callback and its scale lie in the
-// record, with the few fields of a kind beside its bindings. Binding, calling, drawing,
-// validating and describing an element all go through this one table.
+// record, with the few fields of a kind beside its bindings. Binding, calling, validating and
+// describing an element go through this table; drawing goes through the format's descriptor
+// that each layout points at (its `draw` rule), which the renderer, the check's pictures group
+// and the calibration overlay follow.
 #pragma once
 
 #include <cstddef>
@@ -92,7 +94,7 @@ constexpr bool follows_format() {
   for (size_t k = 0; k < std::size(kKinds); ++k) {
     const KindLayout& l = kLayouts[k];
     if (l.info != &kKinds[k] || uint32_t(l.info->kind) != k) return false;
-    if ((l.size != 0) != l.info->supported) return false;
+    if ((l.size != 0) != (l.info->draw != Draw::None)) return false;
     for (size_t s = 0; s < std::size(l.slots); ++s)
       if ((s < l.slot_count) != (l.slots[s].var != kNoField && l.slots[s].callback != kNoField))
         return false;
@@ -152,7 +154,7 @@ inline uint32_t picture_count(const gauge::ElementHeader* e) {
 }
 
 // A needle's calibration table as marks, in stored order; empty for other kinds.
-inline std::vector<gauge::Mark> calibration(const gauge::ElementHeader* e) {
+inline std::vector<gauge::Mark> calibration_marks(const gauge::ElementHeader* e) {
   const KindLayout* l = kind_layout(e->kind);
   std::vector<gauge::Mark> rows;
   if (!l || l->table == kNoField) return rows;

@@ -40,7 +40,7 @@ std::optional<core::DibResult> module_bitmap(const Module& m, uint32_t id) {
 }
 
 std::vector<uint8_t> read_module_bytes(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = host::file_attributes(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
@@ -107,9 +107,8 @@ Module load_module(const std::string& path) {
   m.path = path;
   m.name = core::file_stem(path);
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  char full[MAX_PATH];
-  if (!GetFullPathNameA(path.c_str(), sizeof full, full, nullptr))
-    throw ModuleError(path + ": cannot resolve the path");
+  const std::string full = full_path(path);
+  if (full.empty()) throw ModuleError(path + ": cannot resolve the path");
   std::string fault;
   m.handle = load_library(full, fault);
   if (!m.handle && !fault.empty()) throw ModuleError(path + ": " + fault);

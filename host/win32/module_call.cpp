@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/win32/files.h"
 #include "host/win32/validate.h"
 
 // int32_t host_call_stdcall(const void* fn, const uint32_t* args, uint32_t count,
@@ -199,18 +200,24 @@ void make_reachable(CallTimeLimit::Watch& w) {
 }
 
 // Nothing of the C runtime's files nor of the loader: the stopped thread may hold their locks.
+// Told to the record of calls when there is one, else on the standard error.
 [[noreturn]] void end_process(const CallTimeLimit::Watch& w) {
-  char text[600];
-  const int n = std::snprintf(text, sizeof text,
-                              "%s has not returned for %lu s and waits in the system, where it "
-                              "cannot be stopped safely",
-                              w.what ? w.what->c_str() : "a module call",
-                              static_cast<unsigned long>((w.limit_ms + kUnstoppableMs) / 1000));
-  if (record) std::snprintf(const_cast<char*>(record->ending), sizeof record->ending, "%s", text);
-  char line[700];
-  const int m = std::snprintf(line, sizeof line, "gaugebench: %s: ending here\n", text);
-  DWORD written = 0;
-  if (n > 0 && m > 0) WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, DWORD(m), &written, nullptr);
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "has not returned for %lu s and waits in the system, where it cannot be stopped "
+                "safely",
+                static_cast<unsigned long>((w.limit_ms + kUnstoppableMs) / 1000));
+  if (record) {
+    std::snprintf(const_cast<char*>(record->ending), sizeof record->ending, "%s", text);
+  } else {
+    char line[700];
+    const int n = std::snprintf(line, sizeof line, "gaugebench: %s %s: ending here\n",
+                                w.what ? w.what->c_str() : "a module call", text);
+    DWORD written = 0;
+    if (n > 0)
+      WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, DWORD(std::min<int>(n, sizeof line - 1)),
+                &written, nullptr);
+  }
   TerminateProcess(GetCurrentProcess(), 1);
   for (;;) {}
 }
@@ -468,7 +475,7 @@ HMODULE load_library(const std::string& full_path, std::string& fault) {
   const std::wstring name = file_name_of(full_path);
   const std::string what =
       full_path.substr(full_path.find_last_of("\\/") + 1) + ": DllMain, while loading";
-  fault = loader_call(what, name, nullptr, [&] { module = LoadLibraryA(full_path.c_str()); });
+  fault = loader_call(what, name, nullptr, [&] { module = load_library_file(full_path); });
   if (module && !fault.empty()) {
     free_library(module, full_path.substr(full_path.find_last_of("\\/") + 1));
     module = nullptr;

@@ -96,6 +96,7 @@ struct CallRecord {
   volatile uint32_t in_call = 0;   // whether one is under way
   char what[400] = "";             // the call under way, or the last one
   char ending[400] = "";           // why the process ended itself, when it did
+  volatile uint32_t crashed = 0;   // it did on a crash, not in the call under way
 };
 // Module calls are written into `record` from now on (null: no longer).
 void record_calls(CallRecord* record);

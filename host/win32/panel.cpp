@@ -9,17 +9,20 @@
 #include "host/core/paths.h"
 #include "host/core/text.h"
 #include "host/core/workers.h"
+#include "host/win32/files.h"
 
 namespace host {
 
 namespace {
+
+core::Area area(const core::PanelRect& r) { return {r.x, r.y, r.x + r.width, r.y + r.height}; }
 
 constexpr core::Pixel kPanelColour = core::pack(38, 40, 43);  // where no background is given
 
 // A bitmap file: the file header, then the bitmap as a resource holds it. Its pure black is
 // see-through, as in every bitmap of the simulator.
 core::Image read_background(const std::string& path, std::string& problem) {
-  if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+  if (file_attributes(path) == INVALID_FILE_ATTRIBUTES) {
     problem = path + ": no such file";
     return {};
   }
@@ -128,7 +131,7 @@ void Panel::start(PanelItem& item, const std::string& path) {
     Module*& m = (*modules_)[core::lower(line.module)];
     if (!m) {
       try {
-        if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        if (file_attributes(path) == INVALID_FILE_ATTRIBUTES)
           throw ModuleError("no module " + core::file_stem(path) + ".gau in " +
                             core::folder_of(path) + " (use --gauges DIR for another folder)");
         m = &bench_.load(path);
@@ -227,7 +230,7 @@ void Panel::frame() {
     if (i.instance) bench_.frame(*i.instance);
 }
 
-const core::Image& Panel::render(core::Lighting lighting) {
+void Panel::begin_render(core::Lighting lighting) {
   if (base_.width != width_ || base_.height != height_ || base_.pixels.empty()) {
     try {
       base_ = core::Image(width_, height_, colour_);
@@ -246,14 +249,14 @@ const core::Image& Panel::render(core::Lighting lighting) {
   if (lighting != canvas_lighting_) redraw_all_ = true;
   canvas_lighting_ = lighting;
 
-  // Each gauge whose picture changed is drawn and resized again; the parts of the panel that
-  // such gauges cover (or covered) are then laid anew from the background up.
-  std::vector<core::Area> changed;
+  // Each gauge whose picture changed is drawn and resized again, the gauges side by side on the
+  // workers; the parts of the panel that such gauges cover (or covered) are then laid anew from
+  // the background up.
+  changed_.clear();
+  redraws_.clear();
+  std::vector<core::Area>& changed = changed_;
   for (auto& i : items_) {
     PanelItem::Drawn& d = *i.drawn;
-    auto area = [](const core::PanelRect& r) {
-      return core::Area{r.x, r.y, r.x + r.width, r.y + r.height};
-    };
     const core::PanelRect& r = i.rect;
     if (d.shown && (d.rect.x != r.x || d.rect.y != r.y || d.rect.width != r.width ||
                     d.rect.height != r.height)) {
@@ -275,32 +278,10 @@ const core::Image& Panel::render(core::Lighting lighting) {
         if (!i.scene) i.scene = std::make_shared<GaugeScene>(*i.instance, pictures_);
         const core::Scene& scene = i.scene->update(*i.instance, lighting);
         if (!d.shown || !core::same_drawing(scene, d.scene)) {
-          const bool again = d.shown;  // the last picture is on the panel: a base for this one
-          d.shown = false;             // until it is drawn whole
-          std::swap(d.picture, d.before);
-          core::workers().wake();  // helpers wake while the first changed gauge is drawn
-          i.renderer->render(scene, d.picture);
-          d.scene = scene;
-          const bool resized = d.picture.width != i.rect.width || d.picture.height != i.rect.height;
-          core::Area part = again ? core::changed_area(d.before, d.picture)
-                                  : core::Area{0, 0, d.picture.width, d.picture.height};
-          if (resized &&
-              (!again || d.sized.width != i.rect.width || d.sized.height != i.rect.height ||
-               d.before.width != d.picture.width || d.before.height != d.picture.height)) {
-            d.resizer.resize(d.picture, i.rect.width, i.rect.height, d.sized);
-            part = {0, 0, i.rect.width, i.rect.height};
-          } else if (resized) {
-            part = d.resizer.resize_changed(d.picture, part, d.sized);
-          }
-          if (!part.empty())
-            changed.push_back(
-                {i.rect.x + part.x0, i.rect.y + part.y0, i.rect.x + part.x1, i.rect.y + part.y1});
+          redraws_.push_back({&i, &scene, was_shown, d.shown});
+          d.shown = false;  // until it is drawn whole
+          continue;
         }
-      } catch (const std::bad_alloc&) {
-        i.problem = "too large to draw at " + std::to_string(i.rect.width) + " x " +
-                    std::to_string(i.rect.height);
-        i.instance->fault = i.problem;
-        shown = false;
       } catch (const std::exception& e) {
         i.problem = e.what();
         i.instance->fault = e.what();
@@ -310,25 +291,87 @@ const core::Image& Panel::render(core::Lighting lighting) {
     if (shown != was_shown) changed.push_back(area(r));
     d.shown = shown;
   }
+}
+
+void Panel::redraw(size_t k) {
+  Redraw& job = redraws_[k];
+  PanelItem& i = *job.item;
+  PanelItem::Drawn& d = *i.drawn;
+  try {
+    std::swap(d.picture, d.before);
+    i.renderer->render(*job.scene, d.picture);
+    d.scene = *job.scene;
+    const bool resized = d.picture.width != i.rect.width || d.picture.height != i.rect.height;
+    core::Area part = job.again ? core::changed_area(d.before, d.picture)
+                                : core::Area{0, 0, d.picture.width, d.picture.height};
+    if (resized &&
+        (!job.again || d.sized.width != i.rect.width || d.sized.height != i.rect.height ||
+         d.before.width != d.picture.width || d.before.height != d.picture.height)) {
+      d.resizer.resize(d.picture, i.rect.width, i.rect.height, d.sized);
+      part = {0, 0, i.rect.width, i.rect.height};
+    } else if (resized) {
+      part = d.resizer.resize_changed(d.picture, part, d.sized);
+    }
+    job.part = part;
+  } catch (const std::bad_alloc&) {
+    job.error = "too large to draw at " + std::to_string(i.rect.width) + " x " +
+                std::to_string(i.rect.height);
+  } catch (const std::exception& e) { job.error = e.what(); }
+}
+
+const core::Image& Panel::end_render() {
+  std::vector<core::Area>& changed = changed_;
+  for (Redraw& job : redraws_) {
+    PanelItem& i = *job.item;
+    const bool shown = job.error.empty();
+    if (!shown) {
+      i.problem = job.error;
+      i.instance->fault = job.error;
+    } else if (!job.part.empty()) {
+      const core::Area& part = job.part;
+      changed.push_back(
+          {i.rect.x + part.x0, i.rect.y + part.y0, i.rect.x + part.x1, i.rect.y + part.y1});
+    }
+    if (shown != job.was_shown) changed.push_back(area(i.rect));
+    i.drawn->shown = shown;
+  }
   if (redraw_all_) changed = {{0, 0, width_, height_}};
   redraw_all_ = false;
 
-  for (core::Area a : changed) {
-    a = {std::max(a.x0, 0), std::max(a.y0, 0), std::min(a.x1, width_), std::min(a.y1, height_)};
-    if (a.empty()) continue;
-    for (int y = a.y0; y < a.y1; ++y) {
-      const size_t at = size_t(y) * width_ + a.x0;
-      std::copy_n(&base_.pixels[at], a.x1 - a.x0, &canvas_.pixels[at]);
+  redraws_.clear();
+  changed_last_ = !changed.empty();
+  int64_t pixels = 0;
+  for (const core::Area& a : changed) pixels += int64_t(a.x1 - a.x0) * (a.y1 - a.y0);
+  // In bands of rows, each band laying every changed part that crosses it.
+  core::in_bands(0, height_, pixels, [&](int y0, int y1) {
+    for (core::Area a : changed) {
+      a = {std::max(a.x0, 0), std::max({a.y0, 0, y0}), std::min(a.x1, width_),
+           std::min({a.y1, height_, y1})};
+      if (a.empty()) continue;
+      for (int y = a.y0; y < a.y1; ++y) {
+        const size_t at = size_t(y) * width_ + a.x0;
+        std::copy_n(&base_.pixels[at], a.x1 - a.x0, &canvas_.pixels[at]);
+      }
+      for (const auto& i : items_) {
+        const PanelItem::Drawn& d = *i.drawn;
+        if (!d.shown || i.rect.width <= 0 || i.rect.height <= 0) continue;
+        const bool resized = d.picture.width != i.rect.width || d.picture.height != i.rect.height;
+        if (d.picture.width <= 0 || d.picture.height <= 0) continue;
+        if (i.rect.x >= a.x1 || i.rect.y >= a.y1 || i.rect.x + i.rect.width <= a.x0 ||
+            i.rect.y + i.rect.height <= a.y0)
+          continue;
+        core::draw_over(canvas_, resized ? d.sized : d.picture, i.rect.x, i.rect.y, a);
+      }
     }
-    for (const auto& i : items_) {
-      const PanelItem::Drawn& d = *i.drawn;
-      if (!d.shown || i.rect.width <= 0 || i.rect.height <= 0) continue;
-      const bool resized = d.picture.width != i.rect.width || d.picture.height != i.rect.height;
-      if (d.picture.width <= 0 || d.picture.height <= 0) continue;
-      core::draw_over(canvas_, resized ? d.sized : d.picture, i.rect.x, i.rect.y, a);
-    }
-  }
+  });
   return canvas_;
+}
+
+const core::Image& Panel::render(core::Lighting lighting) {
+  begin_render(lighting);
+  if (!redraws_.empty()) core::workers().wake();  // helpers wake while the first is drawn
+  core::workers().run(int(redraws_.size()), [&](int k) { redraw(size_t(k)); });
+  return end_render();
 }
 
 std::vector<std::string> Panel::problems() const {
@@ -421,6 +464,22 @@ int PanelSet::gauge_lines() const {
   int n = 0;
   for (const auto& p : panels_) n += int(p->items().size());
   return n;
+}
+
+void PanelSet::render(core::Lighting lighting, const std::vector<bool>& which) {
+  std::vector<std::pair<size_t, size_t>> jobs;  // window, its redraw
+  std::vector<size_t> drawn;
+  for (size_t w = 0; w < panels_.size(); ++w) {
+    if (w < which.size() && !which[w]) continue;
+    drawn.push_back(w);
+    panels_[w]->begin_render(lighting);
+    for (size_t k = 0; k < panels_[w]->redraws(); ++k) jobs.emplace_back(w, k);
+  }
+  if (!jobs.empty()) core::workers().wake();
+  core::workers().run(int(jobs.size()), [&](int k) {
+    panels_[jobs[size_t(k)].first]->redraw(jobs[size_t(k)].second);
+  });
+  core::workers().run(int(drawn.size()), [&](int k) { panels_[drawn[size_t(k)]]->end_render(); });
 }
 
 void PanelSet::frame() {

@@ -65,6 +65,14 @@ class Panel {
   // The panel drawn after the last frame; valid until the next render. Only the gauges whose
   // pictures changed are drawn again.
   const core::Image& render(core::Lighting lighting);
+  // The render in its steps, for windows drawn together: which gauges are drawn again; each of
+  // them drawn (on any thread, one gauge a call); the panel laid anew where they changed.
+  void begin_render(core::Lighting lighting);
+  size_t redraws() const { return redraws_.size(); }
+  void redraw(size_t k);
+  const core::Image& end_render();
+  const core::Image& picture() const { return canvas_; }  // the last render
+  bool changed() const { return changed_last_; }          // the last render changed the picture
   int width() const { return width_; }
   int height() const { return height_; }
 
@@ -119,7 +127,17 @@ class Panel {
   core::Image base_;        // the panel's colour and its background, at the panel's size
   core::Image canvas_;      // the last render
   core::Lighting canvas_lighting_{};
-  bool redraw_all_ = true;                 // the last render is no base for the next
+  bool redraw_all_ = true;  // the last render is no base for the next
+  struct Redraw {
+    PanelItem* item;
+    const core::Scene* scene;
+    bool was_shown, again;
+    core::Area part{};
+    std::string error;  // why it could not be drawn
+  };
+  std::vector<Redraw> redraws_;      // of the render under way
+  std::vector<core::Area> changed_;  // its parts of the panel to lay anew
+  bool changed_last_ = true;
   std::vector<core::PanelProblem> notes_;  // of the window's lines and its background
   int width_ = 0, height_ = 0;
   PanelItem* pressed_ = nullptr;
@@ -141,6 +159,9 @@ class PanelSet {
   int gauge_lines() const;  // of every window
 
   void frame();  // one frame of every running gauge of every window
+  // Every window drawn (or those that `which` marks), their changed gauges side by side on the
+  // workers; each window's picture is then its Panel::picture().
+  void render(core::Lighting lighting, const std::vector<bool>& which = {});
   // A module reloaded for every window that has its gauges (see Panel::reload).
   void reload(const std::string& module, const std::string& path = "");
   // Every window's, in window order.

@@ -38,10 +38,17 @@ GaugeScene::GaugeScene(const GaugeInstance& g, PictureCache& pictures) {
     e.offset = {h->offset.x, h->offset.y};
     for (uint32_t k = 0, n = std::max(picture_count(h), 1u); k < n; ++k)
       e.pictures.push_back(pictures.get(*g.module, h->bitmap_id + k, transparent, label));
-    e.calibration = calibration(h);
+    e.calibration = calibration_marks(h);
     scene_.elements.push_back(std::move(e));
   }
 }
+
+// The axis of the renderer's element that each binding slot drives, by slot; none for the
+// value, which is the element's result.
+constexpr core::Axis core::Element::*kSlotAxes[] = {nullptr, &core::Element::h, &core::Element::v,
+                                                    &core::Element::rotation};
+static_assert(size_t(gauge::Slot::Horizontal) == 1 && size_t(gauge::Slot::Vertical) == 2 &&
+              size_t(gauge::Slot::Rotation) == 3);
 
 const core::Scene& GaugeScene::update(const GaugeInstance& g, core::Lighting lighting) {
   scene_.lighting = lighting;
@@ -50,15 +57,9 @@ const core::Scene& GaugeScene::update(const GaugeInstance& g, core::Lighting lig
     core::Element& e = scene_.elements[i];
     e.flags = s.element->image_flags;
     e.result = s.results.value;
-    for (const SlotLayout& slot : slots_of(s.element)) {
-      const core::Axis axis{s.results[slot.info.slot], slot_scale(s.element, slot)};
-      switch (slot.info.slot) {
-        case gauge::Slot::Value: break;
-        case gauge::Slot::Horizontal: e.h = axis; break;
-        case gauge::Slot::Vertical: e.v = axis; break;
-        case gauge::Slot::Rotation: e.rotation = axis; break;
-      }
-    }
+    for (const SlotLayout& slot : slots_of(s.element))
+      if (core::Axis core::Element::*axis = kSlotAxes[size_t(slot.info.slot)])
+        e.*axis = {s.results[slot.info.slot], slot_scale(s.element, slot)};
   }
   return scene_;
 }

@@ -6,22 +6,15 @@
 #include <vector>
 
 #include "host/core/paths.h"
+#include "host/win32/files.h"
 
 namespace host {
 
 namespace {
 
 std::string program_folder() {
-  char self[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
-  if (length == 0 || length >= sizeof self) return "";
-  return core::folder_of(std::string(self, length));
-}
-
-std::wstring wide(const std::string& s) {
-  std::wstring out(s.size() + 1, L'\0');
-  out.resize(MultiByteToWideChar(CP_ACP, 0, s.c_str(), int(s.size()), out.data(), int(out.size())));
-  return out;
+  const std::string self = program_path();
+  return self.empty() ? "" : core::folder_of(self);
 }
 
 // The folder's full path in lower case, for comparing folders.
@@ -41,7 +34,7 @@ bool load_silent_sound_library() {
   const std::string folder = program_folder();
   if (folder.empty()) return false;
   const std::string path = core::join_path(folder, "GaugeSound.dll");
-  return LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH) != nullptr;
+  return load_library_file(path, LOAD_WITH_ALTERED_SEARCH_PATH) != nullptr;
 }
 
 namespace {

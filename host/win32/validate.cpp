@@ -102,6 +102,7 @@ class Checker {
   void linkage(const ModuleLinkage* l) {
     const std::string rec = "Linkage";
     inside(rec, "record", l, offsetof(ModuleLinkage, gauges));
+    filled(rec, l, offsetof(ModuleLinkage, gauges));
     if (l->module_id != kModuleId)
       fail(rec, "module id",
            printf_text("0x%x, expected 0x%x", unsigned(l->module_id), unsigned(kModuleId)));
@@ -132,6 +133,7 @@ class Checker {
 
   void gauge(const GaugeHeader* g, size_t number) {
     std::string rec = printf_text("gauge %zu", number);
+    filled(rec, g, sizeof *g);
     std::string name = text(rec, "name", g->name, kMaxNameLength, true);
     if (name.empty()) fail(rec, "name", "empty");
     rec = "gauge " + name;
@@ -163,6 +165,17 @@ class Checker {
     fail(rec, field,
          printf_text("%s: its %zu bytes run past the end of the module's section", hex(p).c_str(),
                      bytes));
+  }
+
+  // A record left all zero in the loaded image was never filled in: a module runs no
+  // constructors, so a record computed at run time stays as the loader left it.
+  static void filled(const std::string& rec, const void* p, size_t bytes) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    if (std::all_of(b, b + bytes, [](uint8_t c) { return c == 0; }))
+      fail(rec, "record",
+           "all zero where the module is loaded: the records were not constant-initialised. A "
+           "module runs no constructors, so a record computed at run time is never filled in: "
+           "declare the records constinit, built from the framework's constexpr constructors");
   }
 
   // Records the workbench writes into (bindings, image flags, the services pointer).
@@ -222,6 +235,7 @@ class Checker {
     t.numbers[e] = number;
     std::string rec = t.gauge + printf_text(", element %zu", number);
     writable(rec, "record", e, sizeof *e);
+    filled(rec, e, sizeof *e);
     const auto kind = static_cast<uint32_t>(e->kind);
     const KindLayout* layout = kind_layout(e->kind);
     if (!layout) fail(rec, "kind", printf_text("%u is not an element kind", unsigned(kind)));

@@ -5,13 +5,16 @@
 // one that crashes at its calibration table's two ends alone; one with what a gauge author
 // would want to hear of: a value callback that overflows to infinity, a click that sends two
 // key events and an area past the gauge's edge; and one with areas on and past each edge of
-// the gauge and drags that send nothing. Without a fault they are a background, a needle and a
-// click area that work as they should.
+// the gauge and drags that send nothing; and the mistakes an author makes: calibration rows out
+// of the order of their values, points that turn back, a header built at run time (which a
+// module never runs), and (check_halo, in its artwork) a needle flattened onto black. Without a
+// fault they are a background, a needle and a click area that work as they should.
 //
 // And the hostile ones, which the check must survive: a module that ends the process in a value
 // callback (for 1e300), a click or PreKill; that changes the x87 control word as it loads or at
-// PreInstall, or the current folder at PreInstall; that leaves a thread running after PreKill;
-// that writes to its standard output and error; and one whose DllMain never returns.
+// PreInstall, or the current folder at PreInstall; that leaves a thread running after PreKill,
+// or starts one that crashes at once; that writes to its standard output and error; one whose
+// DllMain never returns; and one whose value callback waits in the system for ever (for 1e300).
 #include <windows.h>
 
 #include "framework/gauge.h"
@@ -36,9 +39,20 @@ extern "C" BOOL WINAPI fixture_entry(HINSTANCE, DWORD reason, void*) {
 static DWORD WINAPI forever(void*) {
   for (;;) Sleep(5);
 }
+#elif defined(CHECK_THREAD_CRASH)
+static DWORD WINAPI crash(void*) {
+  *static_cast<volatile int*>(nullptr) = 1;
+  return 0;
+}
 #endif
 
+#if defined(CHECK_ROWS_ORDER)
+constexpr Mark kMarks[] = {{50, 10, -20}, {90, 50, 0}, {78, 22, -10}, {50, 90, 80}};
+#elif defined(CHECK_ROWS_TURN)
+constexpr Mark kMarks[] = {{50, 10, -20}, {90, 50, 0}, {50, 10, 80}};
+#else
 constexpr Mark kMarks[] = {{50, 10, -20}, {90, 50, 0}, {50, 90, 80}};
+#endif
 constinit auto table = calibration(kMarks);
 
 static double GAUGE_CALL needle_cb(Needle* e) {
@@ -52,6 +66,8 @@ static double GAUGE_CALL needle_cb(Needle* e) {
   if (e->var.value == -20 || e->var.value == 80) *static_cast<volatile int*>(nullptr) = 1;
 #elif defined(CHECK_EXIT_VALUE)
   if (e->var.value == 1e300) ExitProcess(0);
+#elif defined(CHECK_BLOCKED)
+  if (e->var.value == 1e300) Sleep(INFINITE);
 #endif
   return standard_needle_cb(e);
 }
@@ -128,6 +144,10 @@ struct Additions {
   static void pre_install() { SetCurrentDirectoryA("C:\\"); }
 #elif defined(CHECK_THREAD_LEFT)
   static void pre_install() { CloseHandle(CreateThread(nullptr, 0, forever, nullptr, 0, nullptr)); }
+#elif defined(CHECK_THREAD_CRASH)
+  static void pre_install() {  // waits for it, which it never sees end
+    WaitForSingleObject(CreateThread(nullptr, 0, crash, nullptr, 0, nullptr), INFINITE);
+  }
 #elif defined(CHECK_OUTPUT)
   static void pre_install() {
     static const char forged[] = "  PASS  mouse      forged\n";
@@ -159,4 +179,11 @@ constexpr GaugeServiceCallback kService = leaking_service;
 constexpr GaugeServiceCallback kService = service<Additions>;
 #endif
 
+#if defined(CHECK_NOT_CONSTINIT)
+// Copied at run time, as a constructor would: a module runs none, and the header stays zero.
+static volatile bool at_run_time = true;
+GaugeHeader gauge::gauge_header =
+    at_run_time ? header(CHECK_FIXTURE, root, mouse_areas, kService) : GaugeHeader{};
+#else
 constinit GaugeHeader gauge::gauge_header = header(CHECK_FIXTURE, root, mouse_areas, kService);
+#endif

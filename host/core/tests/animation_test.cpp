@@ -2,7 +2,10 @@
 // only what changed.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "host/core/animation.h"
@@ -35,12 +38,17 @@ TEST(Animation, FramesStoreTheirChangedRegionAndStillFramesLengthenTheOneBefore)
   core::Image b = a;
   b.at(5, 6) = core::pack(255, 0, 0);
   b.at(8, 2) = core::pack(0, 255, 0, 128);
-  core::AnimationWriter w;
+  std::stringstream out;
+  core::AnimationWriter w(out);
   w.add(a, 0.05);
-  w.add(a, 0.05);  // unchanged: the first frame lasts 100 ms
+  w.add(a, 0.05);                                        // unchanged: the first frame lasts 100 ms
+  EXPECT_EQ(out.str().find("IDAT"), std::string::npos);  // it may last longer still
   w.add(b, 0.05);
   EXPECT_EQ(w.frames(), 2u);
-  std::vector<uint8_t> png = w.finish();
+  EXPECT_NE(out.str().find("IDAT"), std::string::npos);  // written as it goes
+  w.finish();
+  const std::string text = out.str();
+  std::vector<uint8_t> png(text.begin(), text.end());
 
   auto c = chunks(png);
   std::vector<std::string> types;
@@ -65,18 +73,54 @@ TEST(Animation, FramesStoreTheirChangedRegionAndStillFramesLengthenTheOneBefore)
 }
 
 TEST(Animation, RefusesFramesOfAnotherSizeAndEmptyAnimations) {
-  core::AnimationWriter w;
+  std::stringstream out;
+  core::AnimationWriter w(out);
   EXPECT_THROW(w.finish(), std::invalid_argument);
   w.add(core::Image(4, 4, core::pack(1, 2, 3)), 0.1);
   EXPECT_THROW(w.add(core::Image(5, 4), 0.1), std::invalid_argument);
 }
 
+// A long animation is on the disk as it is made, not in memory, and under its own name only
+// once it is whole: an animation not finished leaves nothing.
+TEST(Animation, AFileIsWrittenAsItGoesAndNamedWhenWhole) {
+  const std::string path = ::testing::TempDir() + "animation-as-it-goes.png";
+  std::remove(path.c_str());
+  auto size_of = [](const std::string& p) {
+    std::ifstream f(p, std::ios::binary | std::ios::ate);
+    return f ? long(f.tellg()) : -1L;
+  };
+  {
+    core::AnimationFile file(path);
+    core::Image frame(64, 64, core::pack(0, 0, 0));
+    std::vector<long> sizes;
+    for (int i = 0; i < 200; ++i) {
+      frame.at(i % 64, i / 64) = core::pack(255, uint8_t(i), 0);
+      file.add(frame, 0.05);
+      sizes.push_back(size_of(file.part()));
+    }
+    EXPECT_GT(sizes[100], sizes[10]);
+    EXPECT_GT(sizes[199], sizes[100]);
+    EXPECT_EQ(size_of(path), -1);
+    file.finish();
+    EXPECT_EQ(size_of(file.part()), -1);
+  }
+  int w, h, n;
+  unsigned char* first = stbi_load(path.c_str(), &w, &h, &n, 4);
+  ASSERT_TRUE(first);
+  stbi_image_free(first);
+  {
+    core::AnimationFile unfinished(path + "2");
+    unfinished.add(core::Image(4, 4, core::pack(1, 2, 3)), 0.1);
+  }
+  EXPECT_EQ(size_of(path + "2"), -1);
+  EXPECT_EQ(size_of(path + "2.part"), -1);
+  std::remove(path.c_str());
+}
+
 TEST(Animation, AnUnwritableFileIsBadInputNamingIt) {
-  core::AnimationWriter w;
-  w.add(core::Image(4, 4, core::pack(1, 2, 3)), 0.1);
   const std::string bad = ::testing::TempDir() + "no-such-dir/out.png";
   try {
-    w.write(bad);
+    core::AnimationFile file(bad);
     ADD_FAILURE() << "no error";
   } catch (const core::InputError& e) {
     EXPECT_NE(std::string(e.what()).find(bad + ": cannot write the animation"), std::string::npos);

@@ -253,4 +253,29 @@ TEST(PanelLayout, ACornerDragKeepsTheOppositeCornerAndTheProportionsWhenAsked) {
   }
 }
 
+TEST(PanelEdit, AWindowsPlaceIsWrittenIntoItsLineOrAddedWhereAsked) {
+  const std::string text =
+      "[Window00]\r\nsize_mm=10\r\n[Window01]\r\nvisible=0\r\nwindow_pos = 0.5, 0.25 ; radios\r\n"
+      "[Window02]\r\nvisible=1\r\n";
+  // clang-format off
+  const struct { const char* section; bool add; std::string want; } cases[] = {
+      {"Window01", false,
+       "[Window00]\r\nsize_mm=10\r\n[Window01]\r\nvisible=0\r\nwindow_pos = 0.125,0.750 ; radios\r\n"
+       "[Window02]\r\nvisible=1\r\n"},
+      {"window02", true,
+       "[Window00]\r\nsize_mm=10\r\n[Window01]\r\nvisible=0\r\nwindow_pos = 0.5, 0.25 ; radios\r\n"
+       "[Window02]\r\nwindow_pos=0.125,0.750\r\nvisible=1\r\n"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    std::string out = core::set_window_pos(text, c.section, 0.125, 0.75, c.add);
+    EXPECT_EQ(out, c.want) << c.section;
+    auto w = core::find_window(core::parse_panel_config(out, "p.cfg"), c.section, "p.cfg");
+    EXPECT_EQ(w.window_pos, std::pair(0.125, 0.75));
+  }
+  // Not added unasked; a section that is not there.
+  EXPECT_THROW(core::set_window_pos(text, "Window02", 0.1, 0.1, false), core::InputError);
+  EXPECT_THROW(core::set_window_pos(text, "Window09", 0.1, 0.1, true), core::InputError);
+}
+
 }  // namespace

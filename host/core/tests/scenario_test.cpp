@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 
 #include "host/core/scenario.h"
 #include "host/core/variables.h"
@@ -198,6 +200,30 @@ TEST(Scenario, RampsAndDragsMoveAtConstantSpeed) {
     int x, y;
   } rounded[] = {{1, 11, 9}, {2, 12, 8}, {3, 12, 7}};
   for (auto p : rounded) EXPECT_EQ(core::drag_point(short_drag, p.t), std::pair(p.x, p.y)) << p.t;
+}
+
+}  // namespace
+
+namespace {
+
+// A file far larger than any scenario (an hour with an action in every frame is a few MB) is
+// refused before it is read, with its size, in one line.
+TEST(Scenario, AFileTooLargeToHoldIsRefusedWithItsSize) {
+  const std::string path = ::testing::TempDir() + "huge.scenario";
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "gauge x.gau\n";
+    const std::string line = "at 1 set throttle1_position 1\n";
+    for (size_t n = 0; n * line.size() < core::kMaxScenarioBytes + (1 << 20); ++n) out << line;
+  }
+  try {
+    core::load_scenario(path);
+    ADD_FAILURE() << "no error";
+  } catch (const core::InputError& e) {
+    std::string message = e.what();
+    EXPECT_EQ(message, path + ": 17 MB, more than a scenario may hold (16 MB)");
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "host/core/text.h"
 #include "host/win32/module_call.h"
@@ -87,14 +89,17 @@ void report_death(Group& g, const CallRecord& record, DWORD status, bool stalled
   std::string call = record.what;
   while (call.ends_with(',')) call.pop_back();  // "...called for a click at (0, 0),"
   const bool in_call = record.in_call;
-  const std::string last = call.empty() ? "" : " (the last call: " + call + ")";
+  const std::string last =
+      call.empty() ? "" : (in_call ? " (the call under way: " : " (the last call: ") + call + ")";
   if (stalled) {
     g.fail(in_call ? call : "", core::printf_text("hung: no module call started or ended for "
                                                   "%u s, so the check ended its process",
                                                   kStallMs / 1000) +
                                     (in_call ? "" : last));
   } else if (*record.ending) {
-    g.fail(in_call ? call : "", std::string(record.ending) + ": the check's process ended there");
+    g.fail(in_call && !record.crashed ? call : "", std::string(record.ending) +
+                                                       ": the check's process ended there" +
+                                                       (record.crashed ? last : ""));
   } else if (status >= 0xC0000000) {
     g.fail("", core::printf_text("the check's process crashed (exception 0x%08lx) outside any "
                                  "call into the module",
@@ -113,14 +118,18 @@ void report_death(Group& g, const CallRecord& record, DWORD status, bool stalled
   }
 }
 
-LONG WINAPI on_crash(EXCEPTION_POINTERS* info);
 CallRecord* served_record = nullptr;
+
+// A crash outside any call into the module (a thread of the module's, or the host's own code
+// on what the module left): said in the record, the process ended at once.
 
 LONG WINAPI on_crash(EXCEPTION_POINTERS* info) {
   const auto* e = info->ExceptionRecord;
+  if (served_record) served_record->crashed = 1;
   if (served_record)
     std::snprintf(const_cast<char*>(served_record->ending), sizeof served_record->ending,
-                  "crashed (exception 0x%08lx at 0x%08lx) outside any call into the module",
+                  "a thread crashed (exception 0x%08lx at 0x%08lx) outside the calls the check "
+                  "makes into the module",
                   static_cast<unsigned long>(e->ExceptionCode),
                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(e->ExceptionAddress)));
   TerminateProcess(GetCurrentProcess(), e->ExceptionCode);
@@ -158,23 +167,43 @@ Group run_apart(const GroupSpec& spec, const std::string& path, const Settings& 
   const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
   const std::string module = n && n < sizeof full ? std::string(full, n) : path;
   const std::string program = self_path();
-  std::string line =
-      "\"" + program + "\" check" + (settings.quick ? " --quick" : "") + " -- \"" + module + "\"";
+  std::string line = "\"" + program + "\" check" + (settings.quick ? " --quick" : "");
+  for (const std::string& vars : settings.vars) line += " --vars \"" + vars + "\"";
+  line += " -- \"" + module + "\"";
   const std::string told =
       core::printf_text("%s %lu %lu", spec.name,
                         static_cast<unsigned long>(reinterpret_cast<uintptr_t>(report_write.h)),
                         static_cast<unsigned long>(reinterpret_cast<uintptr_t>(memory.h)));
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = nothing.h;
-  startup.hStdOutput = out.write.h;
-  startup.hStdError = err.write.h;
+  // Told in its environment alone, so that groups may start at once from several threads; it
+  // inherits only its own handles where the system can say so.
+  std::string environment;
+  if (char* block = GetEnvironmentStringsA()) {
+    for (const char* p = block; *p; p += std::strlen(p) + 1)
+      if (!std::string_view(p).starts_with(std::string(kVariable) + "="))
+        environment.append(p).push_back('\0');
+    FreeEnvironmentStringsA(block);
+  }
+  environment.append(kVariable).append("=").append(told).append(2, '\0');
+  HANDLE inherited[] = {nothing.h, out.write.h, err.write.h, report_write.h, memory.h};
+  SIZE_T size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::vector<char> attributes(size);
+  auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+  const bool listed = InitializeProcThreadAttributeList(list, 1, 0, &size) &&
+                      UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                                inherited, sizeof inherited, nullptr, nullptr);
+  STARTUPINFOEXA startup{};
+  startup.StartupInfo.cb = listed ? sizeof startup : sizeof startup.StartupInfo;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = nothing.h;
+  startup.StartupInfo.hStdOutput = out.write.h;
+  startup.StartupInfo.hStdError = err.write.h;
+  startup.lpAttributeList = listed ? list : nullptr;
   PROCESS_INFORMATION process{};
-  SetEnvironmentVariableA(kVariable, told.c_str());
-  const bool started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
-                                      nullptr, nullptr, &startup, &process);
-  SetEnvironmentVariableA(kVariable, nullptr);
+  const bool started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                      listed ? EXTENDED_STARTUPINFO_PRESENT : 0, environment.data(),
+                                      nullptr, &startup.StartupInfo, &process);
+  if (listed) DeleteProcThreadAttributeList(list);
   if (!started) return cannot("start the group's process");
   Handle child(process.hProcess), thread(process.hThread);
   if (HANDLE job = group_processes()) AssignProcessToJobObject(job, child.h);
@@ -237,6 +266,7 @@ bool serve_apart(const std::string& path, const Settings& settings) {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   SetUnhandledExceptionFilter(on_crash);
   Group g{name};
+  g.fail("", "the check has no such group");
   for (const GroupSpec& spec : kGroups)
     if (std::strcmp(spec.name, name) == 0) g = run_here(spec, path, settings);
   // What the module wrote through the C runtime reaches its pipe first.

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "host/core/check_report.h"
 
@@ -24,6 +25,9 @@ struct Settings {
   // The folder holding the GaugeSound.dll that the lifecycle makes present and absent; empty for
   // the program's own folder (the workbench's silent library).
   std::string sound_folder;
+  // The variables files given with --vars, declared again in each group's process (which reads
+  // the one beside the module itself).
+  std::vector<std::string> vars;
 };
 
 // The groups. Each takes the module file's path; whatever a faulty module does within the

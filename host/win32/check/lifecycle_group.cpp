@@ -30,7 +30,7 @@ SoundMode many_lives_mode(int life) {
   }
 }
 
-struct Phase {
+struct Stage {
   std::string name;  // "two interleaved instances, sound library held"
   LifePlan plan;
 };
@@ -60,8 +60,8 @@ std::optional<Problem> judge(const Life& life) {
   return std::nullopt;
 }
 
-std::vector<Phase> phases(int lives, bool with_library) {
-  std::vector<Phase> out;
+std::vector<Stage> stages(int lives, bool with_library) {
+  std::vector<Stage> out;
   for (auto mode : kModes) {
     if (!with_library && mode != SoundMode::Absent) continue;
     const std::string library = std::string(", sound library ") + sound_mode_name(mode);
@@ -69,7 +69,7 @@ std::vector<Phase> phases(int lives, bool with_library) {
     out.push_back({"one instance" + library, {1, 1, kFramesAlone, fixed}});
     out.push_back({"two interleaved instances" + library, {1, 2, kFramesAlone, fixed}});
   }
-  Phase many{std::to_string(lives) + " lifecycles of two interleaved instances",
+  Stage many{std::to_string(lives) + " lifecycles of two interleaved instances",
              {lives, 2, kFramesMany, many_lives_mode}};
   if (!with_library) many.plan.sound = [](int) { return SoundMode::Absent; };
   out.push_back(many);
@@ -91,14 +91,14 @@ Group check_lifecycle(const std::string& path, const Settings& settings) {
   for (const gauge::GaugeHeader* header : s.module->gauges) {
     std::set<std::string> reported;
     const std::string gauge = std::string("gauge ") + header->name + ", ";
-    for (const Phase& phase : phases(lives, with_library)) {
+    for (const Stage& stage : stages(lives, with_library)) {
       s.sound.release_strays();
-      run_lives(s.bench, *s.module, header->name, s.sound, phase.plan, [&](const Life& life) {
+      run_lives(s.bench, *s.module, header->name, s.sound, stage.plan, [&](const Life& life) {
         auto problem = judge(life);
         if (!problem) return true;
         if (reported.insert(problem->kind).second) {
-          std::string where = gauge + phase.name;
-          if (phase.plan.lives > 1)
+          std::string where = gauge + stage.name;
+          if (stage.plan.lives > 1)
             where += ", life " + std::to_string(life.index + 1) + " (sound library " +
                      sound_mode_name(life.sound) + ")";
           g.fail(where, problem->what);
@@ -108,7 +108,7 @@ Group check_lifecycle(const std::string& path, const Settings& settings) {
       if (reported.count("fault")) break;  // every life after would fault alike
       // Each life would leave more.
       if (const auto left = s.threads_left(); !left.empty()) {
-        g.fail(gauge + phase.name,
+        g.fail(gauge + stage.name,
                left.front() +
                    (left.size() > 1 ? " (and " + std::to_string(left.size() - 1) + " more)"
                                     : std::string()) +
@@ -118,7 +118,7 @@ Group check_lifecycle(const std::string& path, const Settings& settings) {
       }
       // References kept over lives with the library held show once the host lets go.
       if (int kept = s.sound.release_strays(); kept > 0 && reported.insert("leak").second)
-        g.fail(gauge + phase.name,
+        g.fail(gauge + stage.name,
                (kept == 1 ? std::string("kept a reference")
                           : "kept " + std::to_string(kept) + " references") +
                    " to the sound library GaugeSound after PreKill: a gauge must release "

@@ -11,8 +11,9 @@
 #include <set>
 #include <string>
 
-#include "host/core/text.h"
+#include "host/core/dark_edges.h"
 #include "host/core/dib.h"
+#include "host/core/text.h"
 #include "host/win32/check/check.h"
 #include "host/win32/kinds.h"
 
@@ -78,6 +79,21 @@ class PictureCheck {
                         (long long)background_->x1, (long long)background_->y1));
   }
 
+  // Art drawn with transparency whose anti-aliased edges were flattened onto black: once a
+  // bitmap.
+  void halo(const std::string& where, uint32_t id, const gauge::ElementHeader* e,
+            const core::RgbImage& p) {
+    if (!(e->image_flags & gauge::image_flags::kTransparent) || !haloed_.insert(id).second) return;
+    const core::DarkEdges d = core::dark_edges(p);
+    if (!d.halo()) return;
+    g_.warn(where, printf_text("its anti-aliased edges were flattened onto black: %zu of its %zu "
+                               "edge pixels are darker copies of the colour inside them",
+                               d.dark, d.edges) +
+                       ", a dark halo around the art on the panel. Flatten the edges onto the "
+                       "colour the art lies on (gauge_images FILE:onto=RRGGBB), or let them keep "
+                       "their own colour (a PNG with alpha, as gauge_images takes it)");
+  }
+
   static Rect at(gauge::Point p, const core::RgbImage& image) {
     return {p.x, p.y, int64_t(p.x) + image.width, int64_t(p.y) + image.height};
   }
@@ -90,21 +106,28 @@ class PictureCheck {
     constexpr const char* kMissing = "no such bitmap in the module";
     if (number_ == 1)
       if (auto* p = bitmap(own, id, kMissing)) background(own, e, *p);
-    switch (e->kind) {
-      case gauge::ElementKind::Icon: {
+    switch (gauge::draw_of(e->kind)) {
+      case gauge::Draw::Chosen: {
         const uint32_t n = picture_count(e);
         for (uint32_t k = 0; k < n; ++k) {
           const std::string w = label + printf_text(": picture %u of %u (bitmap 0x%x)",
                                                     unsigned(k + 1), unsigned(n), unsigned(id + k));
-          if (auto* p = bitmap(w, id + k, kMissing)) placed(w, at(e->position, *p));
+          if (auto* p = bitmap(w, id + k, kMissing)) {
+            placed(w, at(e->position, *p));
+            halo(w, id + k, e, *p);
+          }
         }
         break;
       }
-      case gauge::ElementKind::Needle:
-        if (auto* p = bitmap(own, id, kMissing)) needle(label, e, *p);
+      case gauge::Draw::Turned:
+        if (auto* p = bitmap(own, id, kMissing)) {
+          needle(label, e, *p);
+          halo(own, id, e, *p);
+        }
         break;
-      case gauge::ElementKind::Sprite:
-        if (bitmap(own, id, kMissing)) {
+      case gauge::Draw::Masked:
+        if (auto* p = bitmap(own, id, kMissing)) {
+          halo(own, id, e, *p);
           const std::string where = label + printf_text(": mask (bitmap 0x%x)", unsigned(id + 1));
           if (auto* mask = bitmap(where, id + 1,
                                   "no such bitmap in the module: a sprite is seen through its "
@@ -113,7 +136,10 @@ class PictureCheck {
         }
         break;
       default:
-        if (auto* p = bitmap(own, id, kMissing)) placed(own, at(e->position, *p));
+        if (auto* p = bitmap(own, id, kMissing)) {
+          placed(own, at(e->position, *p));
+          halo(own, id, e, *p);
+        }
         break;
     }
     if (e->children)
@@ -153,7 +179,7 @@ class PictureCheck {
           painted = {std::min<int64_t>(painted.x0, x), std::min<int64_t>(painted.y0, y),
                      std::max<int64_t>(painted.x1, x + 1), std::max<int64_t>(painted.y1, y + 1)};
     if (painted.x0 >= painted.x1) return;
-    for (const gauge::Mark& row : calibration(e)) {
+    for (const gauge::Mark& row : calibration_marks(e)) {
       const double dx = double(row.x) - e->position.x, dy = double(row.y) - e->position.y;
       if (dx == 0 && dy == 0) continue;  // the records group tells of it
       const double angle = std::atan2(dy, dx), c = std::cos(angle), s = std::sin(angle);
@@ -218,6 +244,7 @@ class PictureCheck {
   const Module& m_;
   std::map<uint32_t, Decoded> decoded_;
   std::set<std::string> told_;  // where a bitmap's fault was found
+  std::set<uint32_t> haloed_;   // bitmaps looked at for a halo
   std::string gauge_;
   size_t number_ = 0;
   std::optional<Rect> background_;

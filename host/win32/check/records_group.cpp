@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/calibration_order.h"
 #include "host/core/text.h"
 #include "host/core/pe_headers.h"
 #include "host/win32/check/check.h"
@@ -32,7 +33,8 @@ struct Counts {
 // A needle's calibration rows: each value must be a number, and each point must give the
 // needle a direction from its pivot on the gauge (the element's position). Only the check
 // refuses these; the workbench loads such a module and its drawing passes over a row without a
-// number, so a module it runs today keeps running.
+// number, so a module it runs today keeps running. Rows whose values or points do not run one
+// way are warned about: the needle follows them, but not as their author meant.
 void check_calibration(Group& g, const std::string& label, const gauge::ElementHeader* e,
                        const KindLayout& layout, Counts& counts) {
   if (layout.table == kNoField) return;
@@ -51,6 +53,8 @@ void check_calibration(Group& g, const std::string& label, const gauge::ElementH
                          "which gives the needle no direction",
                          int(row.x), int(row.y)));
   }
+  for (const std::string& finding : core::calibration_order(calibration_marks(e), e->position))
+    g.warn(label + ": calibration table", finding);
 }
 
 void walk(Group& g, const std::string& gauge, const gauge::ElementHeader* e, Counts& counts) {

@@ -27,7 +27,7 @@ const double kValues[] = {0, 1, -1, 1e300, -1e300, Limits::denorm_min(), -Limits
 
 std::vector<double> values_for(const gauge::ElementHeader* e, uint32_t token) {
   std::vector<double> values(std::begin(kValues), std::end(kValues));
-  const auto rows = calibration(e);
+  const auto rows = calibration_marks(e);
   if (!rows.empty()) {
     auto [lo, hi] = std::minmax_element(rows.begin(), rows.end(),
                                         [](auto& a, auto& b) { return a.value < b.value; });

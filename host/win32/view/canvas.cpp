@@ -129,19 +129,17 @@ void Canvas::placement(double& x, double& y, double& scale) const {
   placement(frame_.session().active(), x, y, scale);
 }
 
-void Canvas::draw() {
+void Canvas::make_picture() {
   Session& session = frame_.session();
-  double z = zoom_factor();
-  // The panel's own picture, copied only when it is zoomed or drawn over; with pop-ups, the
-  // screen: the main window and every window shown over it.
-  const core::Image* screen = &session.window(0).render(frame_.lighting());
+  const double z = zoom_factor();
+  const core::Image* screen = &session.window(0).picture();
   if (session.stacking().size() > 1) {
     screen_.pixels.assign(screen->pixels.begin(), screen->pixels.end());
     screen_.width = screen->width;
     screen_.height = screen->height;
     for (size_t i : session.stacking()) {
       if (i == 0) continue;
-      const core::Image& p = session.window(i).render(frame_.lighting());
+      const core::Image& p = session.window(i).picture();
       core::PanelRect r = session.screen_rect(i);
       if (p.width == r.width && p.height == r.height)
         core::draw_over(screen_, p, r.x, r.y, core::Area{r.x, r.y, r.x + r.width, r.y + r.height});
@@ -190,13 +188,38 @@ void Canvas::draw() {
     buffer_height_ = h;
     update_scrolling();
   }
-  GdiFlush();
   // RGBA to the DIB's BGRX.
+  converted_.resize(picture.pixels.size());
   for (size_t i = 0; i < picture.pixels.size(); ++i) {
     core::Pixel p = picture.pixels[i];
-    bits_[i] =
+    converted_[i] =
         uint32_t(core::blue(p)) | uint32_t(core::green(p)) << 8 | uint32_t(core::red(p)) << 16;
   }
+}
+
+void Canvas::draw() {
+  Session& session = frame_.session();
+  double z = zoom_factor();
+  // Every window shown drawn; the picture is the main window's, copied only when it is zoomed or
+  // drawn over, or with pop-ups the screen: the main window and every window shown over it.
+  session.render(frame_.lighting());
+  // The picture is made again only when a window shown changed or the way it is shown did.
+  std::vector<int> key = {zoom_index_, frame_.areas_shown(), int(frame_.lighting()),
+                          int(session.active())};
+  bool changed = false;
+  for (size_t i : session.stacking()) {
+    core::PanelRect r = session.screen_rect(i);
+    key.insert(key.end(), {int(i), r.x, r.y, r.width, r.height});
+    changed = changed || session.window(i).changed();
+  }
+  if (changed || key != picture_key_ || converted_.empty()) {
+    picture_key_ = key;
+    make_picture();
+  }
+  double wx, wy, ws;
+  placement(wx, wy, ws);
+  GdiFlush();
+  std::copy(converted_.begin(), converted_.end(), bits_);
   // The marks of each window over it: the faults of all, the rest of the one worked in.
   for (size_t i : session.stacking()) {
     core::PanelRect r = session.screen_rect(i);

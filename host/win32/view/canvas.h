@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "host/core/image.h"
 
@@ -57,7 +58,7 @@ class Canvas {
   void placement(size_t window, double& x, double& y, double& scale) const;
   void placement(double& x, double& y, double& scale) const;
   bool window_point(size_t window, int x, int y, int& px, int& py) const;
-  void release();            // the button let go, or the capture lost
+  void release();  // the button let go, or the capture lost
 
   Window& frame_;
   HWND canvas_ = nullptr;
@@ -71,6 +72,11 @@ class Canvas {
   HGDIOBJ old_bitmap_ = nullptr;
   uint32_t* bits_ = nullptr;
   core::Image screen_;  // the main window with the pop-ups over it
+  // The picture at the zoom in the DIB's pixel order, without the marks drawn over it, and
+  // what it shows: made again only when that changes.
+  std::vector<uint32_t> converted_;
+  std::vector<int> picture_key_;
+  void make_picture();
   int buffer_width_ = 0, buffer_height_ = 0;
   int scroll_x_ = 0, scroll_y_ = 0;
 

@@ -143,6 +143,7 @@ void LayoutMode::press(int x, int y, double zoom) {
       break;
     }
   }
+  if (drag_ == Drag::None && session_.active() != 0) drag_ = Drag::Window;
 }
 
 void LayoutMode::apply(size_t index, core::PanelRect r) {
@@ -157,6 +158,16 @@ void LayoutMode::apply(size_t index, core::PanelRect r) {
 }
 
 void LayoutMode::move(int x, int y, bool free_proportions) {
+  if (drag_ == Drag::Window) {
+    // The window follows the pointer: the point grabbed stays under it.
+    core::PanelRect r = session_.screen_rect(session_.active());
+    double scale = double(r.width) / std::max(1, session_.panel().width());
+    int dx = int(std::lround((x - start_x_) * scale)),
+        dy = int(std::lround((y - start_y_) * scale));
+    if (dx || dy) session_.move_window(session_.active(), dx, dy);
+    dragged_ = dragged_ || dx || dy;
+    return;
+  }
   auto s = selected();
   if (!s || drag_ == Drag::None) return;
   int dx = x - start_x_, dy = y - start_y_;
@@ -180,7 +191,7 @@ void LayoutMode::move(int x, int y, bool free_proportions) {
 
 void LayoutMode::release() {
   auto s = selected();
-  if (s && dragged_) doc_.change(*s, session_.panel().items()[*s].line);
+  if (s && dragged_ && drag_ != Drag::Window) doc_.change(*s, session_.panel().items()[*s].line);
   drag_ = Drag::None;
   dragged_ = false;
   guide_x_ = guide_y_ = std::nullopt;
@@ -256,11 +267,33 @@ void LayoutMode::reload() {
   edited();
 }
 
+bool LayoutMode::writes_place() const {
+  auto place = session_.moved_place(session_.active());
+  return place && place != place_saved_ &&
+         (session_.window_setup(session_.active()).window_pos_line > 0 || session_.add_window_pos);
+}
+
 PanelFile::Result LayoutMode::save(bool overwrite) {
-  PanelFile::Result result = file_.write(doc_.text(), overwrite);
+  // A moved window's place goes into its window_pos= line, or into a new one where asked.
+  const auto place = session_.moved_place(session_.active());
+  const bool place_written = writes_place() || (place && place == place_saved_);
+  std::string text = doc_.text();
+  if (place_written)
+    text =
+        core::set_window_pos(text, session_.panel().section(), place->first, place->second, true);
+  PanelFile::Result result = file_.write(text, overwrite);
   if (result.outcome != PanelFile::Outcome::Saved) return result;
   doc_.saved();
   edited();  // the lines' numbers and the keys of new lines; no recovery left
+  if (place_written) {
+    place_saved_ = place;
+    result.message += "; the window's place is window_pos=" +
+                      core::printf_text("%.3f,%.3f", place->first, place->second);
+  } else if (place) {
+    result.message += "; the window's new place is not written: " +
+                      core::section_label(session_.panel().section()) +
+                      " has no window_pos= (Windows menu: Write moved windows' places)";
+  }
   return result;
 }
 
@@ -352,7 +385,7 @@ LPCSTR LayoutMode::cursor_at(int x, int y, double zoom) const {
     core::PanelRect r = box_of(item);
     if (x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height) return IDC_SIZEALL;
   }
-  return IDC_ARROW;
+  return session_.active() != 0 ? IDC_SIZEALL : IDC_ARROW;  // a pop-up is moved by its ground
 }
 
 std::string LayoutMode::status() const {
@@ -364,8 +397,8 @@ std::string LayoutMode::status() const {
     auto cut = [](const std::string& name) {
       return name.size() > 40 ? name.substr(0, 37) + "..." : name;
     };
-    out = core::printf_text("%s at %d, %d, %d x %d", cut(item.line.key).c_str(), r.x, r.y,
-                            r.width, r.height) +
+    out = core::printf_text("%s at %d, %d, %d x %d", cut(item.line.key).c_str(), r.x, r.y, r.width,
+                            r.height) +
           " (" + (item.line.line > 0 ? "line " + std::to_string(item.line.line) : "new line") +
           "): " + cut(item.line.module);
   } else {

@@ -29,7 +29,8 @@ class LayoutMode {
   LayoutMode& operator=(const LayoutMode&) = delete;
 
   // The mouse, at panel pixels: a press selects the gauge under it (or grabs a corner handle of
-  // the gauge selected); a move drags it, snapped; the release makes the move one edit.
+  // the gauge selected); a move drags it, snapped; the release makes the move one edit. In a
+  // pop-up, a press beside the gauges grabs the window itself, which a move moves on the screen.
   void press(int x, int y, double zoom);
   void move(int x, int y, bool free_proportions);
   void release();
@@ -41,7 +42,8 @@ class LayoutMode {
   void add(const std::string& module, const std::string& gauge, int x, int y);
   bool undo();
   bool redo();
-  bool modified() const { return doc_.modified(); }
+  // Edits not saved: of the gauge lines, or a moved window's place that a save writes.
+  bool modified() const { return doc_.modified() || writes_place(); }
   // Writes the file as PanelFile does (the edits stay either way). Changed: another program
   // changed the file, nothing was written; `overwrite` writes over its changes.
   PanelFile::Result save(bool overwrite = false);
@@ -64,9 +66,10 @@ class LayoutMode {
   std::string status() const;  // the selected gauge's line, place and size
 
  private:
-  enum class Drag { None, Move, Resize };
-  void sync();  // the panel's items made the document's gauges
-  void edited();  // sync() and the recovery file made the edits not saved
+  enum class Drag { None, Move, Resize, Window };
+  bool writes_place() const;  // a save writes the window's moved place
+  void sync();                // the panel's items made the document's gauges
+  void edited();              // sync() and the recovery file made the edits not saved
   std::optional<size_t> index_of(int id) const;
   std::optional<int> corner_at(int x, int y, double zoom) const;
   std::vector<core::PanelRect> others(size_t index) const;
@@ -84,6 +87,7 @@ class LayoutMode {
   core::PanelRect start_{};
   bool dragged_ = false;
   double zoom_ = 1;
+  std::optional<std::pair<double, double>> place_saved_;  // the window's place last written
   std::optional<int> guide_x_, guide_y_;
 };
 

@@ -105,7 +105,7 @@ void draw_needle(HDC dc, const host::PanelItem& item, const host::ElementState& 
   COLORREF colour = kPointColours[index % std::size(kPointColours)];
   // A needle turns about its position on the gauge.
   const gauge::Point pivot = state.element->position;
-  const std::vector<gauge::Mark> rows = host::calibration(state.element);
+  const std::vector<gauge::Mark> rows = host::calibration_marks(state.element);
   POINT p = picture_point(item, pivot.x, pivot.y, zoom);
   double reach = 0;
   {
@@ -175,7 +175,7 @@ std::vector<RECT> draw_calibration(HDC dc, host::Panel& panel, double zoom, HFON
       continue;
     int index = 0;
     for (const auto& state : item.instance->elements)
-      if (state.element->kind == gauge::ElementKind::Needle)
+      if (gauge::draw_of(state.element->kind) == gauge::Draw::Turned)
         draw_needle(dc, item, state, index++, zoom, labels);
   }
   // The labels over every needle's marks, and over one another nowhere.

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "host/core/paths.h"
+#include "host/win32/files.h"
 #include "host/core/text.h"
 #include "host/win32/scene.h"
 
@@ -14,7 +15,8 @@ namespace {
 
 bool write_time(const std::string& path, FILETIME& time) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+  if (!GetFileAttributesExW(host::wide_path(path).c_str(), GetFileExInfoStandard, &data))
+    return false;
   time = data.ftLastWriteTime;
   return true;
 }
@@ -30,21 +32,57 @@ void release_buttons(host::Workbench& bench, host::Panel& panel) {
 
 }  // namespace
 
+constexpr char kCopiesPrefix[] = "gaugebench-view-";
+constexpr char kLockName[] = "\\in-use";
+
+namespace {
+
+// The working copies of windows that are gone: their lock file is not held (or, of a folder
+// that has none, it is older than a minute: a window makes its lock at once).
+void remove_abandoned_copies(const std::string& base) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((base + kCopiesPrefix + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  auto ticks = [](const FILETIME& t) { return uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime; };
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    std::string folder = base + found.cFileName;
+    HANDLE lock = CreateFileA((folder + kLockName).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD error = GetLastError();
+    if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+    bool abandoned = lock != INVALID_HANDLE_VALUE ||
+                     (error == ERROR_FILE_NOT_FOUND &&
+                      ticks(now) - ticks(found.ftCreationTime) > 60ull * 10'000'000);
+    std::error_code ignored;
+    if (abandoned) std::filesystem::remove_all(folder, ignored);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+}
+
+}  // namespace
+
 WorkingCopies::WorkingCopies() {
   char temp[MAX_PATH];
   DWORD n = GetTempPathA(sizeof temp, temp);
   std::string base = n > 0 && n < sizeof temp ? std::string(temp, n) : ".\\";
   if (base.back() != '\\' && base.back() != '/') base += '\\';
+  remove_abandoned_copies(base);
   for (unsigned i = 0;; ++i) {
-    root_ =
-        base + "gaugebench-view-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(i);
+    root_ = base + kCopiesPrefix + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(i);
     if (CreateDirectoryA(root_.c_str(), nullptr)) break;
     if (GetLastError() != ERROR_ALREADY_EXISTS || i > 1000)
       throw std::runtime_error(root_ + ": cannot make a folder for the modules' working copies");
   }
+  // Held without sharing until the process ends, however it ends.
+  lock_ = CreateFileA((root_ + kLockName).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 WorkingCopies::~WorkingCopies() {
+  if (lock_ != INVALID_HANDLE_VALUE) CloseHandle(lock_);
   std::error_code ignored;
   std::filesystem::remove_all(root_, ignored);
 }
@@ -76,7 +114,7 @@ Session::Session(Setup setup) : setup_(std::move(setup)) {
       if (watch(line.module)) continue;
       Watch w{line.module, core::join_path(setup_.gauges_dir, line.module + ".gau")};
       if (write_time(w.source, w.loaded))
-        CopyFileA(w.source.c_str(), (folder + "\\" + line.module + ".gau").c_str(), FALSE);
+        host::copy_file(w.source, folder + "\\" + line.module + ".gau");
       w.seen = w.loaded;
       watches_.push_back(w);
     }
@@ -85,6 +123,7 @@ Session::Session(Setup setup) : setup_(std::move(setup)) {
   if (panel().width() <= 0 || panel().height() <= 0)
     throw core::InputError(setup_.config_name +
                            ": the window has no size and no gauge to take it from");
+  moved_.resize(panels_->size());
   for (size_t i = 0; i < panels_->size(); ++i) {
     shown_.push_back(i == 0 || panels_->window(i).visible.value_or(true));
     if (shown_.back()) stacking_.push_back(i);
@@ -117,8 +156,17 @@ void Session::activate(size_t i) {
 core::PanelRect Session::screen_rect(size_t i) const {
   if (i == 0) return {0, 0, screen_width(), screen_height()};  // the screen is the main window's
   const host::Panel& p = (*panels_)[i];
-  return core::screen_place(panels_->window(i), p.width(), p.height(), screen_width(),
-                            screen_width(), screen_height());
+  core::PanelWindow placed = panels_->window(i);
+  if (moved_[i]) placed.window_pos = moved_[i];
+  return core::screen_place(placed, p.width(), p.height(), screen_width(), screen_width(),
+                            screen_height());
+}
+
+void Session::move_window(size_t i, int dx, int dy) {
+  if (i == 0 || i >= moved_.size()) return;
+  core::PanelRect r = screen_rect(i);
+  auto part = [](int v, int of) { return std::round(1000.0 * v / std::max(1, of)) / 1000; };
+  moved_[i] = {part(r.x + dx, screen_width()), part(r.y + dy, screen_height())};
 }
 
 std::optional<size_t> Session::window_at(int x, int y) const {
@@ -177,7 +225,7 @@ std::string Session::add_module(const std::string& path) {
   if (watch(name)) return watch(name)->module;
   Watch w{name, path};
   if (!write_time(w.source, w.loaded) ||
-      !CopyFileA(w.source.c_str(), (first_folder_ + "\\" + name + ".gau").c_str(), FALSE))
+      !host::copy_file(w.source, first_folder_ + "\\" + name + ".gau"))
     throw core::InputError(path + ": cannot read the module file");
   w.seen = w.loaded;
   watches_.push_back(w);
@@ -196,7 +244,7 @@ std::vector<std::vector<host::AreaProbe>> Session::area_probes() {
       std::string copy = copies_.next_folder() + "\\" + item.instance->module->name + ".gau";
       std::vector<host::AreaProbe> probes;
       try {
-        if (CopyFileA(item.instance->module->path.c_str(), copy.c_str(), FALSE))
+        if (host::copy_file(item.instance->module->path, copy))
           probes = host::probe_areas(copy, item.instance->header->name, bench_);
       } catch (const std::exception& e) { notice = copies_.original(e.what(), setup_.gauges_dir); }
       it = probes_.emplace(key, std::move(probes)).first;
@@ -249,7 +297,7 @@ std::string Session::reload(Watch& w) {
   if (!write_time(w.source, time))
     return w.source + " is not there (the loaded module keeps running)";
   std::string copy = copies_.next_folder() + "\\" + w.module + ".gau";
-  if (!CopyFileA(w.source.c_str(), copy.c_str(), FALSE)) {
+  if (!host::copy_file(w.source, copy)) {
     w.seen = {};
     return w.source + " cannot be read yet (tried again when it changes)";
   }

@@ -26,9 +26,9 @@ struct Setup {
   core::PanelWindow window;  // the gauges to show: the main window
   // The other windows the simulator builds, in title order: pop-ups over the main window.
   std::vector<core::PanelWindow> popups;
-  std::string config_name;   // the panel or module file, for messages
-  std::string panel_dir;     // where the window's background is
-  std::string gauges_dir;    // where its modules are
+  std::string config_name;  // the panel or module file, for messages
+  std::string panel_dir;    // where the window's background is
+  std::string gauges_dir;   // where its modules are
   // The default flight state: the variables at the start and after a reset.
   std::function<void(host::Workbench&)> default_state = [](host::Workbench& b) {
     b.variables.load_cruise();
@@ -42,7 +42,9 @@ struct Setup {
 
 // The modules are loaded from copies in a folder of their own, so that their files stay free to
 // be rebuilt while the window runs (Windows keeps a loaded module's file locked). Each reload
-// copies into a new subfolder.
+// copies into a new subfolder. The folder holds a lock file open while the window runs, so that
+// the folders of windows that did not end well (ended by a signal, or by a gauge) are found and
+// removed by the next window.
 class WorkingCopies {
  public:
   WorkingCopies();
@@ -56,6 +58,7 @@ class WorkingCopies {
 
  private:
   std::string root_;
+  HANDLE lock_ = INVALID_HANDLE_VALUE;
   int folders_ = 0;
 };
 
@@ -80,11 +83,21 @@ class Session {
   // Shows or hides a pop-up (the main window stays); a window shown comes on top and is
   // worked in, a window hidden gives the work back to the topmost one shown.
   void show(size_t i, bool on);
-  void activate(size_t i);        // on top and worked in
+  void activate(size_t i);                                           // on top and worked in
   const std::vector<size_t>& stacking() const { return stacking_; }  // bottom first
   int screen_width() const { return panels_->operator[](0).width(); }
   int screen_height() const { return panels_->operator[](0).height(); }
   core::PanelRect screen_rect(size_t i) const;
+  // A pop-up moved on the screen by (dx, dy) screen pixels; its place since, in parts of the
+  // screen (as window_pos= gives it), or none while it stands where the file puts it.
+  void move_window(size_t i, int dx, int dy);
+  std::optional<std::pair<double, double>> moved_place(size_t i) const { return moved_[i]; }
+  void forget_move(size_t i) { moved_[i].reset(); }
+  // Whether the layout mode writes a moved window's place into a section that has no
+  // window_pos= line (one that has it gets it rewritten in any case).
+  bool add_window_pos = false;
+  // Every window shown drawn; each one's picture is then window(i).picture().
+  void render(core::Lighting lighting) { panels_->render(lighting, shown_); }
   // The topmost window shown at screen pixel (x, y), or none.
   std::optional<size_t> window_at(int x, int y) const;
   const Setup& setup() const { return setup_; }
@@ -154,6 +167,7 @@ class Session {
   std::unique_ptr<host::PanelSet> panels_;
   size_t active_ = 0;
   std::vector<bool> shown_;
+  std::vector<std::optional<std::pair<double, double>>> moved_;
   std::vector<size_t> stacking_;
   std::vector<Watch> watches_;
   std::string first_folder_;  // the copies the panel started with, and the modules added

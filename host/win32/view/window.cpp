@@ -25,6 +25,7 @@ constexpr int kFilesEvery = core::kPanelRate;  // frames between looks at the mo
 constexpr int kSideMargin = 8;
 constexpr int kMinimumClientHeight = 560;  // room for the side panel
 constexpr int kWindowCommands = 5000;      // the Windows menu's items: this plus the window
+constexpr int kWritePlaces = 4999;         // the Windows menu's switch for window_pos= lines
 
 HFONT message_font() {
   NONCLIENTMETRICSA metrics{};
@@ -80,10 +81,14 @@ Window::Window(Session& session, core::Lighting lighting) : session_(session), l
     for (size_t i = 0; i < session_.window_count(); ++i) {
       const core::PanelWindow& w = session_.window_setup(i);
       std::string label = core::section_label(w.section);
-      std::string text = label.substr(1, label.size() - 2) + (w.title.empty() ? "" : "  " + w.title);
+      std::string text =
+          label.substr(1, label.size() - 2) + (w.title.empty() ? "" : "  " + w.title);
       if (i < 9) text += "\tShift+" + std::to_string(i + 1);
       AppendMenuW(windows_menu_, MF_STRING, kWindowCommands + i, host::wide(text).c_str());
     }
+    AppendMenuA(windows_menu_, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(windows_menu_, MF_STRING, kWritePlaces,
+                "Write moved windows' places (add window_pos= where there is none)");
     AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(windows_menu_), "&Windows");
   }
   // The title as the panel file has it: UTF-8 to the wide call.
@@ -266,9 +271,12 @@ void Window::toggle_areas() {
 
 void Window::update_windows_menu() {
   if (!windows_menu_) return;
+  CheckMenuItem(windows_menu_, kWritePlaces,
+                MF_BYCOMMAND | (session_.add_window_pos ? MF_CHECKED : MF_UNCHECKED));
   for (size_t i = 0; i < session_.window_count(); ++i) {
     UINT id = UINT(kWindowCommands + i);
-    CheckMenuItem(windows_menu_, id, MF_BYCOMMAND | (session_.shown(i) ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(windows_menu_, id,
+                  MF_BYCOMMAND | (session_.shown(i) ? MF_CHECKED : MF_UNCHECKED));
     MENUITEMINFOA info{};
     info.cbSize = sizeof info;
     info.fMask = MIIM_STATE;
@@ -411,7 +419,11 @@ void Window::toggle_grid() {
 
 void Window::save() {
   if (!layout_ || !layout_->modified()) {
-    show_notice("nothing to save");
+    show_notice(session_.moved_place(session_.active())
+                    ? "nothing to save: the window's new place is not written, " +
+                          core::section_label(session_.panel().section()) +
+                          " has no window_pos= (Windows menu: Write moved windows' places)"
+                    : "nothing to save");
     return;
   }
   save_now();
@@ -684,6 +696,11 @@ LRESULT Window::on_window(UINT message, WPARAM w, LPARAM l) {
     case WM_COMMAND:
       if (l && LOWORD(w) == kSetButton && HIWORD(w) == BN_CLICKED) {
         apply_value();
+        return 0;
+      }
+      if (!l && LOWORD(w) == kWritePlaces) {
+        session_.add_window_pos = !session_.add_window_pos;
+        redraw();
         return 0;
       }
       if (!l && LOWORD(w) >= kWindowCommands &&

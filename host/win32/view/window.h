@@ -105,8 +105,8 @@ class Window {
   void redraw();  // the picture again, and the menu's ticks and the status line
   void update_status();
   void update_windows_menu();
-  SIZE fitting_size() const;  // the window's outer size for the whole picture at the zoom
-  void size_to_picture();     // the window that size, within the work area
+  SIZE fitting_size() const;            // the window's outer size for the whole picture at the zoom
+  void size_to_picture();               // the window that size, within the work area
   bool may_leave_window(size_t index);  // the layout mode's edits allow another window
   void window_changed();                // the layout mode follows the window worked in
   bool save_now();  // the layout saved, asking when the file changed; false when it was not
