@@ -131,7 +131,13 @@ if [ -n "${DISPLAY:-}" ]; then
     fi
     wait "$started"
   done
-  expect 0 view "$gauges/ZB_Quen_VSI.gau" --screenshot "$dir/shot.png" --frames 2
+  # Through a pipe too: Wine's desktop shell, which the window starts, does not hold it.
+  start=$(date +%s)
+  "$launcher" view "$gauges/ZB_Quen_VSI.gau" --screenshot "$dir/shot.png" --frames 2 2>&1 \
+    </dev/null | cat >"$dir/out"
+  took=$(($(date +%s) - start))
+  [ -s "$dir/shot.png" ] || fail "view --screenshot wrote no picture: $(cat "$dir/out")"
+  [ "$took" -lt 120 ] || fail "a pipe from view ended $took s after it started (linger 300 s)"
   left=$(find "$fresh/drive_c" -name 'gaugebench-view-*')
   [ -z "$left" ] || fail "working copies left in the prefix: $left"
 else

@@ -481,7 +481,7 @@ void PanelSet::render(core::Lighting lighting, const std::vector<bool>& which) {
   core::workers().run(int(jobs.size()), [&](int k) {
     panels_[jobs[size_t(k)].first]->redraw(jobs[size_t(k)].second);
   });
-  core::workers().run(int(drawn.size()), [&](int k) { panels_[drawn[size_t(k)]]->end_render(); });
+  for (size_t w : drawn) panels_[w]->end_render();  // each laid anew in bands on the workers
 }
 
 void PanelSet::frame() {
