@@ -56,7 +56,12 @@ class PanelDocument {
 
   // Each edit is one step of undo; one that changes nothing is no step.
   void change(size_t index, const PanelGauge& gauge);  // one gauge's place or size
-  void remove(size_t index);
+  // The lines numbered after the one removed are numbered down by one (only their keys
+  // change), so that the simulator still reads every line; returns what was renumbered
+  // ("gauge03 to gauge05 renumbered gauge02 to gauge04"), empty when nothing was. Throws
+  // InputError, changing nothing, when a malformed line or a repeated key numbered after it
+  // would stand in the way.
+  std::string remove(size_t index);
   void insert(size_t index, PanelGauge gauge);  // line 0: a new line
   // The gauges made those of the same window in `text`, another text of this file (the edits
   // of a window that ended before it saved them): each matched to a gauge now by its key, the
@@ -88,6 +93,7 @@ class PanelDocument {
   std::vector<PanelGauge> with_lines(const std::vector<Entry>& entries) const;
 
   std::string saved_, section_, name_;
+  std::vector<int> unheld_;  // the window's numbers of gauge lines not held: malformed, repeated
   std::vector<Entry> now_;
   std::vector<Base> base_;
   std::vector<std::vector<Entry>> undo_, redo_;

@@ -209,7 +209,7 @@ TEST(PanelConfig, TheWindowsAreThoseOfTheTitlesUpToTheFirstGap) {
        {"p.cfg:3: gauge01: malformed number \"x\" for x",
         "p.cfg:5: gauge04: expected MODULE!GAUGE, x, y[, width[, height[, parameters]]]",
         "p.cfg:7: warning: gauge05 is missing: the simulator stops reading the gauge lines of a "
-        "window at the first missing number and leaves out this line (drawn here)"}},
+        "window at the first missing number and leaves out this line (drawn as not read, not run)"}},
       // Nor is a second [Window Titles]: the window it would name is not built.
       {"[Window Titles]\nWindow00=Main\n[Window00]\n[Window01]\n[window titles]\nWindow01=Late\n",
        {"Window00", "Window01"}, 1,
@@ -235,6 +235,24 @@ TEST(PanelConfig, TheWindowsAreThoseOfTheTitlesUpToTheFirstGap) {
   std::vector<std::string> keys;
   for (const auto& g : gap.windows[0].gauges) keys.push_back(g.key);
   EXPECT_EQ(keys, (std::vector<std::string>{"gauge00", "gauge03", "gauge02", "gauge06"}));
+  // Only the line after the gap is marked as not read; the bad lines count as numbers there.
+  const core::PanelWindow& w = gap.windows[0];
+  EXPECT_EQ(w.gauge_stop, 5);
+  EXPECT_EQ(w.unheld_gauge_numbers, (std::vector<int>{1, 4}));
+  std::vector<std::string> unread;
+  for (const auto& g : w.gauges) unread.push_back(core::not_read(w.gauge_stop, g));
+  EXPECT_EQ(unread, (std::vector<std::string>{"", "", "", "not read: gauge numbers stop at gauge05"}));
+  EXPECT_EQ(core::parse_panel_config(cases[5].text, "p.cfg").windows[0].gauge_stop, -1);
+}
+
+TEST(PanelConfig, AKeyRenumberedKeepsItsLettersAndDigits) {
+  // clang-format off
+  const struct { const char* key; int number; const char* out; } cases[] = {
+      {"gauge07", 6, "gauge06"}, {"Gauge10", 9, "Gauge09"}, {"GAUGE100", 99, "GAUGE099"},
+      {"gauge1", 0, "gauge0"}, {"gauge9", 10, "gauge10"},
+  };
+  // clang-format on
+  for (auto c : cases) EXPECT_EQ(core::renumbered_key(c.key, c.number), c.out) << c.key;
 }
 
 TEST(PanelConfig, WindowKeysAreReadAndBadOnesReportedByLine) {

@@ -91,9 +91,18 @@ void LayoutMode::sync() {
     }
   for (size_t j = 0; j < ids.size(); ++j) {
     host::PanelItem& item = panel.items()[j];
+    if (!item.instance && item.line.key != gauges[j].key) item.drawn->shown = false;  // renumbered
     item.line = gauges[j];
     panel.place(item);
   }
+  // What the simulator would read of the file as it is now: a line numbered after a gap runs
+  // only once the gap is gone (an edit undone that made it).
+  core::PanelConfig now = core::parse_panel_config(doc_.text(), file_.path());
+  for (const auto& w : now.windows)
+    if (_stricmp(w.section.c_str(), panel.section().c_str()) == 0) {
+      panel.read_up_to(w.gauge_stop);
+      break;
+    }
   if (!index_of(selected_)) selected_ = 0;
 }
 
@@ -213,7 +222,14 @@ bool LayoutMode::key(UINT k, bool shift) {
     return true;
   }
   if (k == VK_DELETE) {
-    if (s) doc_.remove(*s);
+    if (!s) return true;
+    const std::string key = doc_.gauges()[*s].key;
+    try {
+      std::string renumbered = doc_.remove(*s);
+      session_.notice = "removed " + key + (renumbered.empty() ? "" : "; " + renumbered);
+    } catch (const core::InputError& e) {
+      session_.notice = key + " is kept: " + e.what();
+    }
     edited();
     return true;
   }

@@ -170,6 +170,10 @@ bool Window::pre_translate(MSG& msg) {
   }
   if (LayoutMode* l = layout(); l && l->key(key, shift)) {
     layout_changed();
+    if (!session_.notice.empty()) {  // what the key did (a line removed, lines renumbered)
+      show_notice(session_.notice);
+      session_.notice.clear();
+    }
     return true;
   }
   auto command = command_for_key(key);
