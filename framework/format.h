@@ -181,6 +181,10 @@ inline constexpr KindInfo kKinds[] = {
 };
 // clang-format on
 
+// The pictures an element drawn by the rule draws from: its bitmap, and a masked one's mask,
+// the id after it.
+constexpr uint32_t pictures_of(Draw d) { return d == Draw::Masked ? 2 : 1; }
+
 // The descriptor of a kind, or null for a code outside the format.
 constexpr const KindInfo* kind_info(ElementKind kind) {
   for (const auto& k : kKinds)
@@ -216,17 +220,22 @@ inline constexpr AreaKindInfo kAreaKinds[] = {
     {MouseAreaKind::Tooltip, "Tooltip"},
 };
 
-// A mouse action an area's flags declare: its short name ("click", as areas are listed) and
-// the call it makes, as reports name it ("left-button click").
+// A mouse action an area's flags declare: its short name ("click", as areas are listed), the
+// call it makes, as reports name it ("left-button click"), and the colour (0xRRGGBB) that the
+// workbench's area overlay outlines its areas in. An area declaring several is outlined in the
+// colour of the highest `rank` (a drag over a repeat over a click); one declaring none in the
+// first row's.
 struct MouseActionInfo {
   uint32_t flag;
   const char* name;
   const char* call;
+  uint32_t colour;
+  int rank;
 };
 inline constexpr MouseActionInfo kMouseActions[] = {
-    {mouse_flags::kLeftClick, "click", "left-button click"},
-    {mouse_flags::kLeftDrag, "drag", "left-button drag"},
-    {mouse_flags::kRepeat, "repeat", "repeat while held"},
+    {mouse_flags::kLeftClick, "click", "left-button click", 0x3ce65a, 0},
+    {mouse_flags::kLeftDrag, "drag", "left-button drag", 0xff961e, 2},
+    {mouse_flags::kRepeat, "repeat", "repeat while held", 0x46aaff, 1},
 };
 
 // The name of a code, or `otherwise` for one outside the format.

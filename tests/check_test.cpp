@@ -144,6 +144,10 @@ TEST(Check, AModuleThatEndsOrChangesItsProcessFailsTheGroupThatRanIt) {
        "for 12 s and waits in the system, where it cannot be stopped safely: the check's process "
        "ended there\n",
        "5 passed, 0 warned, 1 failed"},
+      {"check_stall", "PASS PASS PASS PASS FAIL PASS",
+       "  FAIL  values     check_stall: value callback of element 2 (Needle): hung: no module call "
+       "started or ended for 20 s, so the check ended its process\n",
+       "5 passed, 0 warned, 1 failed"},
       {"check_dllmain_hang", "PASS FAIL ---- ---- ---- ----",
        "  FAIL  records    loading: its DllMain did not return within 2 s: stopped",
        "1 passed, 0 warned, 1 failed"},

@@ -540,6 +540,12 @@ TEST(PanelCommand, ARealStylePanelOfManyWindowsMatchesItsGoldenPictures) {
   }
   Outcome screen = gaugebench("panel \"" + cfg + "\" --screen 1024x768 -o \"" + dir + "\\s.png\"");
   EXPECT_EQ(screen.output.find("Overhead"), std::string::npos) << "a hidden window is not shown";
+  // A screen size out of its range, or a screen with one window named, is a usage error.
+  for (const char* bad : {" --screen 1024", " --screen 99x99", " --screen 800x600 --window GPS"}) {
+    Outcome r = gaugebench("panel \"" + cfg + "\"" + bad + " -o \"" + dir + "\\s.png\"");
+    EXPECT_EQ(r.status, 2u) << bad << "\n" << r.output;
+    EXPECT_NE(r.output.find("--screen"), std::string::npos) << bad << "\n" << r.output;
+  }
 }
 
 TEST(WindowsCommand, ListsEveryWindowWithItsStateCanvasAndProblems) {

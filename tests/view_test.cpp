@@ -948,6 +948,28 @@ TEST(View, PopUpsShowOverTheMainWindowAndShiftDigitsAndTheWindowsMenuToggleThem)
   EXPECT_TRUE(window.layout()->select("gauge00"));
   EXPECT_NE(window.layout()->status().find("gauge00"), std::string::npos);
   EXPECT_EQ(session.panel().section(), "Window01");
+  // In a narrow window the status line still has room for the gauge's key, place and size.
+  RECT was;
+  GetWindowRect(window.handle(), &was);
+  SetWindowPos(window.handle(), nullptr, 0, 0, 520, 500, SWP_NOZORDER | SWP_NOMOVE);
+  window.layout_changed();
+  window.pump();
+  HWND status = FindWindowExA(window.handle(), nullptr, STATUSCLASSNAMEA, nullptr);
+  std::string head = window.layout()->status();
+  head = head.substr(0, head.find(" ("));
+  EXPECT_NE(head.find(" at 10, 10, 100 x 100"), std::string::npos) << head;
+  RECT part{};
+  SendMessageA(status, SB_GETRECT, 0, reinterpret_cast<LPARAM>(&part));
+  HDC dc = GetDC(status);
+  HGDIOBJ old_font =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(status, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32A(dc, head.c_str(), int(head.size()), &size);
+  SelectObject(dc, old_font);
+  ReleaseDC(status, dc);
+  EXPECT_GE(part.right - part.left, size.cx) << head;
+  SetWindowPos(window.handle(), nullptr, 0, 0, was.right - was.left, was.bottom - was.top,
+               SWP_NOZORDER | SWP_NOMOVE);
 
   // The pop-up dragged by its ground moves on the screen; a save writes its window_pos= line.
   auto drag_screen = [&](int x, int y, int dx, int dy) {

@@ -76,6 +76,9 @@ got=$?
 # And such paths given whole, from another folder: a module loaded, a picture written.
 (cd / && "$launcher" render "$deep/ZB_Quen_VSI.gau" -o "$deep/вид.png" >"$dir/out" 2>"$dir/err")
 [ -s "$deep/вид.png" ] || fail "render of paths of ${#deep} characters wrote nothing: $(cat "$dir/err")"
+(cd / && "$launcher" check --quick "$deep/ZB_Quen_VSI.gau" --json "$deep/check.json" >"$dir/out" 2>&1)
+grep -q '"verdict"' "$deep/check.json" 2>/dev/null ||
+  fail "check --json of paths of ${#deep} characters wrote no report: $(tail -n 3 "$dir/out")"
 
 # A prefix whose preparation was interrupted: Wine had written its .update-timestamp (as in a
 # prepared prefix), and nothing more. It is prepared again, through a pipe.
@@ -128,7 +131,13 @@ if [ -n "${DISPLAY:-}" ]; then
     fi
     wait "$started"
   done
-  expect 0 view "$gauges/ZB_Quen_VSI.gau" --screenshot "$dir/shot.png" --frames 2
+  # Through a pipe too: Wine's desktop shell, which the window starts, does not hold it.
+  start=$(date +%s)
+  "$launcher" view "$gauges/ZB_Quen_VSI.gau" --screenshot "$dir/shot.png" --frames 2 2>&1 \
+    </dev/null | cat >"$dir/out"
+  took=$(($(date +%s) - start))
+  [ -s "$dir/shot.png" ] || fail "view --screenshot wrote no picture: $(cat "$dir/out")"
+  [ "$took" -lt 120 ] || fail "a pipe from view ended $took s after it started (linger 300 s)"
   left=$(find "$fresh/drive_c" -name 'gaugebench-view-*')
   [ -z "$left" ] || fail "working copies left in the prefix: $left"
 else

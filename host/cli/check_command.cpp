@@ -1,13 +1,20 @@
 // gaugebench check: every module examined in turn, each group's line printed as it ends.
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
+#include <thread>
 #include <iostream>
 #include <utility>
 
 #include "host/cli/cli.h"
 #include "host/win32/check/apart.h"
 #include "host/win32/check/check.h"
+#include "host/win32/files.h"
 
 namespace cli {
 
@@ -20,19 +27,19 @@ class JsonReport {
  public:
   explicit JsonReport(std::string path) : path_(std::move(path)) {
     if (path_.empty()) return;
-    const DWORD attributes = GetFileAttributesA(path_.c_str());
+    const DWORD attributes = host::file_attributes(path_);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
       throw core::InputError(path_ + ": a folder: cannot write the JSON report there");
-    if (!DeleteFileA(path_.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND &&
+    if (!DeleteFileW(host::wide_path(path_).c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND &&
         GetLastError() != ERROR_PATH_NOT_FOUND)
       throw core::InputError(path_ + ": cannot remove the previous JSON report");
-    char temporary[MAX_PATH];
-    if (!GetTempFileNameA(folder_of(path_).c_str(), "gbj", 0, temporary))
+    std::wstring temporary(32768, L'\0');  // the folder may be longer than MAX_PATH
+    if (!GetTempFileNameW(host::wide_path(folder_of(path_)).c_str(), L"gbj", 0, temporary.data()))
       throw core::InputError(path_ + ": cannot write the JSON report there");
-    temporary_ = temporary;
+    temporary_ = host::utf8(temporary.c_str());
   }
   ~JsonReport() {
-    if (!temporary_.empty()) DeleteFileA(temporary_.c_str());
+    if (!temporary_.empty()) DeleteFileW(host::wide_path(temporary_).c_str());
   }
   JsonReport(const JsonReport&) = delete;
   JsonReport& operator=(const JsonReport&) = delete;
@@ -44,7 +51,7 @@ class JsonReport {
       out << core::format_json(reports);
       if (!out.flush()) throw core::InputError(path_ + ": cannot write the JSON report");
     }
-    if (!MoveFileExA(temporary_.c_str(), path_.c_str(),
+    if (!MoveFileExW(host::wide_path(temporary_).c_str(), host::wide_path(path_).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       throw core::InputError(path_ + ": cannot put the JSON report in place");
     temporary_.clear();
@@ -53,6 +60,60 @@ class JsonReport {
  private:
   std::string path_, temporary_;
 };
+
+// The processors this process may run on.
+unsigned processors() {
+  DWORD_PTR process = 0, system = 0;
+  GetProcessAffinityMask(GetCurrentProcess(), &process, &system);
+  return std::max(1, std::popcount(process));
+}
+
+// The modules checked a few at a time, each group in a process of its own, as there are
+// processors; the report printed in the modules' order, each group's line as soon as it and
+// every line before it are there.
+std::vector<core::ModuleReport> check_all(const std::vector<std::string>& paths,
+                                          const host::check::Settings& settings) {
+  std::mutex lock;
+  std::condition_variable moved;
+  std::vector<std::vector<core::Group>> ended(paths.size());
+  std::vector<core::ModuleReport> reports(paths.size());
+  std::vector<bool> done(paths.size());
+  std::atomic<size_t> next = 0;
+  auto work = [&] {
+    for (size_t i; (i = next++) < paths.size();) {
+      core::ModuleReport r = host::check::check_module(
+          paths[i], settings,
+          [&](const core::Group& g) {
+            std::lock_guard hold(lock);
+            ended[i].push_back(g);
+            moved.notify_all();
+          },
+          host::check::run_apart);
+      std::lock_guard hold(lock);
+      reports[i] = std::move(r);
+      done[i] = true;
+      moved.notify_all();
+    }
+  };
+  std::vector<std::thread> workers;
+  const unsigned count = std::min<size_t>(processors(), paths.size());
+  for (unsigned w = 0; w < count; ++w) workers.emplace_back(work);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    std::cout << paths[i] << "\n" << std::flush;
+    for (size_t shown = 0;;) {
+      std::unique_lock hold(lock);
+      moved.wait(hold, [&] { return ended[i].size() > shown || done[i]; });
+      std::vector<core::Group> fresh(ended[i].begin() + long(shown), ended[i].end());
+      const bool finished = done[i] && shown + fresh.size() == ended[i].size();
+      hold.unlock();
+      for (const auto& g : fresh) std::cout << core::format_group(g) << std::flush;
+      shown += fresh.size();
+      if (finished) break;
+    }
+  }
+  for (auto& w : workers) w.join();
+  return reports;
+}
 
 }  // namespace
 
@@ -66,14 +127,7 @@ int check(const Options& o) {
   // faulty module found after minutes of checking the others.
   for (const auto& path : o.positional) check_module_file(path);
   JsonReport json(o.json);
-  std::vector<core::ModuleReport> reports;
-  for (const auto& path : o.positional) {
-    std::cout << path << "\n" << std::flush;
-    reports.push_back(host::check::check_module(
-        path, settings,
-        [](const core::Group& g) { std::cout << core::format_group(g) << std::flush; },
-        host::check::run_apart));
-  }
+  const std::vector<core::ModuleReport> reports = check_all(o.positional, settings);
   const core::Totals t = core::totals(reports);
   std::cout << "\n" << core::format_totals(t) << "\n";
   json.write(reports);

@@ -21,9 +21,11 @@ int view(const Options& o) {
     setup.gauges_dir = folder_of(path);
   } else {
     core::PanelConfig config = core::load_panel_config(path);
-    setup.window = choose_window(config, o, path);
-    // Without --window, the screen as the simulator builds it: the main window and its pop-ups.
-    if (o.window.empty())
+    // Without --window (or with "all"), the screen as the simulator builds it: the main window
+    // and its pop-ups.
+    const bool screen = o.window.empty() || core::lower(o.window) == "all";
+    setup.window = screen ? core::find_window(config, "", path) : choose_window(config, o, path);
+    if (screen)
       for (size_t k = 1; k < config.built; ++k)
         setup.popups.push_back(config.windows[config.order[k]]);
     setup.gauges_dir =

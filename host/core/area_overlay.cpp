@@ -121,9 +121,11 @@ void draw_text(Image& image, int x, int y, std::string_view text, Pixel colour, 
 }
 
 Pixel area_colour(uint32_t flags) {
-  if (flags & gauge::mouse_flags::kLeftDrag) return pack(255, 150, 30);
-  if (flags & gauge::mouse_flags::kRepeat) return pack(70, 170, 255);
-  return pack(60, 230, 90);
+  const gauge::MouseActionInfo* chosen = nullptr;
+  for (const auto& a : gauge::kMouseActions)
+    if ((flags & a.flag) && (!chosen || a.rank > chosen->rank)) chosen = &a;
+  const uint32_t c = (chosen ? chosen : &gauge::kMouseActions[0])->colour;
+  return pack(c >> 16, c >> 8 & 0xff, c & 0xff);
 }
 
 std::string cursor_name(int cursor) {

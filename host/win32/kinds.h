@@ -32,8 +32,8 @@ struct KindLayout {
   size_t size;             // of the record; 0 for a kind this system does not run
   uint8_t slot_count = 0;  // as the format's descriptor says
   SlotLayout slots[3]{};
-  // The pictures: the element's bitmap and the ids after it, `pictures` of them, or as many as
-  // the u32 at `picture_count` says.
+  // The pictures: the element's bitmap and the ids after it, as many as its drawing rule draws
+  // from, or as the u32 at `picture_count` says.
   uint32_t pictures = 1;
   size_t picture_count = kNoField;
   size_t switch_mode = kNoField;             // u32
@@ -53,9 +53,10 @@ constexpr SlotLayout scaled(size_t binding, size_t callback) {
 static_assert(offsetof(SpriteBinding, var) == offsetof(SliderAxis, var));
 static_assert(offsetof(SpriteBinding, scale) == offsetof(SliderAxis, scale));
 
-// The layout with each slot's descriptor from the format's list of kinds.
+// The layout with each slot's descriptor and its pictures from the format's list of kinds.
 constexpr KindLayout described(KindLayout l) {
   l.slot_count = l.info->slot_count;
+  l.pictures = pictures_of(l.info->draw);
   for (uint8_t s = 0; s < l.slot_count; ++s) l.slots[s].info = l.info->slots[s];
   return l;
 }
@@ -82,7 +83,6 @@ inline constexpr KindLayout kLayouts[] = {
                    scaled(offsetof(Sprite, horizontal), offsetof(Sprite, horizontal_callback)),
                    scaled(offsetof(Sprite, vertical), offsetof(Sprite, vertical_callback)),
                    scaled(offsetof(Sprite, rotation), offsetof(Sprite, rotation_callback))},
-               .pictures = 2,  // the sprite and its mask
                .texture_scale = offsetof(Sprite, texture_scale_x)}),
 };
 // clang-format on

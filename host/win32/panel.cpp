@@ -128,7 +128,7 @@ std::string Panel::module_path(const std::string& module) const {
 void Panel::start(PanelItem& item, const std::string& path) {
   const core::PanelGauge& line = item.line;
   try {
-    Module*& m = (*modules_)[core::lower(line.module)];
+    Module*& m = modules_->by_name[core::lower(line.module)];
     if (!m) {
       try {
         if (file_attributes(path) == INVALID_FILE_ATTRIBUTES)
@@ -136,7 +136,7 @@ void Panel::start(PanelItem& item, const std::string& path) {
                             core::folder_of(path) + " (use --gauges DIR for another folder)");
         m = &bench_.load(path);
       } catch (...) {
-        modules_->erase(core::lower(line.module));
+        modules_->by_name.erase(core::lower(line.module));
         throw;
       }
     }
@@ -153,9 +153,10 @@ void Panel::start(PanelItem& item, const std::string& path) {
                                              "? (gauge names are matched exactly)"));
     }
     GaugeInstance& g = bench_.create(*m, line.gauge);
-    auto root = pictures_.get(*m, g.header->root[0]->bitmap_id,
-                              g.header->root[0]->image_flags & gauge::image_flags::kTransparent,
-                              "element 1 (StaticImage)");
+    auto root =
+        modules_->pictures.get(*m, g.header->root[0]->bitmap_id,
+                               g.header->root[0]->image_flags & gauge::image_flags::kTransparent,
+                               "element 1 (StaticImage)");
     item.natural_width = root->width();
     item.natural_height = root->height();
     item.instance = &g;
@@ -173,7 +174,8 @@ void Panel::reload(const std::string& module, const std::string& path) {
 void Panel::detach(const std::string& module) {
   std::string key = core::lower(module);
   if (pressed_ && core::lower(pressed_->line.module) == key) pressed_ = nullptr;
-  if (auto it = modules_->find(key); it != modules_->end()) pictures_.forget(*it->second);
+  if (auto it = modules_->by_name.find(key); it != modules_->by_name.end())
+    modules_->pictures.forget(*it->second);
   for (auto& i : items_) {
     if (core::lower(i.line.module) != key) continue;
     PanelItem fresh;  // and a fresh renderer: the new module's pictures are others
@@ -184,9 +186,9 @@ void Panel::detach(const std::string& module) {
 }
 
 void Panel::unload(const std::string& module) {
-  if (auto it = modules_->find(core::lower(module)); it != modules_->end()) {
+  if (auto it = modules_->by_name.find(core::lower(module)); it != modules_->by_name.end()) {
     bench_.unload(*it->second);  // kills its gauges and forgets them
-    modules_->erase(it);
+    modules_->by_name.erase(it);
   }
 }
 
@@ -275,7 +277,7 @@ void Panel::begin_render(core::Lighting lighting) {
       shown = true;
     } else if (shown) {
       try {
-        if (!i.scene) i.scene = std::make_shared<GaugeScene>(*i.instance, pictures_);
+        if (!i.scene) i.scene = std::make_shared<GaugeScene>(*i.instance, modules_->pictures);
         const core::Scene& scene = i.scene->update(*i.instance, lighting);
         if (!d.shown || !core::same_drawing(scene, d.scene)) {
           redraws_.push_back({&i, &scene, was_shown, d.shown});
@@ -479,7 +481,7 @@ void PanelSet::render(core::Lighting lighting, const std::vector<bool>& which) {
   core::workers().run(int(jobs.size()), [&](int k) {
     panels_[jobs[size_t(k)].first]->redraw(jobs[size_t(k)].second);
   });
-  core::workers().run(int(drawn.size()), [&](int k) { panels_[drawn[size_t(k)]]->end_render(); });
+  for (size_t w : drawn) panels_[w]->end_render();  // each laid anew in bands on the workers
 }
 
 void PanelSet::frame() {

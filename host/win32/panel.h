@@ -44,9 +44,12 @@ inline constexpr int kMissingSize = 100;
 // module!gauge, so that it can be found and moved.
 core::Image placeholder(const PanelItem& item);
 
-// The modules the windows of one panel file have loaded, by lower-case name: one load of each
-// for all of them, as the simulator loads them for an aircraft.
-using LoadedModules = std::map<std::string, Module*>;
+// The modules the windows of one panel file have loaded, by lower-case name, and their bitmaps:
+// one load of each for all of them, as the simulator loads them for an aircraft.
+struct LoadedModules {
+  std::map<std::string, Module*> by_name;
+  PictureCache pictures;
+};
 
 class Panel {
  public:
@@ -121,7 +124,6 @@ class Panel {
   std::vector<PanelItem> items_;
   std::string section_;
   std::shared_ptr<LoadedModules> modules_;
-  PictureCache pictures_;
   core::Image background_;  // see-through where it is pure black
   core::Pixel colour_ = 0;  // background_color=, or the workbench's
   core::Image base_;        // the panel's colour and its background, at the panel's size

@@ -14,8 +14,10 @@
 // callback (for 1e300), a click or PreKill; that changes the x87 control word as it loads or at
 // PreInstall, or the current folder at PreInstall; that leaves a thread running after PreKill,
 // or starts one that crashes at once; that writes to its standard output and error; one whose
-// DllMain never returns; and one whose value callback waits in the system for ever (for 1e300).
+// DllMain never returns; one whose value callback waits in the system for ever (for 1e300); and
+// one that then starts a thread which holds every other thread of the process.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include "framework/gauge.h"
 
@@ -38,6 +40,17 @@ extern "C" BOOL WINAPI fixture_entry(HINSTANCE, DWORD reason, void*) {
 #if defined(CHECK_THREAD_LEFT)
 static DWORD WINAPI forever(void*) {
   for (;;) Sleep(5);
+}
+#elif defined(CHECK_STALL)
+// Holds every other thread of the process for good, the host's watchdog too.
+static DWORD WINAPI stall(void*) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  THREADENTRY32 t{};
+  t.dwSize = sizeof t;
+  for (BOOL more = Thread32First(snapshot, &t); more; more = Thread32Next(snapshot, &t))
+    if (t.th32OwnerProcessID == GetCurrentProcessId() && t.th32ThreadID != GetCurrentThreadId())
+      if (HANDLE h = OpenThread(THREAD_SUSPEND_RESUME, FALSE, t.th32ThreadID)) SuspendThread(h);
+  for (;;) Sleep(1000);
 }
 #elif defined(CHECK_THREAD_CRASH)
 static DWORD WINAPI crash(void*) {
@@ -68,6 +81,9 @@ static double GAUGE_CALL needle_cb(Needle* e) {
   if (e->var.value == 1e300) ExitProcess(0);
 #elif defined(CHECK_BLOCKED)
   if (e->var.value == 1e300) Sleep(INFINITE);
+#elif defined(CHECK_STALL)
+  if (e->var.value == 1e300)  // held, with the watchdog of the call, until the check ends it
+    WaitForSingleObject(CreateThread(nullptr, 0, stall, nullptr, 0, nullptr), INFINITE);
 #endif
   return standard_needle_cb(e);
 }

@@ -54,6 +54,23 @@ TEST(AreaOverlay, OutlinesEachAreaInItsKindsColourAndKeepsTheLabelsApartInThePic
   }
 }
 
+// An area answering several actions is outlined in the colour of the one that changes most how
+// it is used: a drag over a repeat over a click; one answering none as a click.
+TEST(AreaOverlay, AnAreaOfSeveralActionsTakesTheColourOfItsStrongest) {
+  const struct {
+    uint32_t flags, as;
+  } kCases[] = {
+      {kLeftClick | kLeftDrag, kLeftDrag},
+      {kLeftDrag | kRepeat, kLeftDrag},
+      {kLeftClick | kLeftDrag | kRepeat, kLeftDrag},
+      {kLeftClick | kRepeat, kRepeat},
+      {0, kLeftClick},
+  };
+  for (const auto& c : kCases)
+    EXPECT_EQ(core::area_colour(c.flags), core::area_colour(c.as)) << std::hex << c.flags;
+  EXPECT_NE(core::area_colour(kRepeat), core::area_colour(kLeftDrag));
+}
+
 TEST(AreaOverlay, TheFontDrawsEachCharacterInItsOwnCell) {
   EXPECT_EQ(core::text_width("abc"), 18);
   EXPECT_EQ(core::text_width("abc", 2), 36);

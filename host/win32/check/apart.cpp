@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "host/core/text.h"
 #include "host/win32/module_call.h"
@@ -172,17 +174,36 @@ Group run_apart(const GroupSpec& spec, const std::string& path, const Settings& 
       core::printf_text("%s %lu %lu", spec.name,
                         static_cast<unsigned long>(reinterpret_cast<uintptr_t>(report_write.h)),
                         static_cast<unsigned long>(reinterpret_cast<uintptr_t>(memory.h)));
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = nothing.h;
-  startup.hStdOutput = out.write.h;
-  startup.hStdError = err.write.h;
+  // Told in its environment alone, so that groups may start at once from several threads; it
+  // inherits only its own handles where the system can say so.
+  std::string environment;
+  if (char* block = GetEnvironmentStringsA()) {
+    for (const char* p = block; *p; p += std::strlen(p) + 1)
+      if (!std::string_view(p).starts_with(std::string(kVariable) + "="))
+        environment.append(p).push_back('\0');
+    FreeEnvironmentStringsA(block);
+  }
+  environment.append(kVariable).append("=").append(told).append(2, '\0');
+  HANDLE inherited[] = {nothing.h, out.write.h, err.write.h, report_write.h, memory.h};
+  SIZE_T size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::vector<char> attributes(size);
+  auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+  const bool listed = InitializeProcThreadAttributeList(list, 1, 0, &size) &&
+                      UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                                inherited, sizeof inherited, nullptr, nullptr);
+  STARTUPINFOEXA startup{};
+  startup.StartupInfo.cb = listed ? sizeof startup : sizeof startup.StartupInfo;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = nothing.h;
+  startup.StartupInfo.hStdOutput = out.write.h;
+  startup.StartupInfo.hStdError = err.write.h;
+  startup.lpAttributeList = listed ? list : nullptr;
   PROCESS_INFORMATION process{};
-  SetEnvironmentVariableA(kVariable, told.c_str());
-  const bool started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
-                                      nullptr, nullptr, &startup, &process);
-  SetEnvironmentVariableA(kVariable, nullptr);
+  const bool started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                      listed ? EXTENDED_STARTUPINFO_PRESENT : 0, environment.data(),
+                                      nullptr, &startup.StartupInfo, &process);
+  if (listed) DeleteProcThreadAttributeList(list);
   if (!started) return cannot("start the group's process");
   Handle child(process.hProcess), thread(process.hThread);
   if (HANDLE job = group_processes()) AssignProcessToJobObject(job, child.h);

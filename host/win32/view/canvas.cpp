@@ -56,6 +56,27 @@ HFONT small_font() {
 
 int floor_div(double a, double b) { return int(std::floor(a / b)); }
 
+// The system cursor of each of the format's cursors (a row of gauge::kCursors); the down arrow,
+// which the system lacks, is the canvas's own (null here).
+struct SystemCursor {
+  int32_t code;
+  LPCSTR system;
+};
+const SystemCursor kSystemCursors[] = {
+    {gauge::cursor::kNone, IDC_ARROW},
+    {gauge::cursor::kUpArrow, IDC_UPARROW},
+    {gauge::cursor::kDownArrow, nullptr},
+    {gauge::cursor::kHand, IDC_HAND},
+};
+static_assert(std::size(kSystemCursors) == std::size(gauge::kCursors));
+
+// A code outside the format shows the arrow, as over no area.
+HCURSOR system_cursor(int32_t code, HCURSOR down_arrow) {
+  for (const auto& c : kSystemCursors)
+    if (c.code == code) return c.system ? LoadCursor(nullptr, c.system) : down_arrow;
+  return LoadCursor(nullptr, IDC_ARROW);
+}
+
 }  // namespace
 
 // A top-down 32-bit picture.
@@ -426,8 +447,9 @@ LRESULT Canvas::on_canvas(UINT message, WPARAM w, LPARAM l) {
     case WM_LBUTTONDOWN: {
       SetFocus(canvas_);
       // A press in another window shown makes it the one worked in, on top.
+      // One that cannot be worked in now takes the press itself: it reaches nothing below it.
       if (auto under = window_at(x, y); under && *under != frame_.session().active())
-        frame_.activate_window(*under);
+        if (!frame_.activate_window(*under)) return 0;
       int px, py;
       panel_point(x, y, px, py);
       if (LayoutMode* layout = frame_.layout()) {
@@ -476,12 +498,7 @@ LRESULT Canvas::on_canvas(UINT message, WPARAM w, LPARAM l) {
         SetCursor(LoadCursor(nullptr, layout->cursor_at(px, py, zoom_factor())));
         return TRUE;
       }
-      switch (cursor_) {
-        case gauge::cursor::kHand: SetCursor(LoadCursor(nullptr, IDC_HAND)); break;
-        case gauge::cursor::kUpArrow: SetCursor(LoadCursor(nullptr, IDC_UPARROW)); break;
-        case gauge::cursor::kDownArrow: SetCursor(down_arrow_); break;
-        default: SetCursor(LoadCursor(nullptr, IDC_ARROW)); break;
-      }
+      SetCursor(system_cursor(cursor_, down_arrow_));
       return TRUE;
   }
   return DefWindowProcA(canvas_, message, w, l);

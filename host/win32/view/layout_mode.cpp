@@ -257,8 +257,10 @@ void LayoutMode::restore(const std::string& text) {
 }
 
 void LayoutMode::reload() {
-  file_.reload();
-  core::PanelDocument fresh(file_.text(), session_.panel().section(), file_.path());
+  // Taken only when it has the window shown: else the edits and what they refer to stay.
+  std::string text = file_.read_again();
+  core::PanelDocument fresh(text, session_.panel().section(), file_.path());
+  file_.reloaded(std::move(text));
   // Every gauge made again from the file as it is now.
   for (size_t i = item_ids_.size(); i-- > 0;) session_.panel().erase(i);
   item_ids_.clear();

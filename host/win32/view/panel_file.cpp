@@ -136,7 +136,7 @@ std::string read_text(const std::string& path) {
 
 PanelFile::PanelFile(std::string path) : path_(std::move(path)), text_(read_text(path_)) {}
 
-void PanelFile::reload() { text_ = read_text(path_); }
+std::string PanelFile::read_again() const { return read_text(path_); }
 
 std::optional<std::string> PanelFile::write_backup(const std::string& text, std::string& error) {
   // The backup made at the last save is this window's: a fresh one takes its place.

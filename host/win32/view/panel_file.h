@@ -35,7 +35,10 @@ class PanelFile {
   // when `overwrite` says so. Changed: another program changed the file, nothing was written.
   Result write(const std::string& text, bool overwrite = false);
   // The file read again, what was read before forgotten. Throws core::InputError.
-  void reload();
+  void reload() { reloaded(read_again()); }
+  // The same in two steps, for a caller that checks the text before it takes it.
+  std::string read_again() const;
+  void reloaded(std::string text) { text_ = std::move(text); }
 
   // The recovery file: written with the text of the edits not saved, removed when there are
   // none. Failing to write it does not stop the editing.

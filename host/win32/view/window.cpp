@@ -287,7 +287,13 @@ void Window::update_windows_menu() {
 }
 
 bool Window::may_leave_window(size_t index) {
-  if (index == session_.active() || !layout_ || !layout_->modified()) return true;
+  if (index == session_.active()) return true;
+  if (recorder_) {
+    // A scenario plays on the main window's gauges: the recording stays with them.
+    show_notice("recording the main window: stop the recording to work in another window");
+    return false;
+  }
+  if (!layout_ || !layout_->modified()) return true;
   show_notice("save the layout edits of " + session_.panel().section() +
               " (Ctrl+S) or undo them before working in another window");
   return false;
@@ -541,6 +547,7 @@ void Window::start_recording(const std::string& path) {
     return;
   }
   stop_recording();
+  if (!activate_window(0)) return;  // a scenario plays on the main window's gauges
   recorder_ = std::make_unique<Recorder>(session_, path);
   show_notice("recording to " + path);
   update_menu(GetMenu(window_), *this);
