@@ -333,6 +333,28 @@ TEST(Lifecycle, UnloadWithdrawsANamedVariableTheModuleLeftRegistered) {
   EXPECT_EQ(bench.named_value("check_left"), 3.0);
 }
 
+// An instance destroyed is killed first once it was installed, whether or not it was
+// initialised; one never installed gets no PreKill.
+TEST(Lifecycle, DestroyKillsAnInstalledInstanceAndOnlyThat) {
+  test::make_sound_present(false);
+  host::Workbench bench;
+  auto& m = bench.load(test::gauge_path("ZB_Quen_FuelQty"));
+  for (bool initialised : {false, true}) {
+    SCOPED_TRACE(initialised);
+    auto& g = bench.create(m);
+    bench.install(g);
+    if (initialised) bench.initialize(g);
+    ASSERT_TRUE(bench.named_vars().contains("oilleft"));
+    bench.destroy(g);
+    EXPECT_FALSE(bench.named_vars().contains("oilleft"));
+    EXPECT_TRUE(bench.instances().empty());
+  }
+  auto& never = bench.create(m);
+  test::ServiceLog log(bench);
+  bench.destroy(never);
+  EXPECT_TRUE(log.calls.empty());
+}
+
 TEST(Lifecycle, UnloadKillsLiveInstancesAndCallsNothingAfterwards) {
   test::make_sound_present(true);
   test::reset_sound_counts();

@@ -320,6 +320,67 @@ TEST(Layout, EditsNotSavedComeBackInTheNextWindow) {
   EXPECT_EQ(place_of(live.item("gauge07")), (Place{273, 285, 258, 371}));
 }
 
+// The top-level window of class `name` that process `id` made, if any.
+HWND window_of(DWORD id, const std::string& name) {
+  struct Wanted {
+    DWORD id;
+    const std::string& name;
+    HWND found;
+  } wanted{id, name, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM p) CALLBACK -> BOOL {
+        auto* want = reinterpret_cast<Wanted*>(p);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        char name[64] = "";
+        GetClassNameA(w, name, sizeof name);
+        if (owner != want->id || want->name != name) return TRUE;
+        want->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&wanted));
+  return wanted.found;
+}
+
+// The live window's program ended abruptly after an edit, as a gauge that ends the process
+// ends it: the edit is in FILE.recovery, and the next window on the file offers it back.
+TEST(Layout, AWindowEndedAbruptlyLeavesItsEditsForTheNext) {
+  NEED_DISPLAY();
+  PanelCopy copy("ended");
+  const std::string recovery = copy.path + ".recovery";
+  std::string command = "\"" + test::build_dir() + "\\gaugebench-view.exe\" view \"" + copy.path +
+                        "\" --layout gauge07";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &process));
+  // Its canvas, once its window is up.
+  HWND canvas = nullptr;
+  for (int waited = 0; !canvas && waited < 60000; waited += 50) {
+    Sleep(50);
+    if (HWND window = window_of(process.dwProcessId, "GaugebenchView"))
+      canvas = FindWindowExA(window, nullptr, "GaugebenchCanvas", nullptr);
+  }
+  ASSERT_NE(canvas, nullptr);
+  PostMessageA(canvas, WM_KEYDOWN, VK_UP, 1);
+  PostMessageA(canvas, WM_KEYUP, VK_UP, 0xc0000001);
+  for (int waited = 0; !test::exists(recovery) && waited < 30000; waited += 50) Sleep(50);
+  TerminateProcess(process.hProcess, 1);
+  WaitForSingleObject(process.hProcess, 10000);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  const std::string edited = replaced(copy.original, "273, 285, 258, 371", "273, 284, 258, 371");
+  EXPECT_EQ(read(recovery), edited);
+  EXPECT_EQ(read(copy.path), copy.original);
+
+  Live live(copy);
+  live.window->ask = [](const std::string&, UINT) { return IDYES; };
+  live.window->offer_recovery();
+  EXPECT_TRUE(live.window->unsaved());
+  EXPECT_EQ(place_of(live.item("gauge07")), (Place{273, 284, 258, 371}));
+}
+
 TEST(Recording, ASessionPlayedBackSendsTheSameKeyEventsAtTheSameTimes) {
   NEED_DISPLAY();
   PanelCopy copy("record");

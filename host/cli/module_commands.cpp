@@ -15,15 +15,20 @@ namespace cli {
 
 namespace {
 
+// What a mouse command does between its press and its release: a drag moves to its second
+// point, a hold waits its seconds (the argument after its point).
+enum class Gesture { Click, Drag, Hold };
+
 // Runs one gauge through its start and a frame, applies the mouse actions, and prints the
 // key events it sent.
-int exercise(const std::string& command, const Options& o) {
+int exercise(Gesture gesture, const Options& o) {
+  const bool hold = gesture == Gesture::Hold;
   size_t count = o.positional.size();
   std::vector<int> n;
   for (size_t i = 1; i < count; ++i)
-    n.push_back(command == "hold" && i == 3 ? 0 : integer(o.positional[i], "coordinate"));
+    n.push_back(hold && i == 3 ? 0 : integer(o.positional[i], "coordinate"));
   double seconds = 0;
-  if (command == "hold") {
+  if (hold) {
     auto s = core::parse_number(o.positional[3]);
     // Written so that nan fails too.
     if (!s || !(*s >= 0 && *s <= 3600))
@@ -48,7 +53,7 @@ int exercise(const std::string& command, const Options& o) {
               << "); the gauge's areas: " << (areas.empty() ? "none" : areas) << "\n";
   }
   bench.press(g, n[0], n[1]);
-  if (command == "drag") {
+  if (gesture == Gesture::Drag) {
     for (int s = 1; s <= o.steps; ++s)
       bench.move(g, n[0] + (n[2] - n[0]) * s / o.steps, n[1] + (n[3] - n[1]) * s / o.steps);
   }
@@ -136,8 +141,8 @@ int render(const Options& o) {
   return 0;
 }
 
-int click(const Options& o) { return exercise("click", o); }
-int drag(const Options& o) { return exercise("drag", o); }
-int hold(const Options& o) { return exercise("hold", o); }
+int click(const Options& o) { return exercise(Gesture::Click, o); }
+int drag(const Options& o) { return exercise(Gesture::Drag, o); }
+int hold(const Options& o) { return exercise(Gesture::Hold, o); }
 
 }  // namespace cli

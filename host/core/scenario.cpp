@@ -1,7 +1,9 @@
 #include "host/core/scenario.h"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "host/core/paths.h"
@@ -19,7 +21,9 @@ std::string lower_extension(const std::string& path) {
   return dot == std::string::npos || path[dot] != '.' ? "" : lower(path.substr(dot));
 }
 
-struct Line {
+}  // namespace
+
+struct ScenarioLine {
   std::vector<std::string> words;
   size_t next = 0;
   std::string where;
@@ -83,35 +87,80 @@ struct Line {
   }
 };
 
+namespace {
+
+using Kind = ScenarioStep::Kind;
+using Player = ScenarioPlayer;
+
+std::string value_text(double v) {
+  if (std::isnan(v)) return "nan";
+  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", v);
+  return text;
+}
+
+std::string variable_name(uint32_t token) {
+  const VariableInfo* info = known_variable(token);
+  return info ? info->name : std::to_string(token);
+}
+
 // A module name, unless the words left are only numbers.
-std::string module_name(Line& l) {
+std::string module_name(ScenarioLine& l) {
   if (!l.done() && !parse_number(l.words[l.next])) return l.words[l.next++];
   return "";
 }
 
-// A click, hold or drag: the gauge, its point (a drag: its path of points), then its duration.
-void mouse_step(Line& l, ScenarioStep& s) {
-  const bool path = s.kind == ScenarioStep::Kind::Drag;
+// The mouse actions differ in two things: whether the pointer moves along a path of points (a
+// drag) and whether the button is held for a duration (a hold, a drag) or let go at once.
+enum Gesture { kClick, kHold, kDrag };
+
+// The gauge, its point (a drag: its path of points), then its duration.
+template <Gesture G>
+void mouse_step(ScenarioLine& l, ScenarioStep& s) {
   s.module = module_name(l);
   do {
     int x = l.coordinate();
     int y = l.coordinate();
     s.path.emplace_back(x, y);
-  } while (path && !l.done() && l.words[l.next] != "for");
-  if (path && s.path.size() < 2) l.fail("a drag needs a path of two points or more");
-  if (s.kind != ScenarioStep::Kind::Click) {
-    l.keyword("for");
-    double d = l.number("duration");
-    if (d < 0 || d > kMaxTime) l.fail("duration must be 0 to 3600 seconds");
-    s.until = s.time + d;
-  } else {
-    s.until = s.time;
-  }
+  } while (G == kDrag && !l.done() && l.words[l.next] != "for");
+  if (G == kDrag && s.path.size() < 2) l.fail("a drag needs a path of two points or more");
+  s.until = s.time;
+  if (G == kClick) return;
+  l.keyword("for");
+  double d = l.number("duration");
+  if (d < 0 || d > kMaxTime) l.fail("duration must be 0 to 3600 seconds");
+  s.until = s.time + d;
+}
+
+template <Gesture G>
+std::string mouse_words(const ScenarioStep& s) {
+  std::string out = s.module;
+  for (size_t i = 0; i < (G == kDrag ? s.path.size() : 1); ++i)
+    out.append(out.empty() ? "" : " ")
+        .append(std::to_string(s.path[i].first) + " " + std::to_string(s.path[i].second));
+  if (G != kClick) out += " for " + scenario_decimal(s.until - s.time);
+  return out;
+}
+
+// The button pressed at the step's first point; a click lets go at once, the others at their
+// end, a drag's pointer moving along its path until then.
+template <Gesture G>
+bool press(const ScenarioStep& s, Player& p) {
+  p.press(s.path[0]);
+  if (G != kClick) return true;
+  p.release();
+  return false;
+}
+template <Gesture G>
+void held(const ScenarioStep& s, double t, bool over, Player& p) {
+  if (G == kDrag) p.move(drag_point(s, t));
+  if (over) p.release();
 }
 
 // A ramp: the variable, its two ends, then the time it ends. The values between the ends of a
 // ramp to nan or an infinity would all be that: a set.
-void ramp_step(Line& l, ScenarioStep& s) {
+void ramp_step(ScenarioLine& l, ScenarioStep& s) {
   s.token = l.variable();
   s.from = l.number("ramp value");
   s.to = l.number("ramp value");
@@ -120,28 +169,155 @@ void ramp_step(Line& l, ScenarioStep& s) {
   if (s.until < s.time) l.fail("a ramp must end after it starts");
 }
 
-// The actions of an "at" line, each with what reads the rest of its line.
-struct Action {
-  const char* name;
-  ScenarioStep::Kind kind;
-  void (*read)(Line& l, ScenarioStep& s);
+// clang-format off
+constexpr ScenarioAction kActions[] = {
+    {Kind::Set, "set", false,
+     [](ScenarioLine& l, ScenarioStep& s) { l.assignment(s); },
+     [](const ScenarioStep& s) { return variable_name(s.token) + " " + value_text(s.to); },
+     [](const ScenarioStep& s, Player& p) { p.set(s.token, s.to); return false; },
+     nullptr},
+    {Kind::Ramp, "ramp", false, ramp_step,
+     [](const ScenarioStep& s) {
+       return variable_name(s.token) + " " + value_text(s.from) + " " + value_text(s.to) +
+              " until " + scenario_decimal(s.until);
+     },
+     [](const ScenarioStep&, Player&) { return true; },
+     [](const ScenarioStep& s, double t, bool, Player& p) { p.set(s.token, ramp_value(s, t)); }},
+    {Kind::Click, "click", true, mouse_step<kClick>, mouse_words<kClick>, press<kClick>, nullptr},
+    {Kind::Hold, "hold", true, mouse_step<kHold>, mouse_words<kHold>, press<kHold>, held<kHold>},
+    {Kind::Drag, "drag", true, mouse_step<kDrag>, mouse_words<kDrag>, press<kDrag>, held<kDrag>},
+};
+// clang-format on
+
+constexpr bool follows_kinds() {
+  for (size_t k = 0; k < std::size(kActions); ++k)
+    if (size_t(kActions[k].kind) != k) return false;
+  return std::size(kActions) == size_t(Kind::Drag) + 1;
+}
+static_assert(follows_kinds());
+
+// What the commands of a file have read so far.
+struct Reading {
+  Scenario sc;
+  int number = 0;  // the line's
+  bool has_target = false, has_end = false;
+  double last_time = 0, last_action = 0;
+  size_t untimed = 0;  // "set" lines so far, the first steps
 };
 
-const Action kActions[] = {
-    {"set", ScenarioStep::Kind::Set, [](Line& l, ScenarioStep& s) { l.assignment(s); }},
-    {"ramp", ScenarioStep::Kind::Ramp, ramp_step},
-    {"click", ScenarioStep::Kind::Click, mouse_step},
-    {"hold", ScenarioStep::Kind::Hold, mouse_step},
-    {"drag", ScenarioStep::Kind::Drag, mouse_step},
+// "panel FILE [WINDOW]" or "gauge FILE.gau".
+void target(ScenarioLine& l, Reading& r, bool panel) {
+  Scenario& sc = r.sc;
+  if (r.has_target) l.fail("the scenario already has its target");
+  sc.panel = panel;
+  sc.target = l.word("a file");
+  sc.target_line = r.number;
+  bool module = lower_extension(sc.target) == ".gau";
+  if (sc.panel && module)
+    l.fail("a panel line names a panel file, not the module " + quote(sc.target) +
+           " (use \"gauge FILE.gau\")");
+  if (!sc.panel && !module)
+    l.fail("a gauge line names a module (.gau), not " + quote(sc.target) +
+           " (use \"panel FILE\" for a panel file)");
+  if (sc.panel && !l.done()) sc.window = l.word("a window");
+  r.has_target = true;
+}
+
+void write_target(const Scenario& sc, std::string& out, bool panel) {
+  if (sc.panel != panel) return;
+  out += std::string(panel ? "panel " : "gauge ") + sc.target;
+  if (!sc.window.empty()) out += " " + sc.window;
+  out += "\n";
+}
+
+// The commands of a scenario file, each with what reads its line and what writes its lines.
+// The target's are read first, wherever they stand.
+struct Command {
+  const char* word;
+  bool target;
+  void (*read)(ScenarioLine& l, Reading& r);
+  void (*write)(const Scenario& sc, std::string& out);
 };
+
+// clang-format off
+const Command kCommands[] = {
+    {"panel", true,
+     [](ScenarioLine& l, Reading& r) { target(l, r, true); },
+     [](const Scenario& sc, std::string& out) { write_target(sc, out, true); }},
+    {"gauge", true,
+     [](ScenarioLine& l, Reading& r) { target(l, r, false); },
+     [](const Scenario& sc, std::string& out) { write_target(sc, out, false); }},
+    {"rate", false,
+     [](ScenarioLine& l, Reading& r) {
+       r.sc.rate = l.number("rate");
+       if (r.sc.rate < 1 || r.sc.rate > 100) l.fail("rate must be 1 to 100 frames per second");
+     },
+     [](const Scenario& sc, std::string& out) {
+       out += "rate " + scenario_decimal(sc.rate) + "\n";
+     }},
+    {"state", false,
+     [](ScenarioLine& l, Reading& r) { r.sc.states.push_back(l.word("a file")); },
+     [](const Scenario& sc, std::string& out) {
+       for (const auto& s : sc.states) out += "state " + s + "\n";
+     }},
+    {"set", false,
+     [](ScenarioLine& l, Reading& r) {
+       ScenarioStep s{.line = r.number, .kind = Kind::Set, .timed = false};
+       l.assignment(s);
+       r.sc.steps.insert(r.sc.steps.begin() + std::ptrdiff_t(r.untimed++), s);
+     },
+     [](const Scenario& sc, std::string& out) {
+       for (const auto& s : sc.steps)
+         if (!s.timed) out += "set " + scenario_action(s.kind).write(s) + "\n";
+     }},
+    {"at", false,
+     [](ScenarioLine& l, Reading& r) {
+       ScenarioStep s{.line = r.number};
+       s.time = l.time("time");
+       if (s.time < r.last_time) l.fail("time " + l.words[1] + " is before the line above");
+       r.last_time = s.time;
+       std::string word = l.word("an action");
+       const ScenarioAction* a = nullptr;
+       for (const ScenarioAction& candidate : kActions)
+         if (word == candidate.word) a = &candidate;
+       if (!a) l.fail("unknown action " + quote(word));
+       s.kind = a->kind;
+       a->read(l, s);
+       r.last_action = std::max(r.last_action, std::max(s.time, s.until));
+       r.sc.steps.push_back(s);
+     },
+     [](const Scenario& sc, std::string& out) {
+       for (const auto& s : sc.steps) {
+         if (!s.timed) continue;
+         const ScenarioAction& a = scenario_action(s.kind);
+         out += "at " + scenario_decimal(s.time) + " " + a.word + " " + a.write(s) + "\n";
+       }
+     }},
+    {"end", false,
+     [](ScenarioLine& l, Reading& r) {
+       r.sc.end = l.time("time");
+       r.has_end = true;
+     },
+     [](const Scenario& sc, std::string& out) { out += "end " + scenario_decimal(sc.end) + "\n"; }},
+};
+// clang-format on
 
 }  // namespace
 
+const ScenarioAction& scenario_action(ScenarioStep::Kind kind) { return kActions[size_t(kind)]; }
+
+std::string scenario_decimal(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.6f", v);
+  std::string s = text;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s;
+}
+
 Scenario parse_scenario(std::string_view text, const std::string& name,
                         const std::function<void(const Scenario&)>& on_target) {
-  Scenario sc;
-  bool has_target = false, has_end = false;
-  double last_time = 0, last_action = 0;
+  Reading r;
   std::vector<std::string> lines;
   std::istringstream in{std::string(text)};
   for (std::string raw; std::getline(in, raw);) lines.push_back(raw);
@@ -151,64 +327,34 @@ Scenario parse_scenario(std::string_view text, const std::string& name,
     for (int number = 1; number <= int(lines.size()); ++number) {
       std::string raw = lines[size_t(number) - 1];
       if (auto hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
-      Line l;
+      ScenarioLine l;
       l.where = name + ":" + std::to_string(number) + ": ";
       std::istringstream words(raw);
       for (std::string w; words >> w;) l.words.push_back(w);
       if (l.done()) continue;
-      std::string command = l.word("a command");
-      if ((command == "panel" || command == "gauge") != (pass == 0)) continue;
-      if (command == "panel" || command == "gauge") {
-        if (has_target) l.fail("the scenario already has its target");
-        sc.panel = command == "panel";
-        sc.target = l.word("a file");
-        sc.target_line = number;
-        bool module = lower_extension(sc.target) == ".gau";
-        if (sc.panel && module)
-          l.fail("a panel line names a panel file, not the module " + quote(sc.target) +
-                 " (use \"gauge FILE.gau\")");
-        if (!sc.panel && !module)
-          l.fail("a gauge line names a module (.gau), not " + quote(sc.target) +
-                 " (use \"panel FILE\" for a panel file)");
-        if (sc.panel && !l.done()) sc.window = l.word("a window");
-        has_target = true;
-      } else if (command == "rate") {
-        sc.rate = l.number("rate");
-        if (sc.rate < 1 || sc.rate > 100) l.fail("rate must be 1 to 100 frames per second");
-      } else if (command == "state") {
-        sc.states.push_back(l.word("a file"));
-      } else if (command == "set") {
-        ScenarioStep s{number, ScenarioStep::Kind::Set};
-        l.assignment(s);
-        sc.steps.push_back(s);
-      } else if (command == "at") {
-        ScenarioStep s{.line = number};
-        s.time = l.time("time");
-        if (s.time < last_time) l.fail("time " + l.words[1] + " is before the line above");
-        last_time = s.time;
-        std::string action = l.word("an action");
-        const Action* a = nullptr;
-        for (const Action& candidate : kActions)
-          if (action == candidate.name) a = &candidate;
-        if (!a) l.fail("unknown action " + quote(action));
-        s.kind = a->kind;
-        a->read(l, s);
-        last_action = std::max(last_action, std::max(s.time, s.until));
-        sc.steps.push_back(s);
-      } else if (command == "end") {
-        sc.end = l.time("time");
-        has_end = true;
-      } else {
-        l.fail("unknown command " + quote(command));
-      }
+      std::string word = l.word("a command");
+      const Command* command = nullptr;
+      for (const Command& candidate : kCommands)
+        if (word == candidate.word) command = &candidate;
+      if ((command && command->target) != (pass == 0)) continue;
+      if (!command) l.fail("unknown command " + quote(word));
+      r.number = number;
+      command->read(l, r);
       l.finish();
     }
-    if (pass == 0 && has_target && on_target) on_target(sc);
+    if (pass == 0 && r.has_target && on_target) on_target(r.sc);
   }
-  if (!has_target) throw InputError(name + ": no \"panel FILE\" or \"gauge FILE\" line");
-  if (!has_end) sc.end = last_action + 1;
-  if (sc.end < last_action) throw InputError(name + ": the end comes before the last action");
+  Scenario& sc = r.sc;
+  if (!r.has_target) throw InputError(name + ": no \"panel FILE\" or \"gauge FILE\" line");
+  if (!r.has_end) sc.end = r.last_action + 1;
+  if (sc.end < r.last_action) throw InputError(name + ": the end comes before the last action");
   return sc;
+}
+
+std::string scenario_text(const Scenario& sc) {
+  std::string out;
+  for (const Command& c : kCommands) c.write(sc, out);
+  return out;
 }
 
 Scenario load_scenario(const std::string& path,

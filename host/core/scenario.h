@@ -39,6 +39,7 @@ struct ScenarioStep {
   double from = 0, to = 0;                // Set: to; Ramp: from and to
   std::string module;                     // mouse actions: whose gauge (empty: the only one)
   std::vector<std::pair<int, int>> path;  // mouse actions: the point, or a drag's path
+  bool timed = true;                      // false: a "set" line, before the first frame
 };
 
 struct Scenario {
@@ -48,9 +49,47 @@ struct Scenario {
   std::string window;  // panel: the window section or title; empty: the first
   double rate = kPanelRate;
   std::vector<std::string> states;
-  std::vector<ScenarioStep> steps;  // "set" before any time has time 0
+  std::vector<ScenarioStep> steps;  // the "set" lines first, at time 0; then in time order
   double end = 0;
 };
+
+// What a scenario's steps act on as it plays: the variables, and the left button on the gauge
+// of a mouse step, at the gauge's pixels.
+class ScenarioPlayer {
+ public:
+  virtual void set(uint32_t token, double value) = 0;
+  virtual void press(std::pair<int, int> at) = 0;
+  virtual void move(std::pair<int, int> to) = 0;
+  virtual void release() = 0;
+
+ protected:
+  ~ScenarioPlayer() = default;
+};
+
+struct ScenarioLine;  // a line of a scenario file as it is read
+
+// An action of an "at" line: its word, what reads the rest of its line and what writes it, and
+// what it does as the scenario plays. One row for each ScenarioStep::Kind, in its order.
+struct ScenarioAction {
+  ScenarioStep::Kind kind;
+  const char* word;
+  bool mouse;  // acts on a gauge, of the module the step names
+  void (*read)(ScenarioLine& line, ScenarioStep& step);
+  std::string (*write)(const ScenarioStep& step);  // the words after the action's own
+  // At the step's time. Returns whether the step goes on until its `until`: then `during`
+  // runs at each frame from this one on, with `over` at its last.
+  bool (*start)(const ScenarioStep& step, ScenarioPlayer& player);
+  void (*during)(const ScenarioStep& step, double t, bool over, ScenarioPlayer& player);
+};
+const ScenarioAction& scenario_action(ScenarioStep::Kind kind);
+
+// The scenario as its file says it, each command's lines in the order a file gives them (the
+// target, the rate, the states, the "set" lines, the timed steps, the end): what parse_scenario
+// reads back as the same scenario. Values with 17 digits, which read back the same; times to
+// the microsecond.
+std::string scenario_text(const Scenario& scenario);
+// A time or duration as scenario_text writes it: at most six decimals, no trailing zeros.
+std::string scenario_decimal(double seconds);
 
 // Throws InputError "NAME:LINE: ..." for unknown commands, variables, malformed numbers and
 // times out of order. Times, rates, durations and a ramp's ends are finite; a set value may be

@@ -8,10 +8,7 @@ namespace host {
 
 namespace {
 
-using Kind = core::ScenarioStep::Kind;
 constexpr double kSlack = 1e-9;  // frame times are sums of a rounded interval
-
-bool is_mouse(Kind k) { return k == Kind::Click || k == Kind::Hold || k == Kind::Drag; }
 
 // The gauge a mouse step acts on: the first on the panel of the module it names.
 GaugeInstance& step_gauge(Panel& panel, const core::ScenarioStep& s, const std::string& where) {
@@ -32,12 +29,34 @@ GaugeInstance& step_gauge(Panel& panel, const core::ScenarioStep& s, const std::
 
 }  // namespace
 
+// A step's actions on the panel: the variables, and the mouse on its gauge, which moves only
+// when the pointer does.
+class Timeline::Player final : public core::ScenarioPlayer {
+ public:
+  Player(Workbench& bench, Step& step) : bench_(bench), step_(step) {}
+  void set(uint32_t token, double value) override { bench_.variables.set(token, value); }
+  void press(std::pair<int, int> at) override {
+    bench_.press(*step_.gauge, at.first, at.second);
+    step_.pointer = at;
+  }
+  void move(std::pair<int, int> to) override {
+    if (to != step_.pointer) bench_.move(*step_.gauge, to.first, to.second);
+    step_.pointer = to;
+  }
+  void release() override { bench_.release(*step_.gauge); }
+
+ private:
+  Workbench& bench_;
+  Step& step_;
+};
+
 Timeline::Timeline(Workbench& bench, Panel& panel, const core::Scenario& scenario,
                    const std::string& name)
     : bench_(bench), panel_(panel), scenario_(scenario) {
   for (const auto& s : scenario.steps) {
     std::string where = name + ":" + std::to_string(s.line) + ": ";
-    steps_.push_back({&s, is_mouse(s.kind) ? &step_gauge(panel, s, where) : nullptr});
+    const core::ScenarioAction& action = core::scenario_action(s.kind);
+    steps_.push_back({&s, &action, action.mouse ? &step_gauge(panel, s, where) : nullptr});
   }
 }
 
@@ -45,40 +64,18 @@ long Timeline::frames() const {
   return long(std::floor(scenario_.end * scenario_.rate + kSlack)) + 1;
 }
 
-void Timeline::start(const Step& s) {
-  const auto& p = s.step->path;
-  switch (s.step->kind) {
-    case Kind::Set: bench_.variables.set(s.step->token, s.step->to); break;
-    case Kind::Ramp: active_.push_back(s); break;
-    case Kind::Click:
-      bench_.press(*s.gauge, p[0].first, p[0].second);
-      bench_.release(*s.gauge);
-      break;
-    case Kind::Hold:
-    case Kind::Drag:
-      bench_.press(*s.gauge, p[0].first, p[0].second);
-      active_.push_back({s.step, s.gauge, p[0]});
-      break;
-  }
-}
-
 void Timeline::run_frame(long i) {
   double t = double(i) * frame_interval();
   if (i > 0) bench_.advance(frame_interval());
-  for (; next_ < steps_.size() && steps_[next_].step->time <= t + kSlack; ++next_)
-    start(steps_[next_]);
+  for (; next_ < steps_.size() && steps_[next_].step->time <= t + kSlack; ++next_) {
+    Step s = steps_[next_];
+    Player player(bench_, s);
+    if (s.action->start(*s.step, player)) active_.push_back(s);
+  }
   std::erase_if(active_, [&](Step& a) {
     bool over = t + kSlack >= a.step->until;
-    if (a.step->kind == Kind::Ramp) {
-      bench_.variables.set(a.step->token, core::ramp_value(*a.step, t));
-      return over;
-    }
-    if (a.step->kind == Kind::Drag) {
-      auto point = core::drag_point(*a.step, t);
-      if (point != a.pointer) bench_.move(*a.gauge, point.first, point.second);
-      a.pointer = point;
-    }
-    if (over) bench_.release(*a.gauge);
+    Player player(bench_, a);
+    a.action->during(*a.step, t, over, player);
     return over;
   });
   panel_.frame();

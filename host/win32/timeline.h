@@ -24,10 +24,11 @@ class Timeline {
  private:
   struct Step {
     const core::ScenarioStep* step;
+    const core::ScenarioAction* action;
     GaugeInstance* gauge;           // mouse steps
-    std::pair<int, int> pointer{};  // a drag's last point: the mouse moves only when it changes
+    std::pair<int, int> pointer{};  // the mouse's last point: it moves only when this changes
   };
-  void start(const Step& s);
+  class Player;
 
   Workbench& bench_;
   Panel& panel_;

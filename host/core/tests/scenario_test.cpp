@@ -175,6 +175,42 @@ TEST(Scenario, ReadmesExampleIsAValidScenario) {
   EXPECT_EQ(s.steps[5].path.size(), 2u);
 }
 
+// A scenario written out reads back as itself: each command and action writes what it reads.
+TEST(Scenario, AWrittenScenarioIsTheTextThatReadsBackAsIt) {
+  // clang-format off
+  const char* texts[] = {
+      "panel ../panel.cfg Window01\nrate 9\nstate cruise.state\nstate night.state\n"
+      "set flaps_position 4096\nset 4242 nan\n"
+      "at 0 ramp throttle1_position 0 16384 until 4.5\nat 0.055555 set pitch -inf\n"
+      "at 1.5 click ZB_Quen_APv2 50 51\nat 2 hold ZB_Quen_RMI 126 115 for 1.25\n"
+      "at 2 drag ZB_Quen_Throt 80 330 80 200 90 100 for 0.166667\nend 10.5\n",
+      "gauge a.gau\nrate 18\nset pitch 0.10000000000000001\nat 1 click 3 4\n"
+      "at 1 drag -3 4 5 -6 for 0\nend 2\n",
+  };
+  // clang-format on
+  for (const char* text : texts) {
+    const core::Scenario sc = core::parse_scenario(text, "t");
+    EXPECT_EQ(core::scenario_text(sc), text);
+  }
+}
+
+// A "set" line is a value before the first frame, even below a timed line: it comes before the
+// timed steps, which play in time order.
+TEST(Scenario, SetLinesComeBeforeTheTimedStepsWhereverTheyStand) {
+  const core::Scenario sc = core::parse_scenario(
+      "gauge a.gau\nset pitch 1\nat 2 set pitch 2\nset bank 3\nat 3 click 1 1\n", "t");
+  ASSERT_EQ(sc.steps.size(), 4u);
+  EXPECT_EQ((std::tuple(sc.steps[0].line, sc.steps[0].timed, sc.steps[0].time)),
+            std::tuple(2, false, 0.0));
+  EXPECT_EQ((std::tuple(sc.steps[1].line, sc.steps[1].timed, sc.steps[1].time)),
+            std::tuple(4, false, 0.0));
+  EXPECT_EQ((std::tuple(sc.steps[2].line, sc.steps[2].time)), std::tuple(3, 2.0));
+  EXPECT_EQ(sc.steps[3].line, 5);
+  EXPECT_EQ(core::scenario_text(sc),
+            "gauge a.gau\nrate 18\nset pitch 1\nset bank 3\nat 2 set pitch 2\n"
+            "at 3 click 1 1\nend 4\n");
+}
+
 TEST(Scenario, RampsAndDragsMoveAtConstantSpeed) {
   core::ScenarioStep ramp{.kind = Kind::Ramp, .time = 2, .until = 4, .from = 100, .to = 300};
   for (auto [t, v] : {std::pair{0.0, 100.0},

@@ -15,27 +15,10 @@ namespace {
 // The scenario's rate: the panel rate, whose frame is the workbench's frame interval.
 constexpr double kRate = core::kPanelRate;
 
-std::string value_text(double v) {
-  if (std::isnan(v)) return "nan";
-  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
-  char text[40];
-  std::snprintf(text, sizeof text, "%.17g", v);
-  return text;
-}
+using Kind = core::ScenarioStep::Kind;
 
-std::string variable_name(uint32_t token) {
-  const core::VariableInfo* info = core::known_variable(token);
-  return info ? info->name : std::to_string(token);
-}
-
-std::string decimal(double v) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.6f", v);
-  std::string s = text;
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  return s;
-}
+// A frame's time as the scenario gives it: its written time read back.
+double frame_seconds(long frame) { return std::stod(frame_time(frame, kRate)); }
 
 // The path of `file` as a scenario at `scenario` names it: beside it, or absolute.
 std::string named_from(const std::string& scenario, const std::string& file) {
@@ -54,7 +37,7 @@ std::string frame_time(long frame, double rate) {
   double t = double(frame) * (1.0 / rate);
   double r = std::round(t * 1e6) / 1e6;
   if (r > t + 1e-10) r -= 1e-6;  // never after the frame's own time
-  return decimal(r);
+  return core::scenario_decimal(r);
 }
 
 Recorder::Recorder(Session& session, std::string path) : session_(session), path_(std::move(path)) {
@@ -64,7 +47,7 @@ Recorder::Recorder(Session& session, std::string path) : session_(session), path
     double was = cruise.get(token);
     bool same = value == was || (std::isnan(value) && std::isnan(was));
     if (!same || !cruise.values().count(token))
-      start_.push_back("set " + variable_name(token) + " " + value_text(value));
+      start_.push_back({.kind = Kind::Set, .token = token, .to = value, .timed = false});
   }
   session_.on_tick = [this] { tick(); };
   session_.on_set = [this](uint32_t token, double value) { sets_.emplace_back(token, value); };
@@ -95,7 +78,8 @@ void Recorder::hand_over_move() {
 void Recorder::tick() {
   ++frame_;
   for (const auto& [token, value] : sets_)
-    lines_.push_back({frame_, "set " + variable_name(token) + " " + value_text(value)});
+    lines_.push_back(
+        {frame_, {.kind = Kind::Set, .time = frame_seconds(frame_), .token = token, .to = value}});
   sets_.clear();
   host::Panel& panel = session_.panel();
   // The pointer where it was at the frame before, unless it moved since.
@@ -134,40 +118,37 @@ void Recorder::end_gesture() {
   long frames = long(g.path.size()) - 1;
   bool moved =
       std::any_of(g.path.begin(), g.path.end(), [&](const auto& p) { return p != g.path[0]; });
-  auto point = [](std::pair<int, int> p) {
-    return std::to_string(p.first) + " " + std::to_string(p.second);
-  };
-  std::string text;
+  core::ScenarioStep step{.time = frame_seconds(g.start), .module = g.module};
   if (!moved && frames <= 1) {
     // Let go at the next frame: a click as far as the gauge can tell.
-    text = "click " + g.module + " " + point(g.path[0]);
+    step.kind = Kind::Click;
+    step.until = step.time;
+    step.path = {g.path[0]};
   } else {
-    text = (moved ? "drag " : "hold ") + g.module;
-    for (size_t i = 0; i < (moved ? g.path.size() : 1); ++i)
-      text.append(" ").append(point(g.path[i]));
     // The duration's end is the release frame's time, written as the times are.
-    double from = std::stod(frame_time(g.start, kRate)), to = std::stod(frame_time(frame_, kRate));
-    text += " for " + decimal(to - from);
+    step.kind = moved ? Kind::Drag : Kind::Hold;
+    step.until = frame_seconds(frame_);
+    step.path = moved ? g.path : std::vector{g.path[0]};
   }
-  lines_.push_back({g.start, text});
+  lines_.push_back({g.start, step});
   held_.reset();
 }
 
 std::string Recorder::scenario() const {
   const Setup& setup = session_.setup();
-  bool panel = !setup.window.section.empty();
-  std::string out = "# recorded in gaugebench view\n";
-  out += (panel ? "panel " : "gauge ") + named_from(path_, setup.config_name);
-  if (panel) out += " " + setup.window.section;
-  out += "\nrate " + std::to_string(core::kPanelRate) + "\n";
-  for (const auto& s : start_) out += s + "\n";
+  core::Scenario sc;
+  sc.panel = !setup.window.section.empty();
+  sc.target = named_from(path_, setup.config_name);
+  sc.window = setup.window.section;
+  sc.rate = kRate;
+  sc.steps = start_;
   std::vector<Line> lines = lines_;
   std::stable_sort(lines.begin(), lines.end(),
                    [](const Line& a, const Line& b) { return a.frame < b.frame; });
-  for (const auto& l : lines) out += "at " + frame_time(l.frame, kRate) + " " + l.text + "\n";
+  for (const auto& l : lines) sc.steps.push_back(l.step);
   // The end half a frame after the last frame recorded: that frame is the scenario's last.
-  out += "end " + decimal(std::max(0.0, (double(frame_) + 0.5) / kRate)) + "\n";
-  return out;
+  sc.end = std::max(0.0, (double(frame_) + 0.5) / kRate);
+  return "# recorded in gaugebench view\n" + core::scenario_text(sc);
 }
 
 std::string Recorder::finish() {

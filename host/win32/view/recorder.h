@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/scenario.h"
 #include "host/win32/view/session.h"
 
 namespace view {
@@ -48,7 +49,7 @@ class Recorder {
   };
   struct Line {
     long frame;
-    std::string text;  // after "at TIME "
+    core::ScenarioStep step;
   };
   void tick();
   void end_gesture();
@@ -56,7 +57,7 @@ class Recorder {
 
   Session& session_;
   std::string path_;
-  std::vector<std::string> start_;  // the variables at the start, as "set" lines
+  std::vector<core::ScenarioStep> start_;  // the variables at the start, as "set" lines
   std::deque<Action> queue_;
   std::vector<std::pair<uint32_t, double>> sets_;  // since the last frame
   std::optional<Gesture> held_;
