@@ -221,22 +221,27 @@ inline constexpr AreaKindInfo kAreaKinds[] = {
 };
 
 // A mouse action an area's flags declare: its short name ("click", as areas are listed), the
-// call it makes, as reports name it ("left-button click"), and the colour (0xRRGGBB) that the
-// workbench's area overlay outlines its areas in. An area declaring several is outlined in the
-// colour of the highest `rank` (a drag over a repeat over a click); one declaring none in the
-// first row's.
+// call it makes, as reports name it ("left-button click"), when the simulator makes it, and the
+// colour (0xRRGGBB) that the workbench's area overlay outlines its areas in. An area declaring
+// several is called for each, in the order of the rows, and outlined in the colour of the
+// highest `rank` (a drag over a repeat over a click); one declaring none in the first row's.
 struct MouseActionInfo {
   uint32_t flag;
   const char* name;
   const char* call;
+  bool on_press;  // called as the button goes down in the area
+  bool on_move;   // called at each move of the pointer while the button is held
+  bool repeats;   // called again and again while the button is held
   uint32_t colour;
   int rank;
 };
+// clang-format off
 inline constexpr MouseActionInfo kMouseActions[] = {
-    {mouse_flags::kLeftClick, "click", "left-button click", 0x3ce65a, 0},
-    {mouse_flags::kLeftDrag, "drag", "left-button drag", 0xff961e, 2},
-    {mouse_flags::kRepeat, "repeat", "repeat while held", 0x46aaff, 1},
+    {mouse_flags::kLeftClick, "click", "left-button click", true, false, false, 0x3ce65a, 0},
+    {mouse_flags::kLeftDrag, "drag", "left-button drag", true, true, false, 0xff961e, 2},
+    {mouse_flags::kRepeat, "repeat", "repeat while held", false, false, true, 0x46aaff, 1},
 };
+// clang-format on
 
 // The name of a code, or `otherwise` for one outside the format.
 constexpr const char* service_name(int32_t id, const char* otherwise) {
@@ -269,6 +274,12 @@ constexpr const MouseActionInfo* mouse_action(uint32_t flag) {
   for (const auto& a : kMouseActions)
     if (a.flag == flag) return &a;
   return nullptr;
+}
+// Whether an area of these flags is called again and again while the button is held.
+constexpr bool repeats_while_held(uint32_t flags) {
+  for (const auto& a : kMouseActions)
+    if (a.repeats && (flags & a.flag)) return true;
+  return false;
 }
 
 }  // namespace gauge

@@ -134,6 +134,17 @@ TEST(CheckRun, EveryShippedModulePassesTheRunningGroups) {
   }
 }
 
+// Without a sound library to offer, the lives run with it absent only, and a sound module
+// passes.
+TEST(CheckRun, TheLifecycleRunsWithoutASoundLibraryToOffer) {
+  const std::string empty = test::build_dir() + "\\tests\\no-sound";
+  CreateDirectoryA(empty.c_str(), nullptr);
+  const Group g = host::check::check_lifecycle(test::test_gauge_path("kinds"),
+                                               {.quick = true, .sound_folder = empty});
+  EXPECT_EQ(g.verdict, Pass) << describe(g);
+  EXPECT_NE(g.reason.find("sound library absent only"), std::string::npos) << g.reason;
+}
+
 // The library's three states as a module meets them, its LoadLibrary of the bare name, even
 // with the library in the current folder, which the usual search looks in.
 TEST(CheckRun, TheSoundLibraryHeldFindableAndAbsent) {

@@ -127,6 +127,7 @@ TEST(Cli, BadInputGetsOneClearLineAndItsStatus) {
       {"info --" + std::string(300, 'x'), 2,
        "unknown option \"--" + std::string(75, 'x') + "...\""},
       {"click " + throttle() + " 10", 2, "click takes 3 arguments, not 2: MODULE.gau X Y"},
+      {"click " + throttle() + " 10 10 10", 2, "click takes 3 arguments, not 4: MODULE.gau X Y"},
       {"click " + throttle() + " 10 ten", 2, "malformed coordinate \"ten\""},
       {"click " + throttle() + " 10 10 --steps 3", 2,
        "click does not take --steps (see gaugebench click --help)"},

@@ -1,6 +1,7 @@
 // The workbench as a host: mouse dispatch, the lifecycle, key events and fault reports.
 #include <gtest/gtest.h>
 
+#include "host/win32/area_probe.h"
 #include "tests/support.h"
 
 namespace {
@@ -79,6 +80,27 @@ TEST_F(Mouse, CursorsAndTooltipComeFromTheAreas) {
   EXPECT_EQ(g->mouse.cursor_at(35, 35), 1);
   EXPECT_EQ(g->mouse.cursor_at(60, 10), 2);
   EXPECT_EQ(g->mouse.cursor_at(0, 0), -1);
+}
+
+// What each area sends, found as the overlay labels it: pressed where the dispatch gives it
+// the press, held through a repeat, each key event listed once.
+TEST(AreaProbes, EachAreaIsPressedAndHeldAndItsEventsListedOnce) {
+  test::make_sound_present(false);
+  host::Workbench live;
+  const std::vector<host::AreaProbe> kinds =
+      host::probe_areas(test::test_gauge_path("kinds"), "kinds", live);
+  ASSERT_EQ(kinds.size(), 3u);
+  EXPECT_EQ(kinds[0].events, std::vector<uint32_t>{kClick});
+  EXPECT_EQ(kinds[1].events, (std::vector<uint32_t>{kClick, kRepeat}));
+  EXPECT_EQ(kinds[2].events, std::vector<uint32_t>{kDrag});
+  for (const auto& p : kinds) EXPECT_EQ(p.covered_by, -1);
+  // The knob's two halves send their step when clicked and again at each repeat.
+  const std::vector<host::AreaProbe> rmi =
+      host::probe_areas(test::gauge_path("ZB_Quen_RMI"), "", live);
+  ASSERT_EQ(rmi.size(), 2u);
+  EXPECT_EQ(rmi[0].events, std::vector<uint32_t>{65879});
+  EXPECT_EQ(rmi[1].events, std::vector<uint32_t>{65880});
+  EXPECT_TRUE(live.events.empty());  // the live workbench saw none of it
 }
 
 // Each misbehaving callback of the "faulty" module is reported by the callback and the action,
@@ -331,6 +353,28 @@ TEST(Lifecycle, UnloadWithdrawsANamedVariableTheModuleLeftRegistered) {
   EXPECT_FALSE(again.faulted()) << again.fault;
   EXPECT_TRUE(bench.set_named_value("check_left", 3));
   EXPECT_EQ(bench.named_value("check_left"), 3.0);
+}
+
+// An instance destroyed is killed first once it was installed, whether or not it was
+// initialised; one never installed gets no PreKill.
+TEST(Lifecycle, DestroyKillsAnInstalledInstanceAndOnlyThat) {
+  test::make_sound_present(false);
+  host::Workbench bench;
+  auto& m = bench.load(test::gauge_path("ZB_Quen_FuelQty"));
+  for (bool initialised : {false, true}) {
+    SCOPED_TRACE(initialised);
+    auto& g = bench.create(m);
+    bench.install(g);
+    if (initialised) bench.initialize(g);
+    ASSERT_TRUE(bench.named_vars().contains("oilleft"));
+    bench.destroy(g);
+    EXPECT_FALSE(bench.named_vars().contains("oilleft"));
+    EXPECT_TRUE(bench.instances().empty());
+  }
+  auto& never = bench.create(m);
+  test::ServiceLog log(bench);
+  bench.destroy(never);
+  EXPECT_TRUE(log.calls.empty());
 }
 
 TEST(Lifecycle, UnloadKillsLiveInstancesAndCallsNothingAfterwards) {

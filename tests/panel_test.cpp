@@ -96,6 +96,7 @@ TEST(Panel, ARenderThatReusesTheLastOneEqualsAFreshOne) {
     core::Image want(run.panel->width(), run.panel->height(), colour);
     host::PictureCache pictures;
     for (const auto& i : run.panel->items()) {
+      if (i.instance && i.instance->faulted()) continue;  // left alone, not drawn
       core::Image gauge = i.instance
                               ? core::render(host::make_scene(*i.instance, pictures, lighting))
                               : host::placeholder(i);
@@ -117,6 +118,10 @@ TEST(Panel, ARenderThatReusesTheLastOneEqualsAFreshOne) {
   EXPECT_EQ(run.panel->render(core::Lighting::Day).pixels, fresh(core::Lighting::Day).pixels);
   run.panel->erase(1);  // and a gauge taken off the panel: its place shows the panel again
   EXPECT_EQ(run.panel->render(core::Lighting::Day).pixels, fresh(core::Lighting::Day).pixels);
+  host::GaugeInstance* kinds = run.panel->items()[3].instance;
+  ASSERT_NE(kinds, nullptr);
+  kinds->fault = "kinds: crashed";  // and one that faults: so does its place
+  EXPECT_EQ(run.panel->render(core::Lighting::Day).pixels, fresh(core::Lighting::Day).pixels);
 }
 
 TEST(Panel, TheMouseReachesTheGaugeUnderItAtItsOwnPixels) {
@@ -131,7 +136,46 @@ TEST(Panel, TheMouseReachesTheGaugeUnderItAtItsOwnPixels) {
   EXPECT_EQ(int32_t(run.bench.events[0].value), 9800);
   EXPECT_EQ(int32_t(run.bench.events[1].value), 4800);
   run.panel->press(300, 430);  // on the panel between gauges: nothing
+  run.panel->release();
+  run.panel->press(551, 150);  // the first pixel right of the throttle: nothing
+  run.panel->release();
   EXPECT_EQ(run.bench.events.size(), 2u);
+  // Each panel pixel reaches the gauge pixel under its centre, the last ones the gauge's last.
+  const host::PanelItem& throttle = run.panel->items()[1];
+  const struct {
+    int x, y, gx, gy;
+  } pixels[] = {{400, 100, 1, 1}, {475, 208, 151, 218}, {550, 316, 301, 434}};
+  for (auto p : pixels) {
+    int gx = -1, gy = -1;
+    run.panel->gauge_point(throttle, p.x, p.y, gx, gy);
+    EXPECT_EQ(std::pair(gx, gy), std::pair(p.gx, p.gy)) << p.x << ", " << p.y;
+  }
+  // A button let go on the panel is let go on the gauge: a held repeat area stops repeating.
+  // The test gauge at (600, 0) is drawn at twice its size; its area 2 repeats while held.
+  run.bench.events.clear();
+  run.panel->press(600 + 2 * 35, 2 * 35);
+  run.panel->release();
+  run.bench.advance(1.0);
+  EXPECT_EQ(run.bench.events.size(), 1u);
+}
+
+// Where gauges overlap, the mouse reaches the one drawn over the others: the later line.
+TEST(Panel, WhereGaugesOverlapTheMouseReachesTheOneOnTop) {
+  test::make_sound_present(false);
+  host::Workbench bench;
+  std::string dir = test::build_dir() + "\\test-gauges";
+  core::PanelConfig config = core::parse_panel_config(
+      "[Window00]\ngauge00=kinds, 0, 0\ngauge01=faulty, 40, 0, 100, 100\n", "panel.cfg");
+  host::Panel panel(bench, config.windows[0], "panel.cfg", dir, dir);
+  ASSERT_NE(panel.items()[0].instance, nullptr);
+  // faulty has no bitmaps: it does not run, and the mouse passes through its place.
+  EXPECT_EQ(panel.item_at(45, 5), &panel.items()[0]);
+  core::PanelConfig two = core::parse_panel_config(
+      "[Window00]\ngauge00=kinds, 0, 0\ngauge01=kinds, 40, 0\n", "panel.cfg");
+  host::Panel stacked(bench, two.windows[0], "panel.cfg", dir, dir);
+  EXPECT_EQ(stacked.item_at(45, 5), &stacked.items()[1]);
+  EXPECT_EQ(stacked.item_at(39, 5), &stacked.items()[0]);
+  EXPECT_EQ(stacked.item_at(140, 5), nullptr);
 }
 
 TEST(Panel, AReloadRestartsOneModulesGaugesFromItsNewFileAndRetriesLinesThatFailed) {

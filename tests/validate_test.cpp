@@ -155,6 +155,9 @@ const Case kThrottleCases[] = {
      "ImportTable: first entry: id 0x0, expected 0xf"},
     {"ImportTable without end", [](Records& r) { r.imports->end.id = kImportPanelServices; },
      "ImportTable: end entry: id 0xf, pointer 0x00000000, expected all zero"},
+    {"ImportTable end with a pointer",
+     [](Records& r) { r.imports->end.services = reinterpret_cast<PanelServices*>(r.data()); },
+     "ImportTable: end entry: id 0x0, pointer @, expected all zero"},
     // GaugeHeader
     {"wrong header version", [](Records& r) { r.header()->version = 799; },
      "gauge ZB_Quen_Throt: header version: 799, expected 800"},
@@ -260,6 +263,8 @@ const Case kThrottleCases[] = {
      "gauge ZB_Quen_Throt, mouse area 3 (Child): callback: @ is not code in the module"},
     {"child area box negative", [](Records& r) { r.area(4)->box.width = -1; },
      "gauge ZB_Quen_Throt, mouse area 4 (Child): box: -1 x #, a negative size"},
+    {"child area box of negative height", [](Records& r) { r.area(5)->box.height = -3; },
+     "gauge ZB_Quen_Throt, mouse area 5 (Child): box: # x -3, a negative size"},
     {"mouse-area kind 5", [](Records& r) { r.area(5)->kind = MouseAreaKind(5); },
      "gauge ZB_Quen_Throt, mouse area 5: kind: 5 is not a mouse-area kind"},
     {"child area before any parent", [](Records& r) { r.area(1)->kind = MouseAreaKind::Child; },

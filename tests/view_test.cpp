@@ -564,6 +564,26 @@ TEST(View, EachSwitchRunsFromItsKeyAndItsMenuItemAndIsTickedWhileItIsOn) {
   }
 }
 
+TEST(View, TheZoomKeysZoomInOutAndBackToActualSize) {
+  NEED_DISPLAY();
+  Live live;
+  live.shot();
+  SetFocus(live.window->canvas());
+  const double actual = live.window->zoom_factor();
+  press_key(live, VK_OEM_PLUS);
+  const double in = live.window->zoom_factor();
+  EXPECT_GT(in, actual);
+  press_key(live, VK_ADD);
+  EXPECT_GT(live.window->zoom_factor(), in);
+  press_key(live, VK_OEM_MINUS);
+  EXPECT_EQ(live.window->zoom_factor(), in);
+  press_key(live, VK_SUBTRACT);
+  press_key(live, VK_SUBTRACT);
+  EXPECT_LT(live.window->zoom_factor(), actual);
+  press_key(live, '0');
+  EXPECT_EQ(live.window->zoom_factor(), actual);
+}
+
 std::vector<std::string> log_lines(view::Window& window) {
   HWND log = GetDlgItem(window.handle(), view::kEventLog);
   std::vector<std::string> lines;
@@ -739,7 +759,8 @@ TEST(ViewRecorder, AResetWhileRecordingPlaysBackAsTheVariablesItChanged) {
   std::map<uint32_t, double> live;
   {
     view::Session s(panel_setup());
-    s.set_variable(throttle1, 5000);  // before the recording: one of its first lines
+    s.set_variable(throttle1, 5000);  // before the recording: its first lines
+    s.set_variable(1002, 3);          // the test gauge's slider, not in the default state
     view::Recorder recorder(s, path);
     s.frame();
     s.set_variable(1001, 42);  // the test gauge's needle, which the default state leaves out
@@ -769,6 +790,7 @@ TEST(ViewRecorder, AResetWhileRecordingPlaysBackAsTheVariablesItChanged) {
   ASSERT_FALSE(played.playing());
   std::ifstream in(path);
   const std::string text{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_NE(text.find("\nset throttle1_position 5000\nset 1002 3\n"), std::string::npos) << text;
   // A token the reset dropped reads 0 again, as it does in the store.
   std::map<uint32_t, double> after = played.bench().variables.values();
   for (auto it = after.begin(); it != after.end();)

@@ -38,12 +38,9 @@ std::vector<MouseCall> MouseDispatch::press(int x, int y, double time) {
   held_x_ = x;
   held_y_ = y;
   next_repeat_ = time + kRepeatInterval;
-  uint32_t flags = areas_[*i].flags;
   std::vector<MouseCall> calls;
-  if (flags & gauge::mouse_flags::kLeftClick)
-    calls.push_back(call(*i, x, y, gauge::mouse_flags::kLeftClick));
-  if (flags & gauge::mouse_flags::kLeftDrag)
-    calls.push_back(call(*i, x, y, gauge::mouse_flags::kLeftDrag));
+  for (const auto& a : gauge::kMouseActions)
+    if (a.on_press && (areas_[*i].flags & a.flag)) calls.push_back(call(*i, x, y, a.flag));
   return calls;
 }
 
@@ -51,17 +48,21 @@ std::vector<MouseCall> MouseDispatch::move(int x, int y) {
   if (!held_) return {};
   held_x_ = x;
   held_y_ = y;
-  if (!(areas_[*held_].flags & gauge::mouse_flags::kLeftDrag)) return {};
-  return {call(*held_, x, y, gauge::mouse_flags::kLeftDrag)};
+  std::vector<MouseCall> calls;
+  for (const auto& a : gauge::kMouseActions)
+    if (a.on_move && (areas_[*held_].flags & a.flag)) calls.push_back(call(*held_, x, y, a.flag));
+  return calls;
 }
 
 void MouseDispatch::release() { held_.reset(); }
 
 std::vector<MouseCall> MouseDispatch::advance(double time) {
   std::vector<MouseCall> calls;
-  if (!held_ || !(areas_[*held_].flags & gauge::mouse_flags::kRepeat)) return calls;
+  if (!held_ || !gauge::repeats_while_held(areas_[*held_].flags)) return calls;
   for (; next_repeat_ <= time; next_repeat_ += kRepeatInterval)
-    calls.push_back(call(*held_, held_x_, held_y_, gauge::mouse_flags::kRepeat));
+    for (const auto& a : gauge::kMouseActions)
+      if (a.repeats && (areas_[*held_].flags & a.flag))
+        calls.push_back(call(*held_, held_x_, held_y_, a.flag));
   return calls;
 }
 

@@ -52,7 +52,7 @@ std::vector<AreaProbe> probe_areas(const std::string& module_path, const std::st
       }
       bench.events.clear();
       bench.press(g, at->first, at->second);
-      if (areas[i].flags & gauge::mouse_flags::kRepeat) bench.advance(core::kRepeatInterval);
+      if (gauge::repeats_while_held(areas[i].flags)) bench.advance(core::kRepeatInterval);
       bench.release(g);
       for (const auto& e : bench.events)
         if (std::find(p.events.begin(), p.events.end(), e.id) == p.events.end())

@@ -40,11 +40,12 @@ TEST(CheckReport, GroupsNotRunCountInNoTotal) {
 // the document valid JSON and valid UTF-8.
 TEST(CheckReport, JsonEscapesWhatModulesHold) {
   Group g{"records"};
-  g.fail("tooltip \"x\\y\"", std::string("tab\there\x01 caf\xe9"));
+  g.fail("tooltip \"x\\y\"", std::string("tab\there\x01 caf\xe9\x1f"));
   const std::string json = core::format_json({{"C:\\gauges\\a.gau", {g}}});
   EXPECT_NE(json.find(R"("path": "C:\\gauges\\a.gau")"), std::string::npos) << json;
   EXPECT_NE(json.find(R"("where": "tooltip \"x\\y\"")"), std::string::npos) << json;
-  EXPECT_NE(json.find("\"what\": \"tab\\there\\u0001 caf\xc3\xa9\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"what\": \"tab\\there\\u0001 caf\xc3\xa9\\u001f\""), std::string::npos)
+      << json;
   EXPECT_NE(json.find("\"failed\": 1\n}"), std::string::npos) << json;
   EXPECT_EQ(core::format_json({}),
             "{\n  \"modules\": [],\n  \"passed\": 0,\n  \"warned\": 0,\n  \"failed\": 0\n}\n");

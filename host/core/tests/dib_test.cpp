@@ -113,6 +113,8 @@ TEST(Dib, RejectsMalformedBitmapsWithAReason) {
        "pixel data is truncated"},
       {"index beyond the palette", [](auto& b) { b[40 + 16 + 4 + 2] = 9; },
        "pixel (2, 0) uses palette entry 9 of a 4-colour palette"},
+      {"index just past the palette", [](auto& b) { b[40 + 16 + 4 + 1] = 4; },
+       "pixel (1, 0) uses palette entry 4 of a 4-colour palette"},
   };
   // clang-format on
   for (const auto& c : cases) {

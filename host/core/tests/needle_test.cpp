@@ -61,6 +61,22 @@ TEST(NeedleAngle, TwoRowsTurnClockwiseHoweverFar) {
   EXPECT_LT(angle_gap(needle_angle(rows, pivot, 53486.0 * 5 / 6), 10 * kDeg), 1.5 * kDeg);  // right
 }
 
+// Rows of one value (a dial whose 0 and 360 share a mark, drawn twice): between them and the
+// row below, the needle heads for the first of them stored; a row without a number is passed
+// over.
+TEST(NeedleAngle, AmongRowsOfOneValueTheFirstStoredCounts) {
+  const std::vector<gauge::Mark> rows = {{100, 20, 0},  {180, 100, 90}, {100, 180, 180},
+                                         {0, 0, NAN},   {20, 100, 270}, {21, 101, 270},
+                                         {100, 21, 360}};
+  const struct {
+    double value, degrees;
+  } cases[] = {{270, 180}, {225, 135}, {315, -135}, {45, -45}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_LT(angle_gap(needle_angle(rows, kPivot, c.value), c.degrees * kDeg), 1e-9);
+  }
+}
+
 TEST(NeedleAngle, IsNaNWithoutValueOrRows) {
   EXPECT_TRUE(std::isnan(needle_angle(kRows, kPivot, NAN)));
   EXPECT_TRUE(std::isnan(needle_angle({}, kPivot, 1)));

@@ -41,6 +41,9 @@ TEST(Paths, QuotesAreCutToAboutEightyCharacters) {
   std::string q = core::quote(huge);
   EXPECT_EQ(q.size(), 82u);
   EXPECT_EQ(q.substr(q.size() - 4), "...\"");
+  // Eighty characters are shown whole, one more is cut.
+  EXPECT_EQ(core::quote(std::string(80, 'y')), "\"" + std::string(80, 'y') + "\"");
+  EXPECT_EQ(core::quote(std::string(81, 'y')), "\"" + std::string(77, 'y') + "...\"");
 }
 
 }  // namespace

@@ -195,6 +195,29 @@ TEST(Render, NeedleTipPointsAtTheCalibrationDirection) {
   }
 }
 
+// The needle's pivot pixel lies on the element's position pixel at every angle, the pixels
+// beside it on the gauge's pixels beside that: along its axis, neither half a pixel off
+// nor blended with a neighbour.
+TEST(Render, TheNeedlesPivotPixelLiesOnItsPositionPixel) {
+  RgbImage bar(50, 5, kBlack);
+  for (int y = 1; y < 4; ++y)
+    for (int x = 0; x < 50; ++x) bar.at(x, y) = x == 4 ? kRed : x == 5 ? kGreen : kWhite;
+  const struct {
+    double value;
+    int dx, dy;  // from the pivot towards the needle's tip
+  } cases[] = {{4000, 1, 0}, {0, -1, 0}, {2000, 0, -1}, {-2000, 0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    Element e = needle(c.value);
+    e.pictures = {make(bar)};
+    const Image img = render(scene_of({background(201, 201), e}));
+    EXPECT_EQ(img.at(100, 100), px(kRed));
+    EXPECT_EQ(img.at(100 + c.dx, 100 + c.dy), px(kGreen));
+    EXPECT_EQ(img.at(100 + 2 * c.dx, 100 + 2 * c.dy), px(kWhite));
+    EXPECT_EQ(img.at(100 - c.dx, 100 - c.dy), px(kWhite));
+  }
+}
+
 TEST(Render, TurnedNeedleEdgesBlendWithoutDarkFringes) {
   // Over the background no pixel comes out darker than the background; over undrawn pixels the
   // needle keeps its colour and only its coverage fades.

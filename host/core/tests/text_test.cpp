@@ -22,6 +22,7 @@ TEST(Text, CaseIsFoldedForAsciiLettersOnly) {
   EXPECT_EQ(core::lower("\xc4-1"), "\xc4-1");
   EXPECT_TRUE(core::same_ignoring_case("Window00", "WINDOW00"));
   EXPECT_FALSE(core::same_ignoring_case("Window00", "Window0"));
+  EXPECT_FALSE(core::same_ignoring_case("Window0", "Window00"));
   EXPECT_FALSE(core::same_ignoring_case("gauge_a", "gauge-a"));
 }
 

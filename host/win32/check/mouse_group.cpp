@@ -50,7 +50,7 @@ std::vector<core::KeyEvent> act(Workbench& bench, GaugeInstance& g, size_t area,
   g.mouse = core::MouseDispatch(areas);
   bench.events.clear();
   bench.press(g, p.x, p.y);
-  if (flag == kRepeat) bench.advance(core::kRepeatInterval);
+  if (gauge::repeats_while_held(flag)) bench.advance(core::kRepeatInterval);
   bench.release(g);
   g.mouse = real;
   return bench.events;

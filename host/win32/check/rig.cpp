@@ -5,8 +5,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "host/core/text.h"
-
 namespace host::check {
 
 namespace {
@@ -93,12 +91,11 @@ std::vector<std::string> Rig::threads_left() const {
     const bool running = GetExitCodeThread(t, &code) && code == STILL_ACTIVE;
     const void* start = start_of(t);
     CloseHandle(t);
-    if (!running) continue;
-    out.push_back("a thread started at " +
-                  (start && module->image.contains(start, 1)
-                       ? module->where(start)
-                       : core::printf_text("0x%08lx", static_cast<unsigned long>(
-                                                          reinterpret_cast<uintptr_t>(start)))));
+    // Only a thread that starts in the module's own code is the module's: the system starts
+    // threads of its own at any time (Wine's thread pool, a thread on its way out whose start
+    // can no longer be read), and blaming those would fail a sound module.
+    if (!running || !start || !module->image.contains(start, 1)) continue;
+    out.push_back("a thread started at " + module->where(start));
   }
   return out;
 }

@@ -55,8 +55,8 @@ class Rig {
   // The group's NotRun when the module did not load or faults as it does; true then.
   bool not_runnable(Group& group) const;
 
-  // The threads started since the module's init routine ran that still run, each described:
-  // "a thread started at ZB_Quen_Throt+0x1234".
+  // The threads started in the module's code since its init routine ran that still run, each
+  // described: "a thread started at ZB_Quen_Throt+0x1234".
   std::vector<std::string> threads_left() const;
 };
 
