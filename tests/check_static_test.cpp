@@ -141,7 +141,7 @@ TEST(CheckStatic, AnAuthorsMistakesAreToldWithWhatToDo) {
        "all zero where the module is loaded: the records were not constant-initialised",
        "declare the records constinit"},
       {"check_halo", "pictures", Warn, "gauge check_halo, element 2 (Needle): bitmap 0x1200",
-       "its anti-aliased edges were flattened onto black: ", "gauge_images FILE:onto=RRGGBB"},
+       "its anti-aliased edges were flattened onto black: ", "ID=FILE:onto=RRGGBB in gauge_module()"},
   };
   for (const Fixture& f : fixtures) {
     SCOPED_TRACE(f.module);

@@ -388,7 +388,16 @@ int run(int argc, wchar_t** argv) {
   return run(argc, pointers.data());
 }
 
+// An interrupted command (Ctrl+C, Ctrl+Break, its console closed) ends with the shell's status
+// for an interrupt, 130, never 0, so that a script does not take it for success. It ends at
+// once, without the modules' detach routines, which may be what it was waiting on.
+static BOOL WINAPI interrupted(DWORD) {
+  TerminateProcess(GetCurrentProcess(), 130);
+  return TRUE;
+}
+
 int run(int argc, char** argv) {
+  SetConsoleCtrlHandler(interrupted, TRUE);
   // The C library would write "\r\n" for "\n", which scripts reading the output do not expect.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);

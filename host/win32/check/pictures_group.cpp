@@ -89,9 +89,10 @@ class PictureCheck {
     g_.warn(where, printf_text("its anti-aliased edges were flattened onto black: %zu of its %zu "
                                "edge pixels are darker copies of the colour inside them",
                                d.dark, d.edges) +
-                       ", a dark halo around the art on the panel. Flatten the edges onto the "
-                       "colour the art lies on (gauge_images FILE:onto=RRGGBB), or let them keep "
-                       "their own colour (a PNG with alpha, as gauge_images takes it)");
+                       ", a dark halo around the art on the panel. Save the art with its "
+                       "transparency (a PNG with alpha), whose edges then keep their own colour, "
+                       "or list it as ID=FILE:onto=RRGGBB in gauge_module()'s BITMAPS to blend "
+                       "them onto the colour the art lies on");
   }
 
   static Rect at(gauge::Point p, const core::RgbImage& image) {
