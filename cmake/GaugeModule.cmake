@@ -88,6 +88,7 @@ endmacro()
 function(_gauge_images NAME OUT_SPECS OUT_FILES)
   set(specs "")
   set(files "")
+  set(numbers "")
   foreach(entry ${ARGN})
     if(NOT entry MATCHES "^(0[xX][0-9a-fA-F]+|[0-9]+)=([^:]+)(:.*)?$")
       message(FATAL_ERROR "gauge_module(${NAME}): BITMAPS entry \"${entry}\" is not "
@@ -99,6 +100,20 @@ function(_gauge_images NAME OUT_SPECS OUT_FILES)
     if(NOT EXISTS "${file}")
       message(FATAL_ERROR "gauge_module(${NAME}): bitmap file ${file} does not exist")
     endif()
+    string(REPLACE ":" ";" option_list "${options}")
+    foreach(option ${option_list})
+      if(NOT option MATCHES "^(mask|rgb24|onto=[0-9a-fA-F][0-9a-fA-F][0-9a-fA-F][0-9a-fA-F][0-9a-fA-F][0-9a-fA-F])$")
+        message(FATAL_ERROR "gauge_module(${NAME}): BITMAPS entry \"${entry}\": unknown option "
+          "\"${option}\"; the options are mask, onto=RRGGBB (six hexadecimal digits) and rgb24")
+      endif()
+    endforeach()
+    math(EXPR number "${id}")
+    if(number IN_LIST numbers)
+      math(EXPR hex "${id}" OUTPUT_FORMAT HEXADECIMAL)
+      message(FATAL_ERROR "gauge_module(${NAME}): BITMAPS gives the bitmap id ${hex} twice; "
+        "each bitmap has an id of its own")
+    endif()
+    list(APPEND numbers ${number})
     list(APPEND specs "${id}=${file}${options}")
     list(APPEND files "${file}")
   endforeach()
@@ -112,6 +127,12 @@ function(gauge_module NAME)
     "ARTWORK;RESOURCES;VERSION;COMPANY;DESCRIPTION;COPYRIGHT" "SOURCES;BITMAPS")
   if(G_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "gauge_module(${NAME}): unknown arguments ${G_UNPARSED_ARGUMENTS}")
+  endif()
+  # The name is the module's file name and the one panel.cfg gives before the "!".
+  if(NOT NAME MATCHES "^[A-Za-z0-9_-]+$")
+    message(FATAL_ERROR "gauge_module(${NAME}): \"${NAME}\" is not a module name: it is the "
+      "file name NAME.gau and what panel.cfg names before the \"!\", of letters, digits, _ and "
+      "- only, without spaces (such as oil_pressure)")
   endif()
   set(art_dir ${GAUGE_ARTWORK_DIR}/${NAME})
   set(images_dir ${GAUGE_ARTWORK_DIR}/${NAME}/images)
@@ -176,12 +197,13 @@ function(gauge_module NAME)
   set_property(GLOBAL APPEND PROPERTY GAUGE_MODULE_TARGETS ${NAME})
   install(TARGETS ${NAME} RUNTIME DESTINATION gauges)
   # The module's variables file, NAME.vars beside its CMakeLists.txt, goes beside the module,
-  # where the workbench reads it.
-  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${NAME}.vars)
-    configure_file(${CMAKE_CURRENT_SOURCE_DIR}/${NAME}.vars ${GAUGE_MODULE_DIR}/${NAME}.vars
-      COPYONLY)
-    install(FILES ${GAUGE_MODULE_DIR}/${NAME}.vars DESTINATION gauges)
-  endif()
+  # where the workbench reads it: on every build, so that a file written after the tree was
+  # configured is found too, and one taken away goes.
+  add_custom_target(${NAME}_vars ALL
+    COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_CURRENT_SOURCE_DIR}/${NAME}.vars
+      -DTO=${GAUGE_MODULE_DIR}/${NAME}.vars -P ${GAUGE_KIT_ROOT}/cmake/copy_vars.cmake
+    VERBATIM)
+  install(FILES ${GAUGE_MODULE_DIR}/${NAME}.vars DESTINATION gauges OPTIONAL)
 endfunction()
 
 # The Windows half of the tree: configured with the mingw-w64 toolchain and built after the

@@ -142,7 +142,8 @@ template <typename Callback, typename Given>
 constexpr Callback stdcall_callback(Given given) {
   static_assert(std::is_convertible_v<Given, Callback>,
                 "a gauge callback is declared GAUGE_CALL, for the simulator calls it as "
-                "__stdcall: double GAUGE_CALL name(gauge::Needle* e) for a needle's, "
+                "__stdcall, and takes its own element: double GAUGE_CALL name(gauge::Needle* e) "
+                "for a needle's (Slider*, Icon*, Sprite* for the other kinds'), "
                 "uint32_t GAUGE_CALL name(const gauge::MousePoint*, uint32_t) for a mouse area's");
   if constexpr (std::is_convertible_v<Given, Callback>)
     return given;

@@ -102,6 +102,17 @@ took=$(($(date +%s) - start))
 grep -q throttle1_position "$dir/out" || fail "vars with Wine not running: $(cat "$dir/out")"
 [ "$took" -lt 120 ] || fail "a pipe from the launcher ended $took s after Wine started (linger 300 s)"
 
+# An interrupted command does not end as a success: a script must not take its output as whole.
+printf 'gauge %s\nat 1 ramp pitch 0 10 until 3600\nend 3600\n' "$gauges/ZB_Quen_Att.gau" \
+  >"$dir/long.scenario"
+"$launcher" play "$dir/long.scenario" -o "$dir/long" >/dev/null 2>&1 </dev/null &
+started=$!
+sleep 1
+kill -s INT "$started"
+wait "$started"
+got=$?
+[ "$got" -eq 130 ] || fail "play ended by SIGINT exited $got, not 130"
+
 # The live window ends when the launcher is ended, by any of the signals that end a program;
 # the working copies of the modules of the windows ended so are removed by the next window.
 if [ -n "${DISPLAY:-}" ]; then

@@ -7,6 +7,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -161,6 +162,18 @@ void write_file(const fs::path& path, std::string_view bytes) {
   if (!out.flush()) throw core::InputError(path.string() + ": cannot write it");
 }
 
+// A path as one word of a shell command: quoted when it holds anything but the plain
+// characters of a path (a space, say).
+std::string shell_word(const std::string& path) {
+  const bool plain = std::all_of(path.begin(), path.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("/._-+,:=@%", c);
+  });
+  if (plain && !path.empty()) return path;
+  std::string out = "'";
+  for (char c : path) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
 }  // namespace
 
 int new_gauge(const Options& o) {
@@ -186,8 +199,8 @@ int new_gauge(const Options& o) {
   const fs::path dir = o.positional.size() == 2 ? fs::path(o.positional[1]) : fs::path(name);
   std::error_code error;
   if (fs::exists(dir, error) && !(fs::is_directory(dir, error) && fs::is_empty(dir, error)))
-    throw core::InputError(dir.string() + ": already there and not an empty folder; " +
-                           "new writes a gauge into a new folder");
+    throw core::InputError(dir.string() + ": already there and not an empty folder; new writes a " +
+                           "gauge into a new or empty folder: name another (new NAME DIR)");
 
   // The kit the starter builds with: the folder above this program's in the kit, else the kit
   // beside it in dist/.
@@ -197,14 +210,20 @@ int new_gauge(const Options& o) {
   if (!fs::exists(fs::path(kit) / "GaugeKitConfig.cmake")) kit = core::join_path(folder, "kit");
   const std::string bench =
       core::join_path(folder, windows_paths ? "gaugebench.exe" : "gaugebench");
+  const std::string with_xvfb = core::join_path(core::join_path(kit, "bin"), "with-xvfb.sh");
+  // The README's commands are for a Linux shell, or as they are for Windows.
+  auto word = [&](const std::string& path) { return windows_paths ? path : shell_word(path); };
 
   for (const StarterFile& f : kStarterFiles) {
     std::string file = f.name;
     if (file == "artwork.cpp" && o.art != "code") continue;
     if (file == "geometry.h") file = name + ".h";
-    write_file(
-        dir / file,
-        fill(f.text, o.art, {{"@NAME@", name}, {"@NS@", ns}, {"@KIT@", kit}, {"@BENCH@", bench}}));
+    write_file(dir / file, fill(f.text, o.art,
+                                {{"@NAME@", name},
+                                 {"@NS@", ns},
+                                 {"@KIT@", word(kit)},
+                                 {"@BENCH@", word(bench)},
+                                 {"@WITH_XVFB@", word(with_xvfb)}}));
   }
   if (o.art == "images") {
     fs::create_directories(dir / "images");

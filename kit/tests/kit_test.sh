@@ -6,7 +6,10 @@
 #   new      gaugebench new's starters (drawing code and image files) built and checked, an
 #            edited image file rebuilding its module, a starter with callbacks on the C maths
 #            functions, and one with a callback declared without GAUGE_CALL, whose first
-#            compiler error says so.
+#            compiler error says so; a variables file written after the first build; and the
+#            mistakes in gauge_module() that stop the configuration with a message.
+# The kit lies in a folder whose name holds a space, as the commands of a starter's README
+# must allow.
 # usage: kit_test.sh BUILD_DIR SOURCE_DIR example|new
 # To write the golden picture again after a change on purpose, run the example with
 # GAUGE_KIT_GOLDEN=write in the environment.
@@ -16,11 +19,12 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-cmake --install "$build" --prefix "$tmp/kit" >/dev/null
-bench=$tmp/kit/bin/gaugebench
+kit="$tmp/the kit"
+cmake --install "$build" --prefix "$kit" >/dev/null
+bench=$kit/bin/gaugebench
 # A gauge's folder built as README's commands build it; its log shown when that fails.
 build_gauge() {
-  (cd "$1" && cmake -S . -B build -G Ninja -DCMAKE_PREFIX_PATH="$tmp/kit" >build.log 2>&1 &&
+  (cd "$1" && cmake -S . -B build -G Ninja -DCMAKE_PREFIX_PATH="$kit" >build.log 2>&1 &&
     cmake --build build >>build.log 2>&1)
 }
 # The check passes with nothing to warn about.
@@ -60,9 +64,10 @@ new)
   "$bench" new again Starter_Code 2>err.txt && fail "new wrote into a folder that has files"
   grep -q "not an empty folder" err.txt || { cat err.txt; fail "new's refusal"; }
   cp -r Starter_Code maths
-  for dir in Starter_Code images; do
-    build_gauge "$dir" || { cat "$dir/build.log"; fail "the starter in $dir did not build"; }
-  done
+  # The README's build commands as they are, with the kit's path quoted.
+  (cd Starter_Code && sed -n '/^cmake /p' README.md >readme.sh && [ "$(wc -l <readme.sh)" = 2 ] &&
+    sh -e readme.sh >build.log 2>&1) || { cat Starter_Code/build.log; fail "README's commands"; }
+  build_gauge images || { cat images/build.log; fail "the starter in images did not build"; }
   check_clean Starter_Code/build/gauges/Starter_Code.gau
   check_clean images/build/gauges/starter_images.gau
   # An edited image file rebuilds its module: here the face replaced by a picture of the gauge.
@@ -71,6 +76,29 @@ new)
   cp images/build/gauges/starter_images.gau before.gau
   (cd images && cmake --build build >>build.log 2>&1) || { cat images/build.log; fail "rebuild"; }
   cmp -s before.gau images/build/gauges/starter_images.gau && fail "an edited image did not rebuild"
+
+  # A variables file written after the first build goes beside the module; taken away, it goes.
+  printf 'var 1600 oil_pressure psi 60 0 120 engine 1 oil pressure\n' >images/starter_images.vars
+  (cd images && cmake --build build >>build.log 2>&1) || { cat images/build.log; fail "rebuild"; }
+  [ -f images/build/gauges/starter_images.vars ] || fail "a new variables file is not beside the module"
+  rm images/starter_images.vars
+  (cd images && cmake --build build >>build.log 2>&1) || { cat images/build.log; fail "rebuild"; }
+  [ ! -f images/build/gauges/starter_images.vars ] || fail "a removed variables file stays"
+
+  # Mistakes in gauge_module() stop the configuration, with a message naming the fault.
+  cp images/CMakeLists.txt plain.txt
+  for mistake in 's/gauge_module(starter_images/gauge_module("starter images"/|not a module name' \
+      's/needle.png/needle.png:ontoo=181818/|unknown option "ontoo=181818"' \
+      's/0x200=/0x100=/|the bitmap id 0x100 twice' \
+      's/needle.png/nedle.png/|nedle.png does not exist'; do
+    sed "${mistake%%|*}" plain.txt >images/CMakeLists.txt
+    rm -rf mistake
+    cmake -S images -B mistake -DCMAKE_PREFIX_PATH="$kit" >mistake.log 2>&1 &&
+      fail "configured with: ${mistake%%|*}"
+    tr -s ' \n' '  ' <mistake.log | grep -qF "${mistake#*|}" ||
+      { cat mistake.log; fail "no message \"${mistake#*|}\""; }
+  done
+  cp plain.txt images/CMakeLists.txt
 
   # The needle's callback through atan2, sin, cos, hypot, round and the framework's
   # needle_degrees, to the same value: the same picture, and only msvcrt.dll more imported.

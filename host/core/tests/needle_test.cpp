@@ -59,6 +59,20 @@ TEST(NeedleAngle, TwoRowsTurnClockwiseHoweverFar) {
   EXPECT_LT(angle_gap(needle_angle(rows, pivot, 53486.0 / 2), -90 * kDeg), 1.5 * kDeg);
   EXPECT_LT(angle_gap(needle_angle(rows, pivot, 53486.0 / 6), 170 * kDeg), 1.5 * kDeg);     // left
   EXPECT_LT(angle_gap(needle_angle(rows, pivot, 53486.0 * 5 / 6), 10 * kDeg), 1.5 * kDeg);  // right
+  // A row without a number does not make it a longer table.
+  std::vector<gauge::Mark> with_nan = rows;
+  with_nan.push_back({0, 0, NAN});
+  EXPECT_LT(angle_gap(needle_angle(with_nan, pivot, 53486.0 / 2), -90 * kDeg), 1.5 * kDeg);
+}
+
+// Neighbouring rows of a longer table that point opposite ways: the needle goes clockwise
+// between them, whichever of the two comes first.
+TEST(NeedleAngle, HalfATurnBetweenRowsGoesClockwise) {
+  const Point pivot{0, 0};
+  const std::vector<gauge::Mark> right_first = {{10, 0, 0}, {-10, 0, 100}, {0, 10, 200}};
+  EXPECT_LT(angle_gap(needle_angle(right_first, pivot, 50), 90 * kDeg), 1e-9);  // down
+  const std::vector<gauge::Mark> left_first = {{-10, 0, 0}, {10, 0, 100}, {0, 10, 200}};
+  EXPECT_LT(angle_gap(needle_angle(left_first, pivot, 50), -90 * kDeg), 1e-9);  // up
 }
 
 // Rows of one value (a dial whose 0 and 360 share a mark, drawn twice): between them and the
