@@ -111,7 +111,7 @@ TEST(CheckStatic, EachFixtureFailsTheOneGroupOfItsFault) {
   // The faulty module's mouse callbacks misbehave; it has no bitmap at all.
   EXPECT_EQ(lines(check_pictures(test::test_gauge_path("faulty"))),
             std::vector<std::string>{"FAIL gauge faulty, element 1 (StaticImage): bitmap 0x100: no "
-                                     "such bitmap in the module"});
+                                     "such bitmap in the module (it holds no bitmap)"});
 }
 
 // What a gauge author gets wrong, told with what to do: calibration rows out of their place
@@ -141,7 +141,8 @@ TEST(CheckStatic, AnAuthorsMistakesAreToldWithWhatToDo) {
        "all zero where the module is loaded: the records were not constant-initialised",
        "declare the records constinit"},
       {"check_halo", "pictures", Warn, "gauge check_halo, element 2 (Needle): bitmap 0x1200",
-       "its anti-aliased edges were flattened onto black: ", "ID=FILE:onto=RRGGBB in gauge_module()"},
+       "its anti-aliased edges were flattened onto black: ",
+       "ID=FILE:onto=RRGGBB in gauge_module()"},
   };
   for (const Fixture& f : fixtures) {
     SCOPED_TRACE(f.module);
@@ -421,8 +422,10 @@ TEST_F(KindsInMemory, PicturesTellEachFaultAtItsElement) {
       {"an icon picture missing",
        [&] { as<gauge::Icon>(icon).picture_count = 4; },
        [&] { as<gauge::Icon>(icon).picture_count = 3; },
+       // The module's bitmaps listed, so that a mistyped id shows among them.
        {"FAIL gauge kinds, element 4 (Icon): picture 4 of 4 (bitmap 0x1403): no such bitmap in "
-        "the module"}},
+        "the module (it holds 0x100, 0x1200, 0x1300, 0x1400, 0x1401, 0x1402, 0x1500, 0x1501 and "
+        "4 more)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);

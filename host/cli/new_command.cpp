@@ -218,14 +218,12 @@ int new_gauge(const Options& o) {
     std::string file = f.name;
     if (file == "artwork.cpp" && o.art != "code") continue;
     if (file == "geometry.h") file = name + ".h";
-    write_file(
-        dir / file,
-        fill(f.text, o.art,
-             {{"@NAME@", name},
-              {"@NS@", ns},
-              {"@KIT@", word(kit)},
-              {"@BENCH@", word(bench)},
-              {"@WITH_XVFB@", word(with_xvfb)}}));
+    write_file(dir / file, fill(f.text, o.art,
+                                {{"@NAME@", name},
+                                 {"@NS@", ns},
+                                 {"@KIT@", word(kit)},
+                                 {"@BENCH@", word(bench)},
+                                 {"@WITH_XVFB@", word(with_xvfb)}}));
   }
   if (o.art == "images") {
     fs::create_directories(dir / "images");

@@ -1,5 +1,6 @@
 #include "host/win32/module.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -37,6 +38,25 @@ std::optional<core::DibResult> module_bitmap(const Module& m, uint32_t id) {
   if (!data || !m.image.contains(data, size))
     return core::DibResult{{}, "its resource cannot be read"};
   return core::decode_dib({data, size});
+}
+
+namespace {
+
+BOOL CALLBACK add_bitmap_id(HMODULE, LPCSTR, LPSTR name, LONG_PTR ids) {
+  if (IS_INTRESOURCE(name))
+    reinterpret_cast<std::vector<uint32_t>*>(ids)->push_back(
+        uint32_t(reinterpret_cast<uintptr_t>(name)));
+  return TRUE;
+}
+
+}  // namespace
+
+std::vector<uint32_t> module_bitmap_ids(const Module& m) {
+  std::vector<uint32_t> ids;
+  EnumResourceNamesA(m.handle, MAKEINTRESOURCEA(2) /* RT_BITMAP */, add_bitmap_id,
+                     reinterpret_cast<LONG_PTR>(&ids));
+  std::sort(ids.begin(), ids.end());
+  return ids;
 }
 
 std::vector<uint8_t> read_module_bytes(const std::string& path) {

@@ -39,6 +39,9 @@ struct Module {
 // module has no such bitmap.
 std::optional<core::DibResult> module_bitmap(const Module& module, uint32_t id);
 
+// The ids of the module's bitmaps (its RT_BITMAP resources named by number), in order.
+std::vector<uint32_t> module_bitmap_ids(const Module& module);
+
 // The whole module file, read before the system loader sees it. Throws core::InputError for a
 // missing file, a folder or a failed read, ModuleError for a file too large to be a module.
 std::vector<uint8_t> read_module_bytes(const std::string& path);

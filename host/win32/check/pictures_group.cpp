@@ -57,7 +57,7 @@ class PictureCheck {
     auto it = decoded_.find(id);
     if (it == decoded_.end()) {
       std::optional<core::DibResult> dib = module_bitmap(m_, id);
-      std::string error = !dib ? missing : dib->error;
+      std::string error = !dib ? missing + held() : dib->error;
       core::RgbImage image = dib ? std::move(dib->image) : core::RgbImage{};
       it = decoded_.emplace(id, Decoded{std::move(image), std::move(error)}).first;
     }
@@ -66,6 +66,18 @@ class PictureCheck {
       return nullptr;
     }
     return &it->second.image;
+  }
+
+  // What the module holds, for a finding of a bitmap it lacks: a mistyped id shows among them.
+  std::string held() const {
+    const std::vector<uint32_t> ids = module_bitmap_ids(m_);
+    if (ids.empty()) return " (it holds no bitmap)";
+    constexpr size_t kListed = 8;
+    std::string s = " (it holds ";
+    for (size_t i = 0; i < std::min(ids.size(), kListed); ++i)
+      s += printf_text("%s0x%x", i ? ", " : "", unsigned(ids[i]));
+    if (ids.size() > kListed) s += printf_text(" and %zu more", ids.size() - kListed);
+    return s + ")";
   }
 
   // An element's picture at (x, y) lies within the background; overhanging is allowed, since
