@@ -77,7 +77,9 @@ void expect(const Options& o, size_t count, const char* command);
 // Throws UsageError for an output file that names one of the command's input files (its
 // arguments, state files or scenario), however spelt, or an existing module.
 void refuse_overwriting(const std::string& output, const Options& o, const char* option);
-// Throws core::InputError naming a module file that does not exist or is a folder.
+// Throws core::InputError naming a file that does not exist or is a folder: `what` is "module
+// file", "panel file", ...
+void check_input_file(const std::string& path, const char* what);
 void check_module_file(const std::string& path);
 bool is_module(const std::string& path);  // a .gau file, by its name
 // The variables files that --vars names and those beside the modules that the command's

@@ -54,7 +54,14 @@ constexpr OptionSpec kOptions[] = {
     {"--gauge", "NAME", "the gauge inside the module (default: its first)",
      [](Options& o, const std::string& v, int) { o.gauge = v; }},
     {"--gauges", "DIR", "where the modules are (default: the gauges folder beside the file)",
-     [](Options& o, const std::string& v, int) { o.gauges_dir = v; }},
+     [](Options& o, const std::string& v, int) {
+       const DWORD attributes = host::file_attributes(v);
+       if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+         throw UsageError(
+             "--gauges " + core::quote(v) + ": " +
+             (attributes == INVALID_FILE_ATTRIBUTES ? "no such folder" : "a file, not a folder"));
+       o.gauges_dir = v;
+     }},
     {"--window", "NAME",
      "the panel's window section or title (default: its main window); all: every window",
      [](Options& o, const std::string& v, int) { o.window = v; }},
@@ -280,7 +287,13 @@ Options parse(int argc, char** argv) {
     }
     if (a == "--output") a = "-o";
     const OptionSpec* option = find_option(a);
-    if (!option) throw UsageError("unknown option " + core::quote(a));
+    if (!option) {
+      const size_t eq = a.find('=');
+      if (eq != std::string::npos && find_option(a.substr(0, eq)))
+        throw UsageError("unknown option " + core::quote(a) + " (write " + a.substr(0, eq) + " " +
+                         a.substr(eq + 1) + ")");
+      throw UsageError("unknown option " + core::quote(a));
+    }
     if (!takes(*command, a)) throw UsageError(o.command + " does not take " + a);
     std::string value;
     if (*option->value) {
@@ -331,12 +344,14 @@ const core::PanelWindow& choose_window(const core::PanelConfig& config, const Op
   return core::find_window(config, o.window, path);
 }
 
-void check_module_file(const std::string& path) {
+void check_input_file(const std::string& path, const char* what) {
   DWORD attributes = host::file_attributes(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) throw core::InputError(path + ": no such module file");
+  if (attributes == INVALID_FILE_ATTRIBUTES) throw core::InputError(path + ": no such " + what);
   if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-    throw core::InputError(path + ": a folder, not a module file");
+    throw core::InputError(path + ": a folder, not a " + what);
 }
+
+void check_module_file(const std::string& path) { check_input_file(path, "module file"); }
 
 bool is_module(const std::string& path) {
   return path.size() >= 4 && core::lower(path.substr(path.size() - 4)) == ".gau";

@@ -1,5 +1,8 @@
 // The commands on a whole panel file.
+#include <windows.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +23,16 @@
 namespace cli {
 
 namespace {
+
+// Ctrl+C or Ctrl+Break while play writes an animation: the frame under way is finished and the
+// play stopped as one that fails, so that the part of the animation written is removed.
+std::atomic<bool> interrupted{false};
+
+BOOL WINAPI on_interrupt(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  interrupted = true;
+  return TRUE;
+}
 
 core::Image sized(core::Image image, const Options& o) {
   if (o.width > 0 && image.width > 0)
@@ -204,6 +217,7 @@ int panel(const Options& o) {
   expect(o, 1, "panel");
   if (o.output.empty()) throw UsageError("panel needs -o OUT.png");
   const std::string& path = o.positional[0];
+  check_input_file(path, "panel file");
   core::PanelConfig config = core::load_panel_config(path);
   bool failed = report_file_problems(config, path);
   if (config.windows.empty()) throw core::InputError(path + ": no [WindowNN] section");
@@ -240,6 +254,7 @@ int panel(const Options& o) {
 
 int windows(const Options& o) {
   const std::string& path = o.positional[0];
+  check_input_file(path, "panel file");
   core::PanelConfig config = core::load_panel_config(path);
   bool failed = report_file_problems(config, path);
   if (config.windows.empty()) throw core::InputError(path + ": no [WindowNN] section");
@@ -275,6 +290,7 @@ int windows(const Options& o) {
 int play(const Options& o) {
   expect(o, 1, "play");
   const std::string& path = o.positional[0];
+  check_input_file(path, "scenario");
   // The pair it writes, which -o names without or with ".png".
   if (!o.output.empty())
     for (const char* extension : {".png", ".txt"})
@@ -327,7 +343,11 @@ int play(const Options& o) {
     animation = std::make_unique<core::AnimationFile>(base + ".png");
     log.open(base + ".txt", std::ios::binary);
     if (!log) throw core::InputError(base + ".txt: cannot write the key events");
+    SetConsoleCtrlHandler(on_interrupt, TRUE);
   }
+  struct Handler {
+    ~Handler() { SetConsoleCtrlHandler(on_interrupt, FALSE); }
+  } handler;
   auto pass_on_events = [&] {
     for (const auto& e : bench.events) {
       std::string line = core::format_event(e);
@@ -337,6 +357,12 @@ int play(const Options& o) {
     bench.events.clear();
   };
   for (long i = 0; i < timeline.frames(); ++i) {
+    if (interrupted) {
+      std::cerr << "gaugebench: " << path << ": stopped at "
+                << core::printf_text("%.1f", double(i) * timeline.frame_interval())
+                << " s; no animation written\n";
+      return 130;
+    }
     timeline.run_frame(i);
     if (animation) animation->add(sized(panel.render(lighting(o)), o), timeline.frame_interval());
     pass_on_events();

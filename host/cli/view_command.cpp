@@ -20,6 +20,7 @@ int view(const Options& o) {
     setup.window = host::single_gauge_window(path, o.gauge);
     setup.gauges_dir = folder_of(path);
   } else {
+    check_input_file(path, "panel file");
     core::PanelConfig config = core::load_panel_config(path);
     // Without --window (or with "all"), the screen as the simulator builds it: the main window
     // and its pop-ups.

@@ -225,8 +225,9 @@ PanelConfig parse_panel_config(std::string_view bytes, const std::string& name) 
     int number, line;
     bool kept;  // among the window's gauges
   };
-  std::vector<std::vector<Key>> keys;  // per window: its gauge lines' numbers
-  std::vector<char> bitmap_1024;       // per window: a file_1024= line seen
+  std::vector<std::vector<Key>> keys;                // per window: its gauge lines' numbers
+  std::vector<std::map<std::string, int>> settings;  // per window: its other keys' first lines
+  std::vector<char> bitmap_1024;                     // per window: a file_1024= line seen
   auto problem = [&](int line, std::string text, bool warning = false) {
     (window ? window->problems : config.problems).push_back({line, std::move(text), warning});
   };
@@ -265,6 +266,7 @@ PanelConfig parse_panel_config(std::string_view bytes, const std::string& name) 
       if (is_numbered(section, "window") || vcockpit) {
         config.windows.push_back({});
         keys.emplace_back();
+        settings.emplace_back();
         bitmap_1024.push_back(false);
         window = &config.windows.back();
         window->section = std::string(title);
@@ -286,6 +288,12 @@ PanelConfig parse_panel_config(std::string_view bytes, const std::string& name) 
     if (!window) continue;  // other sections are someone else's business
     if (eq == std::string_view::npos) {
       problem(number, "not a KEY=VALUE line " + quote(line) + ", ignored", true);
+    } else if (auto [first, fresh] = settings.back().emplace(key, number);
+               !fresh && !is_numbered(key, "gauge")) {
+      problem(number,
+              std::string(written) + " again (first on line " + std::to_string(first->second) +
+                  "): the simulator reads the first, this line is ignored",
+              true);
     } else if (is_numbered(key, "gauge")) {
       const int n = gauge_number(key);
       auto& seen = keys.back();

@@ -28,6 +28,27 @@ struct ScenarioLine {
   size_t next = 0;
   std::string where;
 
+  // The words of a line up to a "#" that starts a comment; a word in double quotes holds its
+  // spaces and "#" (a folder named as Windows names them, a window title).
+  void split(std::string_view raw) {
+    for (size_t i = 0; i < raw.size();) {
+      const char c = raw[i];
+      if (c == '#') return;
+      if (c == ' ' || c == '\t' || c == '\r') {
+        ++i;
+      } else if (c == '"') {
+        size_t close = raw.find('"', i + 1);
+        if (close == std::string_view::npos) fail("a quoted word without its closing quote");
+        words.emplace_back(raw.substr(i + 1, close - i - 1));
+        i = close + 1;
+      } else {
+        size_t end = raw.find_first_of(" \t\r#\"", i);
+        if (end == std::string_view::npos) end = raw.size();
+        words.emplace_back(raw.substr(i, end - i));
+        i = end;
+      }
+    }
+  }
   bool done() const { return next >= words.size(); }
   [[noreturn]] void fail(const std::string& why) const { throw InputError(where + why); }
   std::string word(const char* what) {
@@ -223,10 +244,16 @@ void target(ScenarioLine& l, Reading& r, bool panel) {
   r.has_target = true;
 }
 
+// A file or window name as a word that reads back as itself: in quotes when it holds a space,
+// a "#" or a quote, or is empty.
+std::string scenario_word(const std::string& w) {
+  return w.empty() || w.find_first_of(" \t#\"") != std::string::npos ? "\"" + w + "\"" : w;
+}
+
 void write_target(const Scenario& sc, std::string& out, bool panel) {
   if (sc.panel != panel) return;
-  out += std::string(panel ? "panel " : "gauge ") + sc.target;
-  if (!sc.window.empty()) out += " " + sc.window;
+  out += std::string(panel ? "panel " : "gauge ") + scenario_word(sc.target);
+  if (!sc.window.empty()) out += " " + scenario_word(sc.window);
   out += "\n";
 }
 
@@ -258,7 +285,7 @@ const Command kCommands[] = {
     {"state", false,
      [](ScenarioLine& l, Reading& r) { r.sc.states.push_back(l.word("a file")); },
      [](const Scenario& sc, std::string& out) {
-       for (const auto& s : sc.states) out += "state " + s + "\n";
+       for (const auto& s : sc.states) out += "state " + scenario_word(s) + "\n";
      }},
     {"set", false,
      [](ScenarioLine& l, Reading& r) {
@@ -325,12 +352,9 @@ Scenario parse_scenario(std::string_view text, const std::string& name,
   // that the other lines may set.
   for (int pass = 0; pass < 2; ++pass) {
     for (int number = 1; number <= int(lines.size()); ++number) {
-      std::string raw = lines[size_t(number) - 1];
-      if (auto hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
       ScenarioLine l;
       l.where = name + ":" + std::to_string(number) + ": ";
-      std::istringstream words(raw);
-      for (std::string w; words >> w;) l.words.push_back(w);
+      l.split(lines[size_t(number) - 1]);
       if (l.done()) continue;
       std::string word = l.word("a command");
       const Command* command = nullptr;

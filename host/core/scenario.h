@@ -15,7 +15,8 @@
 //   action)
 //
 // Times are seconds, in order; "#" starts a comment; paths are relative to the scenario file
-// unless absolute. A gauge line names a module (.gau), a panel line anything else.
+// unless absolute; a name with spaces or "#" goes in double quotes. A gauge line names a module
+// (.gau), a panel line anything else.
 // On a single gauge the module name of mouse actions may be left out.
 #pragma once
 

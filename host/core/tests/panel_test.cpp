@@ -217,6 +217,12 @@ TEST(PanelConfig, TheWindowsAreThoseOfTheTitlesUpToTheFirstGap) {
         "it (--window draws it)",
         "p.cfg:5: warning: a second [window titles] (the first is on line 1): the simulator reads "
         "only the first, this one is ignored"}},
+      // Any other key given twice: the first is read.
+      {"[Window00]\nsize_mm=640,480\nfile=a.bmp\nSize_mm=800,600\nFILE=b.bmp\n", {"Window00"}, 1,
+       {"p.cfg:4: warning: Size_mm again (first on line 2): the simulator reads the first, this "
+        "line is ignored",
+        "p.cfg:5: warning: FILE again (first on line 3): the simulator reads the first, this line "
+        "is ignored"}},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -235,6 +241,9 @@ TEST(PanelConfig, TheWindowsAreThoseOfTheTitlesUpToTheFirstGap) {
   std::vector<std::string> keys;
   for (const auto& g : gap.windows[0].gauges) keys.push_back(g.key);
   EXPECT_EQ(keys, (std::vector<std::string>{"gauge00", "gauge03", "gauge02", "gauge06"}));
+  auto twice = core::parse_panel_config(cases[8].text, "p.cfg").windows[0];
+  EXPECT_EQ((std::tuple(*twice.width, *twice.height, twice.background)),
+            std::tuple(640, 480, "a.bmp"));
 }
 
 TEST(PanelConfig, WindowKeysAreReadAndBadOnesReportedByLine) {

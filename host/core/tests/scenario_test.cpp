@@ -103,6 +103,7 @@ TEST(Scenario, BadInputIsAnErrorWithItsLine) {
       {"gauge a.gau\nset =3\n", "t:2: unknown variable \"\""},
       {"gauge a.gau\nset pitch=one\n", "t:2: malformed value \"one\""},
       {"gauge a.gau\nset pitch=1 2\n", "t:2: unexpected \"2\""},
+      {"panel \"My Plane/panel.cfg\n", "t:1: a quoted word without its closing quote"},
   };
   // clang-format on
   for (auto c : cases) {
@@ -144,6 +145,9 @@ TEST(Scenario, TheTargetMayBeAbsoluteAndKeepsItsLine) {
       {"panel C:\\Sim\\Aircraft\\panel\\panel.cfg", "dist\\t.scenario", "C:\\Sim\\Aircraft\\panel\\panel.cfg"},
       {"gauge C:/gauges/ZB_Quen_Throt.gau", "t.scenario", "C:/gauges/ZB_Quen_Throt.gau"},
       {"gauge ZB_Quen_Throt.gau", "t.scenario", "ZB_Quen_Throt.gau"},
+      // Folders are named as Windows names them, with spaces (and a "#") in quotes.
+      {"panel \"../Aircraft/My Plane #2/panel.cfg\" # its main window", "s/t.scenario", "s/../Aircraft/My Plane #2/panel.cfg"},
+      {"gauge \"C:\\Program Files\\Sim\\Gauges\\ZB_Quen_Throt.gau\"", "t.scenario", "C:\\Program Files\\Sim\\Gauges\\ZB_Quen_Throt.gau"},
   };
   // clang-format on
   for (auto c : cases) {
@@ -186,6 +190,8 @@ TEST(Scenario, AWrittenScenarioIsTheTextThatReadsBackAsIt) {
       "at 2 drag ZB_Quen_Throt 80 330 80 200 90 100 for 0.166667\nend 10.5\n",
       "gauge a.gau\nrate 18\nset pitch 0.10000000000000001\nat 1 click 3 4\n"
       "at 1 drag -3 4 5 -6 for 0\nend 2\n",
+      "panel \"../My Plane/panel.cfg\" \"Throttle Quadrant\"\nrate 18\nstate \"cruise #2.state\"\n"
+      "end 1\n",
   };
   // clang-format on
   for (const char* text : texts) {
