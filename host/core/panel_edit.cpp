@@ -270,8 +270,15 @@ bool PanelDocument::same(const std::vector<Entry>& a, const std::vector<Entry>& 
 
 void PanelDocument::step(std::vector<Entry> next) {
   if (same(next, now_)) return;
-  undo_.push_back(std::move(now_));
+  undo_.push_back({std::move(now_), place_});
   now_ = std::move(next);
+  redo_.clear();
+}
+
+void PanelDocument::move_window(Place place) {
+  if (place == place_) return;
+  undo_.push_back({now_, place_});
+  place_ = place;
   redo_.clear();
 }
 
@@ -336,16 +343,18 @@ void PanelDocument::adopt(std::string_view text) {
 
 bool PanelDocument::undo() {
   if (undo_.empty()) return false;
-  redo_.push_back(std::move(now_));
-  now_ = std::move(undo_.back());
+  redo_.push_back({std::move(now_), place_});
+  now_ = std::move(undo_.back().gauges);
+  place_ = undo_.back().place;
   undo_.pop_back();
   return true;
 }
 
 bool PanelDocument::redo() {
   if (redo_.empty()) return false;
-  undo_.push_back(std::move(now_));
-  now_ = std::move(redo_.back());
+  undo_.push_back({std::move(now_), place_});
+  now_ = std::move(redo_.back().gauges);
+  place_ = redo_.back().place;
   redo_.pop_back();
   return true;
 }
@@ -373,7 +382,7 @@ void PanelDocument::saved() {
     if (now_[i].gauge.key == window->gauges[i].key) continue;
     for (auto* steps : {&undo_, &redo_})
       for (auto& s : *steps)
-        for (auto& e : s)
+        for (auto& e : s.gauges)
           if (e.id == now_[i].id && e.gauge.key == now_[i].gauge.key)
             e.gauge.key = window->gauges[i].key;
     now_[i].gauge.key = window->gauges[i].key;

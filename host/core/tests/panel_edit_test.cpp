@@ -235,6 +235,33 @@ TEST(PanelEdit, ARemovedLineNumbersTheLinesAfterItDown) {
   }
 }
 
+// A window moved on the screen is a step among the gauge edits: undone and redone in order.
+TEST(PanelEdit, AWindowMoveIsAStepOfUndoAmongTheOthers) {
+  core::PanelDocument doc(kPanel, "Window00");
+  doc.start_at(std::pair(0.5, 0.5));  // no step
+  EXPECT_FALSE(doc.can_undo());
+  core::PanelGauge g = doc.gauges()[0];
+  g.x = 99;
+  doc.move_window(std::pair(0.25, 0.5));
+  doc.move_window(std::pair(0.25, 0.5));  // the same again is no step
+  doc.change(0, g);
+  doc.move_window(std::nullopt);
+  EXPECT_EQ(doc.text().find("window_pos"), std::string::npos);  // the place is not in the text
+  doc.saved();
+  EXPECT_TRUE(doc.undo());
+  EXPECT_EQ(doc.window_place(), std::pair(0.25, 0.5));
+  EXPECT_EQ(doc.gauges()[0].x, 99);
+  EXPECT_TRUE(doc.undo());
+  EXPECT_EQ(doc.gauges()[0].x, 10);
+  EXPECT_EQ(doc.window_place(), std::pair(0.25, 0.5));
+  EXPECT_TRUE(doc.undo());
+  EXPECT_EQ(doc.window_place(), std::pair(0.5, 0.5));
+  EXPECT_FALSE(doc.undo());
+  EXPECT_EQ(doc.text(), kPanel);
+  EXPECT_TRUE(doc.redo());
+  EXPECT_EQ(doc.window_place(), std::pair(0.25, 0.5));
+}
+
 // The text another document of the file would have written (edits not saved by a window that
 // ended), taken up: the same text, each gauge matched to its line by key, one step of undo.
 TEST(PanelEdit, AdoptsTheEditsOfAnotherTextOfTheFileByKey) {
