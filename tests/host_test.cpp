@@ -199,6 +199,24 @@ TEST(KeyEvents, AreLoggedWithTheSenderAndUnknownOnesChangeNothing) {
   EXPECT_EQ(bench.variables.values(), before);
 }
 
+// A named variable of another type than a 64-bit float is kept and reaches no one as a
+// double: reading and writing it by value are refused, and its cell is left as it is.
+TEST(NamedVariables, OnlyFloatCellsAreReadAndWrittenAsNumbers) {
+  test::make_sound_present(false);
+  host::Workbench bench;
+  auto& g = test::start_gauge(bench, "faulty");
+  bench.press(g, 85, 5);
+  ASSERT_FALSE(g.faulted()) << g.fault;
+  ASSERT_TRUE(bench.named_vars().contains("integer_cell"));
+  const auto& var = bench.named_vars().at("integer_cell");
+  EXPECT_EQ(var.type, 1u);
+  EXPECT_FALSE(bench.named_value("integer_cell").has_value());
+  EXPECT_FALSE(bench.set_named_value("integer_cell", 1e300));
+  const auto* cell = static_cast<const int32_t*>(var.cell);
+  EXPECT_EQ(cell[0], 7);
+  EXPECT_EQ(cell[1], 7);
+}
+
 // As Windows does for every thread: 53-bit precision, every exception masked, so that modules'
 // f64 arithmetic rounds as doubles do whatever the host's own runtime chose.
 TEST(ModuleCalls, RunWithTheWindowsFpuSettings) {

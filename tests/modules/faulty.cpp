@@ -53,6 +53,15 @@ static uint32_t GAUGE_CALL var_outside_cb(const MousePoint*, uint32_t) {
   return 0;
 }
 
+// Publishes a 32-bit integer cell under a name, a type of its own: whoever writes it must not
+// write a double there.
+static uint32_t GAUGE_CALL integer_cell_cb(const MousePoint*, uint32_t) {
+  static volatile int32_t cell[2] = {7, 7};
+  services()->register_var_by_name(const_cast<int32_t*>(cell), 1, "integer_cell");
+  send_key_event(777, 4);
+  return 0;
+}
+
 // Reports the x87 control word the host runs it with.
 static uint32_t GAUGE_CALL fpu_control_cb(const MousePoint*, uint32_t) {
   uint16_t cw;
@@ -80,6 +89,7 @@ constinit MouseArea mouse_areas[] = {
     child_area({50, 0, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, name_outside_cb),
     child_area({60, 0, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, cell_outside_cb),
     child_area({70, 0, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, var_outside_cb),
+    child_area({80, 0, 10, 10}, cursor::kHand, mouse_flags::kLeftClick, integer_cell_cb),
     end_parent_area(),
     end_of_list_area(),
 };
