@@ -461,6 +461,7 @@ TEST(PanelCommand, DrawsWhatItCanListsTheGaugesAndReportsEveryBadLine) {
                                      "gauge01=ZB_Quen_Throt!ZB_Quen_Throt, 0, 0, 151, 218, a, b\n"
                                      "gauge02=ZB_X!ZB_X, 200, 0, 50, 50\n"
                                      "guage03=ZB_Quen_Throt, 0, 0\n"
+                                     "gauge03=ZB_Quen_Throt ZB_Quen_Throt, 0, 0\n"
                                      "gauge05=ZB_Quen_Throt!ZB_Quen_Throt, 300, 0, 151, 218\n");
   std::string png = test::build_dir() + "\\tests\\panel-files\\hand.png";
   DeleteFileA(png.c_str());
@@ -471,9 +472,12 @@ TEST(PanelCommand, DrawsWhatItCanListsTheGaugesAndReportsEveryBadLine) {
         "hand.cfg:6: gauge02: no module ZB_X.gau in " + test::build_dir() +
             "\\tests\\panel-files\\gauges (use --gauges DIR for another folder)",
         "hand.cfg:7: warning: unknown key \"guage03\" in [Window00], ignored",
+        "hand.cfg:8: gauge03: no module ZB_Quen_Throt ZB_Quen_Throt.gau in " + test::build_dir() +
+            "\\tests\\panel-files\\gauges (use --gauges DIR for another folder); is the \"!\" "
+            "between the module and the gauge missing?",
         "gauge01  ZB_Quen_Throt!ZB_Quen_Throt  at 0, 0  size 151 x 218  50 % of 303 x 436  parameters \"a, b\"",
         "gauge02  ZB_X!ZB_X  at 200, 0  size 50 x 50  missing: drawn as a placeholder",
-        "gauge05  ZB_Quen_Throt!ZB_Quen_Throt  at 300, 0  size 151 x 218  not read: gauge numbers stop at gauge03: drawn as a placeholder"}},
+        "gauge05  ZB_Quen_Throt!ZB_Quen_Throt  at 300, 0  size 151 x 218  not read: gauge numbers stop at gauge04: drawn as a placeholder"}},
       {" --window \"main panel\"", 1, {"hand.cfg:4: gauge00: y must be"}},
       {" --window overhead", 2, {"hand.cfg: no window \"overhead\"; the file has Window00 (Main Panel)"}},
   };

@@ -81,7 +81,7 @@ PanelGauge parse_gauge(std::string_view key, std::string_view value, int line, s
     return g;
   }
   if (fields.size() < 3) {
-    why = "expected MODULE!GAUGE, x, y[, width[, height[, parameters]]]";
+    why = "expected MODULE!GAUGE, x, y[, width[, height[, parameters]]], not " + quote(value);
     return g;
   }
   constexpr const char* kNames[] = {"x", "y", "width", "height"};

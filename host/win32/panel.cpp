@@ -148,9 +148,13 @@ void Panel::start(PanelItem& item, const std::string& path) {
     Module*& m = modules_->by_name[core::lower(line.module)];
     if (!m) {
       try {
+        // "Module Gauge, x, y": a name with a space and no "!" is most likely two names.
+        const bool two_names = line.gauge.empty() && line.module.find(' ') != std::string::npos;
         if (file_attributes(path) == INVALID_FILE_ATTRIBUTES)
-          throw ModuleError("no module " + core::file_stem(path) + ".gau in " +
-                            core::folder_of(path) + " (use --gauges DIR for another folder)");
+          throw ModuleError(
+              "no module " + core::file_stem(path) + ".gau in " + core::folder_of(path) +
+              " (use --gauges DIR for another folder)" +
+              (two_names ? "; is the \"!\" between the module and the gauge missing?" : ""));
         m = &bench_.load(path);
       } catch (...) {
         modules_->by_name.erase(core::lower(line.module));
