@@ -160,6 +160,7 @@ TEST(Cli, BadInputGetsOneClearLineAndItsStatus) {
       {"render nosuch.gau -o x.png", 2, "nosuch.gau: no such module file"},
       {"info \"" + test::build_dir() + "\\gauges\"", 2, "gauges: a folder, not a module file"},
       {"panel nosuch.cfg -o x.png", 2, "nosuch.cfg: no such panel file"},
+      {"windows " + throttle(), 2, ".gau: a module, not a panel file (gaugebench render draws"},
       {"windows \"" + test::build_dir() + "\\gauges\"", 2, "gauges: a folder, not a panel file"},
       {"play nosuch.scenario", 2, "nosuch.scenario: no such scenario"},
       {"panel x.cfg -o x.png --gauges nosuch", 2, "--gauges \"nosuch\": no such folder"},

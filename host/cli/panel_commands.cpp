@@ -28,6 +28,14 @@ namespace {
 // play stopped as one that fails, so that the part of the animation written is removed.
 std::atomic<bool> interrupted{false};
 
+// A panel file to read: there, a file, and not a module given in its place.
+void check_panel_file(const std::string& path) {
+  check_input_file(path, "panel file");
+  if (is_module(path))
+    throw core::InputError(path +
+                           ": a module, not a panel file (gaugebench render draws its gauge)");
+}
+
 BOOL WINAPI on_interrupt(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   interrupted = true;
@@ -77,7 +85,7 @@ void list_gauges(const host::Panel& panel, std::ostream& out) {
           << " % of " << i.natural_width << " x " << i.natural_height;
     else if (!i.instance)
       out << (i.line.width ? "" : "  (a default size: its own is not known)")
-          << "  missing: drawn as a placeholder";
+          << (i.unread.empty() ? "  missing" : "  " + i.unread) << ": drawn as a placeholder";
     else
       out << "  not drawn";
     if (!i.line.parameters.empty()) out << "  parameters " << core::quote(i.line.parameters);
@@ -217,7 +225,7 @@ int panel(const Options& o) {
   expect(o, 1, "panel");
   if (o.output.empty()) throw UsageError("panel needs -o OUT.png");
   const std::string& path = o.positional[0];
-  check_input_file(path, "panel file");
+  check_panel_file(path);
   core::PanelConfig config = core::load_panel_config(path);
   bool failed = report_file_problems(config, path);
   if (config.windows.empty()) throw core::InputError(path + ": no [WindowNN] section");
@@ -254,7 +262,7 @@ int panel(const Options& o) {
 
 int windows(const Options& o) {
   const std::string& path = o.positional[0];
-  check_input_file(path, "panel file");
+  check_panel_file(path);
   core::PanelConfig config = core::load_panel_config(path);
   bool failed = report_file_problems(config, path);
   if (config.windows.empty()) throw core::InputError(path + ": no [WindowNN] section");

@@ -58,6 +58,19 @@ std::vector<std::string> calibration_order(std::span<const gauge::Mark> marks, g
     break;
   }
 
+  // A needle that points one way whatever the value: one row, or rows all in one direction.
+  const bool still = std::all_of(rows.begin(), rows.end(), [&](const Row& r) {
+    return std::fabs(turn(rows[0], r, pivot)) < 1e-9;
+  });
+  if (rows.size() == 1)
+    out.push_back(
+        "one row only: the needle points at it whatever the value: give a row for each "
+        "end of the scale at least");
+  else if (!rows.empty() && still)
+    out.push_back(
+        "every row points the same way from the pivot: the needle stands still "
+        "whatever the value: give each row the point of its value's mark");
+
   // In order of value, as the needle takes them: each step between neighbouring rows the shorter
   // way round. Two rows alone always turn clockwise.
   if (rows.size() < 3) return out;

@@ -16,12 +16,13 @@ int key(Rgb c) { return c.r << 16 | c.g << 8 | c.b; }
 }  // namespace
 
 // Art flattened onto black keeps the pixels its edge barely covers, each the colour inside it
-// darkened by its coverage: a good part of the edge is darkened, at many shades, none of them
-// most of the edge, some of them nearly black. A dark outline drawn on purpose is one colour
+// darkened by its coverage: a good part of the edge is darkened, at several shades (a small
+// round lamp, symmetric, has only three or four), none of them most of the edge, some of them
+// nearly black. A dark outline drawn on purpose is one colour
 // along the edge, and art flattened as the renderer does it keeps no pixel less than half
 // covered.
 bool DarkEdges::halo() const {
-  return dark >= 8 && dark * 4 >= edges && shades >= 5 && commonest * 2 <= dark && faint >= 4;
+  return dark >= 8 && dark * 4 >= edges && shades >= 3 && commonest * 2 <= dark && faint >= 4;
 }
 
 DarkEdges dark_edges(const RgbImage& image) {

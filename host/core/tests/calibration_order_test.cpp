@@ -47,6 +47,10 @@ TEST(CalibrationOrder, RowsOutOfOrderOrTurningBackAreNamed) {
       {{{30, 85, 0}, {10, 50, 30}, {70, 85, 100}},
        {"the points do not turn one way about the pivot: the needle turns clockwise from row 1 "
         "to row 2 (values 0 to 30) but anticlockwise from row 2 to row 3 (values 30 to 100)"}},
+      // A needle that never moves.
+      {{{90, 50, 0}}, {"one row only: the needle points at it whatever the value"}},
+      {{{90, 50, 0}, {70, 50, 50}, {90, 50, 100}},
+       {"every row points the same way from the pivot: the needle stands still"}},
       // Both at once.
       {{{50, 10, 0}, {50, 10, 80}, {90, 50, 50}, {50, 90, 100}},
        {"the values do not run one way", "the points do not turn one way"}},
@@ -56,12 +60,13 @@ TEST(CalibrationOrder, RowsOutOfOrderOrTurningBackAreNamed) {
     ASSERT_EQ(found.size(), c.starts.size()) << c.starts[0];
     for (size_t i = 0; i < found.size(); ++i) {
       EXPECT_EQ(found[i].rfind(c.starts[i], 0), 0u) << found[i];
-      EXPECT_NE(found[i].find(found[i].starts_with("the points") ? "add rows between them"
-                              : found[i].find("jumps") != std::string::npos
-                                  ? "give each row a value of its own"
-                                  : "write the rows in order of value"),
-                std::string::npos)
-          << found[i];
+      const std::string& f = found[i];
+      const char* advice = f.starts_with("the points")            ? "add rows between them"
+                           : f.find("jumps") != std::string::npos ? "give each row a value"
+                           : f.starts_with("one row")             ? "a row for each end"
+                           : f.starts_with("every row")           ? "the point of its value"
+                                                                  : "write the rows in order";
+      EXPECT_NE(f.find(advice), std::string::npos) << f;
     }
   }
 }

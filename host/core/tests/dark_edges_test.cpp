@@ -13,7 +13,7 @@ namespace {
 enum class Flattened { OntoBlack, AsTheRendererDoes, WithAnOutline };
 
 core::RgbImage disc(core::Rgb colour, Flattened how, double radius = 14) {
-  const int size = 36;
+  const int size = 2 * int(radius) + 8;
   core::RgbImage image(size, size);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
@@ -41,14 +41,19 @@ core::RgbImage disc(core::Rgb colour, Flattened how, double radius = 14) {
 }
 
 TEST(DarkEdges, EdgesFlattenedOntoBlackAreAHalo) {
-  for (core::Rgb colour :
-       {core::Rgb{238, 238, 232}, core::Rgb{255, 170, 20}, core::Rgb{90, 200, 90}}) {
-    const core::DarkEdges onto_black = core::dark_edges(disc(colour, Flattened::OntoBlack));
-    EXPECT_TRUE(onto_black.halo()) << int(colour.r) << ": " << onto_black.dark << " of "
-                                   << onto_black.edges << ", " << onto_black.faint << " faint";
-    EXPECT_FALSE(core::dark_edges(disc(colour, Flattened::AsTheRendererDoes)).halo());
-    EXPECT_FALSE(core::dark_edges(disc(colour, Flattened::WithAnOutline)).halo());
-  }
+  // From a lamp's size, whose symmetric edge has few shades, to a dial's.
+  for (double radius : {7, 9, 10, 11, 12, 13, 14, 20})
+    for (core::Rgb colour :
+         {core::Rgb{238, 238, 232}, core::Rgb{255, 170, 20}, core::Rgb{90, 200, 90}}) {
+      const core::DarkEdges onto_black =
+          core::dark_edges(disc(colour, Flattened::OntoBlack, radius));
+      EXPECT_TRUE(onto_black.halo())
+          << "radius " << radius << ", " << int(colour.r) << ": " << onto_black.dark << " of "
+          << onto_black.edges << ", " << onto_black.shades << " shades, " << onto_black.faint
+          << " faint";
+      EXPECT_FALSE(core::dark_edges(disc(colour, Flattened::AsTheRendererDoes, radius)).halo());
+      EXPECT_FALSE(core::dark_edges(disc(colour, Flattened::WithAnOutline, radius)).halo());
+    }
   // Dark art shows no halo; nor does a picture without transparency.
   EXPECT_FALSE(core::dark_edges(disc({60, 60, 70}, Flattened::OntoBlack)).halo());
   EXPECT_FALSE(core::dark_edges(core::RgbImage(20, 20, {200, 200, 200})).halo());

@@ -66,6 +66,9 @@ TEST(PanelConfig, EveryBadLineIsReportedWithItsNumberAndTheGoodLinesKept) {
     size_t gauges;  // the good lines kept in the first window
   } cases[] = {
       {"[Window00]\ngauge00=A!B, 1\n", "p.cfg:2: gauge00: expected MODULE!GAUGE, x, y", 0},
+      // Spaces where the commas belong.
+      {"[Window00]\ngauge00=A!B 1 2 3 4\n", "gauge00: expected MODULE!GAUGE, x, y[, width[, "
+       "height[, parameters]]], not \"A!B 1 2 3 4\"", 0},
       {"[Window00]\n\ngauge00=A!B, 1, two\ngauge01=A, 1, 2\n", "p.cfg:3: gauge00: malformed number \"two\" for y", 1},
       {"[Window00]\ngauge00=!B, 1, 2\n", "p.cfg:2: gauge00: no module named", 0},
       {"[Window00]\ngauge00=A, 1, 2, 0, 5\n", "p.cfg:2: gauge00: width must be 1 to 16384, not \"0\"", 0},
@@ -92,11 +95,12 @@ TEST(PanelConfig, EveryBadLineIsReportedWithItsNumberAndTheGoodLinesKept) {
       "[Window00]\nposition=7\nvisible=1\nident=MAIN\nwindow_size_ratio=1.0\nFile_1024=a.bmp\n"
       "gauge00=A, x, 1\ngauge01=A, 1, 2\nguage02=A, 1, 2\ngauge02=A\n",
       "p.cfg"));
-  EXPECT_EQ(
-      all, (std::vector<std::string>{
-               "p.cfg:7: gauge00: malformed number \"x\" for x",
-               "p.cfg:9: warning: unknown key \"guage02\" in [Window00], ignored",
-               "p.cfg:10: gauge02: expected MODULE!GAUGE, x, y[, width[, height[, parameters]]]"}));
+  EXPECT_EQ(all,
+            (std::vector<std::string>{
+                "p.cfg:7: gauge00: malformed number \"x\" for x",
+                "p.cfg:9: warning: unknown key \"guage02\" in [Window00], ignored",
+                "p.cfg:10: gauge02: expected MODULE!GAUGE, x, y[, width[, height[, parameters]]], "
+                "not \"A\""}));
   // Gauge lines outside a window section are someone else's business.
   auto other = core::parse_panel_config("[Other]\ngauge00=whatever\nguage=x\n", "p.cfg");
   EXPECT_TRUE(other.windows.empty());
@@ -207,9 +211,10 @@ TEST(PanelConfig, TheWindowsAreThoseOfTheTitlesUpToTheFirstGap) {
       {"[Window00]\ngauge00=A, 1, 2\ngauge01=A, x, 2\ngauge03=A, 1, 2\ngauge04=A, 1\ngauge02=A, 1, 2\ngauge06=A, 1, 2\n",
        {"Window00"}, 1,
        {"p.cfg:3: gauge01: malformed number \"x\" for x",
-        "p.cfg:5: gauge04: expected MODULE!GAUGE, x, y[, width[, height[, parameters]]]",
+        "p.cfg:5: gauge04: expected MODULE!GAUGE, x, y[, width[, height[, parameters]]], not "
+        "\"A, 1\"",
         "p.cfg:7: warning: gauge05 is missing: the simulator stops reading the gauge lines of a "
-        "window at the first missing number and leaves out this line (drawn here)"}},
+        "window at the first missing number and leaves out this line (drawn as not read, not run)"}},
       // Nor is a second [Window Titles]: the window it would name is not built.
       {"[Window Titles]\nWindow00=Main\n[Window00]\n[Window01]\n[window titles]\nWindow01=Late\n",
        {"Window00", "Window01"}, 1,
@@ -244,6 +249,24 @@ TEST(PanelConfig, TheWindowsAreThoseOfTheTitlesUpToTheFirstGap) {
   auto twice = core::parse_panel_config(cases[8].text, "p.cfg").windows[0];
   EXPECT_EQ((std::tuple(*twice.width, *twice.height, twice.background)),
             std::tuple(640, 480, "a.bmp"));
+  // Only the line after the gap is marked as not read; the bad lines count as numbers there.
+  const core::PanelWindow& w = gap.windows[0];
+  EXPECT_EQ(w.gauge_stop, 5);
+  EXPECT_EQ(w.unheld_gauge_numbers, (std::vector<int>{1, 4}));
+  std::vector<std::string> unread;
+  for (const auto& g : w.gauges) unread.push_back(core::not_read(w.gauge_stop, g));
+  EXPECT_EQ(unread, (std::vector<std::string>{"", "", "", "not read: gauge numbers stop at gauge05"}));
+  EXPECT_EQ(core::parse_panel_config(cases[5].text, "p.cfg").windows[0].gauge_stop, -1);
+}
+
+TEST(PanelConfig, AKeyRenumberedKeepsItsLettersAndDigits) {
+  // clang-format off
+  const struct { const char* key; int number; const char* out; } cases[] = {
+      {"gauge07", 6, "gauge06"}, {"Gauge10", 9, "Gauge09"}, {"GAUGE100", 99, "GAUGE099"},
+      {"gauge1", 0, "gauge0"}, {"gauge9", 10, "gauge10"},
+  };
+  // clang-format on
+  for (auto c : cases) EXPECT_EQ(core::renumbered_key(c.key, c.number), c.out) << c.key;
 }
 
 TEST(PanelConfig, WindowKeysAreReadAndBadOnesReportedByLine) {
