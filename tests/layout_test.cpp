@@ -165,6 +165,19 @@ TEST(Layout, DeleteRemovesTheLineAndAFileThatCannotBeReplacedLosesNothing) {
   live.mouse(WM_LBUTTONUP, 917, 280);
   live.key(VK_DELETE);
   ASSERT_EQ(live.session->panel().items().size(), n - 1);
+  // The lines after it are numbered down, so that the simulator still reads them all; the
+  // status line says so.
+  EXPECT_EQ(live.session->panel().items()[5].line.key, "gauge05");
+  EXPECT_EQ(live.session->panel().items().back().line.key, "gauge09");
+  {
+    HWND status = FindWindowExA(live.window->handle(), nullptr, STATUSCLASSNAMEA, nullptr);
+    char text[512] = "";
+    SendMessageA(status, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(text));
+    EXPECT_NE(std::string(text).find("removed gauge05; gauge06 to gauge10 renumbered gauge05 to "
+                                     "gauge09"),
+              std::string::npos)
+        << text;
+  }
 
   // Another program holds the file open without sharing it: the save fails and says so.
   HANDLE held = CreateFileA(copy.path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -183,6 +196,7 @@ TEST(Layout, DeleteRemovesTheLineAndAFileThatCannotBeReplacedLosesNothing) {
   std::string saved = read(copy.path);
   EXPECT_EQ(saved.find("ZB_Quen_FlapsInd"), std::string::npos);
   EXPECT_EQ(lines_of(saved).size(), lines_of(copy.original).size() - 1);
+  EXPECT_EQ(core::parse_panel_config(saved, "p").windows[0].gauge_stop, -1);
 
   // A gauge of a module the panel did not have, added: it runs, and is written as a new line
   // after the window's last, with the next free key.
@@ -190,10 +204,10 @@ TEST(Layout, DeleteRemovesTheLineAndAFileThatCannotBeReplacedLosesNothing) {
   ASSERT_EQ(live.session->panel().items().size(), n);
   const host::PanelItem& added = live.session->panel().items().back();
   ASSERT_NE(added.instance, nullptr) << added.problem;
-  EXPECT_EQ(added.line.key, "gauge11");
+  EXPECT_EQ(added.line.key, "gauge10");
   live.window->save();
   std::vector<std::string> lines = lines_of(read(copy.path));
-  EXPECT_EQ(lines.back().rfind("gauge11=kinds, ", 0), 0u) << lines.back();
+  EXPECT_EQ(lines.back().rfind("gauge10=kinds, ", 0), 0u) << lines.back();
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end() - 1), lines_of(saved));
 }
 
@@ -279,8 +293,13 @@ TEST(Layout, EditsNotSavedComeBackInTheNextWindow) {
     live.key(VK_UP);
     live.key(VK_DELETE);
     left = read(recovery);
-    EXPECT_EQ(left, replaced(copy.original,
-                             "gauge07=ZB_Quen_Throt!ZB_Quen_Throt, 273, 285, 258, 371\n", ""));
+    // The lines after it numbered down with it.
+    std::string expected =
+        replaced(copy.original, "gauge07=ZB_Quen_Throt!ZB_Quen_Throt, 273, 285, 258, 371\n", "");
+    for (auto [from, to] : {std::pair{"gauge08=", "gauge07="}, {"gauge09=", "gauge08="},
+                            {"gauge10=", "gauge09="}})
+      expected = replaced(expected, from, to);
+    EXPECT_EQ(left, expected);
     live.window->undo();
     EXPECT_NE(read(recovery).find("Throt, 273, 284, 258, 371"), std::string::npos);
     live.window->undo();

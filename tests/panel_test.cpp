@@ -392,6 +392,48 @@ TEST(Panel, MissingGaugesAreDrawnAsPlaceholdersAndANameWrongOnlyInCaseIsNamed) {
             "\"ZB_Quen_Throt\"? (gauge names are matched exactly)");
 }
 
+// The simulator reads a window's gauge lines up to the first missing number: the lines after it
+// are drawn where they would stand, outlined with why, and not run; they run once the gap is
+// closed.
+TEST(Panel, LinesAfterAGapInTheNumbersAreDrawnButNotRun) {
+  host::Workbench bench;
+  auto config = core::parse_panel_config(
+      "[Window00]\ngauge00=ZB_Quen_Throt!ZB_Quen_Throt, 0, 0, 151, 218\n"
+      "gauge02=ZB_Quen_Throt!ZB_Quen_Throt, 200, 0, 151, 218\ngauge03=NoSuch, 400, 0\n",
+      "p.cfg");
+  std::string dir = test::build_dir() + "\\gauges";
+  host::Panel panel(bench, config.windows[0], "p.cfg", dir, dir);
+  auto& items = panel.items();
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_NE(items[0].instance, nullptr);
+  for (size_t i : {1, 2}) {
+    EXPECT_EQ(items[i].instance, nullptr) << i;
+    EXPECT_EQ(items[i].unread, "not read: gauge numbers stop at gauge01") << i;
+  }
+  EXPECT_EQ(bench.instances().size(), 1u);
+  EXPECT_TRUE(panel.problems().empty());  // the warning says it, once
+  ASSERT_EQ(panel.warnings().size(), 1u);
+  EXPECT_NE(panel.warnings()[0].find("p.cfg:3: warning: gauge01 is missing"), std::string::npos);
+  // At its line's place and size, or the default one; outlined unlike a missing gauge.
+  EXPECT_EQ((std::tuple(items[1].rect.x, items[1].rect.width, items[2].rect.width)),
+            std::tuple(200, 151, host::kMissingSize));
+  const core::Image& image = panel.render(core::Lighting::Day);
+  core::Image mark = host::placeholder(items[1]);
+  EXPECT_EQ(image.at(200, 0), mark.at(0, 0));
+  host::PanelItem missing = items[2];
+  missing.unread.clear();
+  EXPECT_NE(host::placeholder(missing).at(0, 0), host::placeholder(items[2]).at(0, 0));
+  // The gap closed: they are read, the module that is there runs.
+  panel.read_up_to(-1);
+  EXPECT_NE(items[1].instance, nullptr);
+  EXPECT_TRUE(items[1].unread.empty());
+  EXPECT_EQ(items[2].instance, nullptr);
+  EXPECT_NE(items[2].problem.find("no module NoSuch.gau"), std::string::npos) << items[2].problem;
+  panel.read_up_to(1);
+  EXPECT_EQ(items[1].instance, nullptr);
+  EXPECT_EQ(bench.instances().size(), 1u);
+}
+
 using test::gaugebench;
 using test::Outcome;
 
@@ -419,7 +461,8 @@ TEST(PanelCommand, DrawsWhatItCanListsTheGaugesAndReportsEveryBadLine) {
                                      "gauge01=ZB_Quen_Throt!ZB_Quen_Throt, 0, 0, 151, 218, a, b\n"
                                      "gauge02=ZB_X!ZB_X, 200, 0, 50, 50\n"
                                      "guage03=ZB_Quen_Throt, 0, 0\n"
-                                     "gauge03=ZB_Quen_Throt ZB_Quen_Throt, 0, 0\n");
+                                     "gauge03=ZB_Quen_Throt ZB_Quen_Throt, 0, 0\n"
+                                     "gauge05=ZB_Quen_Throt!ZB_Quen_Throt, 300, 0, 151, 218\n");
   std::string png = test::build_dir() + "\\tests\\panel-files\\hand.png";
   DeleteFileA(png.c_str());
   // clang-format off
@@ -433,7 +476,8 @@ TEST(PanelCommand, DrawsWhatItCanListsTheGaugesAndReportsEveryBadLine) {
             "\\tests\\panel-files\\gauges (use --gauges DIR for another folder); is the \"!\" "
             "between the module and the gauge missing?",
         "gauge01  ZB_Quen_Throt!ZB_Quen_Throt  at 0, 0  size 151 x 218  50 % of 303 x 436  parameters \"a, b\"",
-        "gauge02  ZB_X!ZB_X  at 200, 0  size 50 x 50  missing: drawn as a placeholder"}},
+        "gauge02  ZB_X!ZB_X  at 200, 0  size 50 x 50  missing: drawn as a placeholder",
+        "gauge05  ZB_Quen_Throt!ZB_Quen_Throt  at 300, 0  size 151 x 218  not read: gauge numbers stop at gauge04: drawn as a placeholder"}},
       {" --window \"main panel\"", 1, {"hand.cfg:4: gauge00: y must be"}},
       {" --window overhead", 2, {"hand.cfg: no window \"overhead\"; the file has Window00 (Main Panel)"}},
   };

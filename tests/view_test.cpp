@@ -948,6 +948,13 @@ TEST(View, PopUpsShowOverTheMainWindowAndShiftDigitsAndTheWindowsMenuToggleThem)
   wchar_t title[256] = L"";
   GetWindowTextW(window.handle(), title, 256);
   EXPECT_NE(std::wstring(title).find(L"(\u00DCberkopf)"), std::wstring::npos);
+  // And so does the status line.
+  {
+    HWND bar = FindWindowExW(window.handle(), nullptr, STATUSCLASSNAMEW, nullptr);
+    wchar_t said[256] = L"";
+    SendMessageW(bar, SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(said));
+    EXPECT_EQ(std::wstring(said), L"opened Window02 (\u00DCberkopf)");
+  }
   SendMessageA(window.handle(), WM_COMMAND, GetMenuItemID(windows, 2), 0);
   EXPECT_FALSE(session.shown(2));
   EXPECT_FALSE(ticked(2));
@@ -1017,12 +1024,29 @@ TEST(View, PopUpsShowOverTheMainWindowAndShiftDigitsAndTheWindowsMenuToggleThem)
   ASSERT_NE(window.layout(), nullptr);
   r = session.screen_rect(2);
   drag_screen(r.x + 120, r.y + 50, -20, -10);
+  const core::PanelRect dragged = session.screen_rect(2);
   const std::string before = file();
   window.save();
   EXPECT_EQ(file(), before);
   session.add_window_pos = true;
   window.save();
-  EXPECT_NE(file().find("[Window02]\nwindow_pos="), std::string::npos) << file();
+  const std::string moved = file();
+  EXPECT_NE(moved.find("[Window02]\nwindow_pos="), std::string::npos) << moved;
+  // The move is an edit like the others: undone after the save, the window goes back and the
+  // save gives the file back to the byte; redone, it is written again.
+  window.undo();
+  core::PanelRect back = session.screen_rect(2);
+  EXPECT_EQ((std::tuple(back.x, back.y)), std::tuple(r.x, r.y));
+  EXPECT_TRUE(window.unsaved());
+  window.save();
+  EXPECT_EQ(file(), before);
+  window.redo();
+  back = session.screen_rect(2);
+  EXPECT_EQ((std::tuple(back.x, back.y)), std::tuple(dragged.x, dragged.y));
+  EXPECT_NE((std::tuple(back.x, back.y)), std::tuple(r.x, r.y));
+  window.save();
+  EXPECT_EQ(file(), moved);
+  EXPECT_FALSE(window.unsaved());
 }
 
 // A gauge whose value callback never returns, and a module whose DllMain never does, are

@@ -85,7 +85,7 @@ void list_gauges(const host::Panel& panel, std::ostream& out) {
           << " % of " << i.natural_width << " x " << i.natural_height;
     else if (!i.instance)
       out << (i.line.width ? "" : "  (a default size: its own is not known)")
-          << "  missing: drawn as a placeholder";
+          << (i.unread.empty() ? "  missing" : "  " + i.unread) << ": drawn as a placeholder";
     else
       out << "  not drawn";
     if (!i.line.parameters.empty()) out << "  parameters " << core::quote(i.line.parameters);

@@ -199,6 +199,18 @@ std::string next_gauge_key(std::span<const std::string> keys) {
   return printf_text("gauge%02d", next);
 }
 
+std::string renumbered_key(std::string_view key, int number) {
+  constexpr size_t kLetters = 5;  // "gauge"
+  const int digits = int(key.size() > kLetters ? key.size() - kLetters : 2);
+  return std::string(key.substr(0, std::min(key.size(), kLetters))) +
+         printf_text("%0*d", digits, number);
+}
+
+std::string not_read(int gauge_stop, const PanelGauge& gauge) {
+  if (gauge_stop < 0 || gauge_number(gauge.key) < gauge_stop) return "";
+  return printf_text("not read: gauge numbers stop at gauge%02d", gauge_stop);
+}
+
 std::string section_label(std::string_view section) {
   constexpr size_t kLimit = 80;
   return "[" +
@@ -304,6 +316,7 @@ PanelConfig parse_panel_config(std::string_view bytes, const std::string& name) 
                 std::string(written) + " again (first on line " + std::to_string(first->line) +
                     "): the simulator reads the first, this line is ignored",
                 true);
+        window->unheld_gauge_numbers.push_back(n);
         continue;
       }
       std::string why;
@@ -385,7 +398,7 @@ PanelConfig parse_panel_config(std::string_view bytes, const std::string& name) 
 
   // The simulator reads a window's gauge lines gauge00, gauge01, ... up to the first number
   // that is not there and leaves out the lines numbered after it; they are drawn here, so that
-  // they can be seen and numbered again.
+  // they can be seen and numbered again, but not run.
   for (size_t i = 0; i < config.windows.size(); ++i) {
     PanelWindow& w = config.windows[i];
     std::set<int> present;
@@ -395,7 +408,10 @@ PanelConfig parse_panel_config(std::string_view bytes, const std::string& name) 
     std::vector<int> dropped;  // lines
     for (const Key& k : keys[i])
       if (k.number > gap) dropped.push_back(k.line);
+    for (const Key& k : keys[i])
+      if (!k.kept) w.unheld_gauge_numbers.push_back(k.number);
     if (dropped.empty()) continue;
+    w.gauge_stop = gap;
     auto first_after =
         std::min_element(keys[i].begin(), keys[i].end(), [&](const Key& a, const Key& b) {
           return (a.number > gap ? a.number : INT_MAX) < (b.number > gap ? b.number : INT_MAX);
@@ -408,7 +424,7 @@ PanelConfig parse_panel_config(std::string_view bytes, const std::string& name) 
          printf_text("gauge%02d is missing: the simulator stops reading the gauge lines of a "
                      "window at the first missing number and leaves out ",
                      gap) +
-             more + " (drawn here)",
+             more + " (drawn as not read, not run)",
          true});
     std::stable_sort(w.problems.begin(), w.problems.end(),
                      [](const auto& a, const auto& b) { return a.line < b.line; });

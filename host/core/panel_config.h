@@ -72,6 +72,12 @@ struct PanelWindow {
   int window_pos_line = 0;
   std::optional<double> window_size_ratio;  // of the main window's scale
   std::vector<PanelGauge> gauges;      // in file order, which is drawing order; good lines only
+  // The first gauge number missing below a number that is there: the simulator reads none of
+  // the lines numbered after it. -1: the numbers are whole.
+  int gauge_stop = -1;
+  // The numbers of the gauge lines not among `gauges`: repeated keys (ignored) and malformed
+  // lines (which the simulator counts as there).
+  std::vector<int> unheld_gauge_numbers;
   std::vector<PanelProblem> problems;  // of the lines of this section, in file order
 };
 
@@ -92,6 +98,12 @@ std::string decode_panel_text(std::string_view bytes);
 // The number of a "gaugeNN" key (any case), or -1; and the next free one after `keys`.
 int gauge_number(std::string_view key);
 std::string next_gauge_key(std::span<const std::string> keys);
+// The key with its number made `number`, its letters as written and its digits as many as
+// before (at least): "Gauge07" and 6 give "Gauge06".
+std::string renumbered_key(std::string_view key, int number);
+// Empty when the simulator reads the line, else why not: "not read: gauge numbers stop at
+// gauge02" for a line numbered after a window's gauge_stop.
+std::string not_read(int gauge_stop, const PanelGauge& gauge);
 
 // Collects every problem of the text with its line instead of stopping at the first: a line in
 // error is left out and the rest is read.

@@ -90,6 +90,15 @@ std::string rewritten(std::string_view line, const PanelGauge& now) {
   return out + std::string(line.substr(cut));
 }
 
+// The line with its key made `key`: every other byte as it was.
+std::string with_key(std::string_view line, std::string_view key) {
+  size_t eq = line.find('=');
+  std::string_view written = trim(line.substr(0, eq));
+  size_t at = size_t(written.data() - line.data());
+  return std::string(line.substr(0, at)) + std::string(key) +
+         std::string(line.substr(at + written.size()));
+}
+
 const PanelWindow* window_named(const PanelConfig& config, std::string_view section) {
   for (const auto& w : config.windows)
     if (lower(w.section) == lower(section)) return &w;
@@ -137,7 +146,7 @@ std::string rewrite_panel_text(std::string_view text, std::string_view section,
   for (const auto& g : gauges)
     if (auto it = written.find(g.line); g.line > 0 && it != written.end()) {
       kept[g.line] = &g;
-      keys.insert(lower(it->second->key));
+      keys.insert(lower(g.key.empty() ? it->second->key : g.key));
     }
   // Each new line's place: after the line of the gauge before it, else before the first
   // gauge line kept, else after the section's last gauge line.
@@ -172,10 +181,10 @@ std::string rewrite_panel_text(std::string_view text, std::string_view section,
       out += line;
     } else if (auto now = kept.find(n); now != kept.end()) {
       std::string_view body = without_end(line);
-      if (same_place(*was->second, *now->second))
-        out += line;
-      else
-        out += rewritten(body, *now->second) + std::string(line.substr(body.size()));
+      const PanelGauge& g = *now->second;
+      std::string redone = same_place(*was->second, g) ? std::string(body) : rewritten(body, g);
+      if (!g.key.empty() && g.key != was->second->key) redone = with_key(redone, g.key);
+      out += redone + std::string(line.substr(body.size()));
     }
     add_after(n);
   }
@@ -221,6 +230,7 @@ PanelDocument::PanelDocument(std::string text, std::string section, std::string 
   const PanelWindow* window = window_named(config, section);
   if (!window) throw InputError(name_ + ": no window [" + section + "]");
   section_ = window->section;
+  unheld_ = window->unheld_gauge_numbers;
   for (const auto& g : window->gauges) {
     int id = next_id_++;
     now_.push_back({id, g});
@@ -254,14 +264,21 @@ std::vector<int> PanelDocument::ids() const {
 
 bool PanelDocument::same(const std::vector<Entry>& a, const std::vector<Entry>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Entry& x, const Entry& y) {
-    return x.id == y.id && same_gauge(x.gauge, y.gauge);
+    return x.id == y.id && x.gauge.key == y.gauge.key && same_gauge(x.gauge, y.gauge);
   });
 }
 
 void PanelDocument::step(std::vector<Entry> next) {
   if (same(next, now_)) return;
-  undo_.push_back(std::move(now_));
+  undo_.push_back({std::move(now_), place_});
   now_ = std::move(next);
+  redo_.clear();
+}
+
+void PanelDocument::move_window(Place place) {
+  if (place == place_) return;
+  undo_.push_back({now_, place_});
+  place_ = place;
   redo_.clear();
 }
 
@@ -272,11 +289,30 @@ void PanelDocument::change(size_t index, const PanelGauge& gauge) {
   step(std::move(next));
 }
 
-void PanelDocument::remove(size_t index) {
-  if (index >= now_.size()) return;
+std::string PanelDocument::remove(size_t index) {
+  if (index >= now_.size()) return "";
   std::vector<Entry> next = now_;
+  const int removed = gauge_number(next[index].gauge.key);
   next.erase(next.begin() + long(index));
+  // The simulator stops at the first missing number: the lines numbered after the one removed
+  // move down by one, so that no gap opens. A line the document does not hold (malformed or a
+  // repeated key) cannot be renumbered with them.
+  for (int n : unheld_)
+    if (n > removed)
+      throw InputError(printf_text("gauge%02d", n) + " is malformed or repeated: mend or remove "
+                       "it in the file first, so that the lines after " +
+                       printf_text("gauge%02d", removed) + " can be numbered down");
+  std::vector<std::string> from, to;
+  for (Entry& e : next)
+    if (int n = gauge_number(e.gauge.key); n > removed) {
+      from.push_back(e.gauge.key);
+      e.gauge.key = renumbered_key(e.gauge.key, n - 1);
+      to.push_back(e.gauge.key);
+    }
   step(std::move(next));
+  if (from.empty()) return "";
+  if (from.size() == 1) return from[0] + " renumbered " + to[0];
+  return from.front() + " to " + from.back() + " renumbered " + to.front() + " to " + to.back();
 }
 
 void PanelDocument::insert(size_t index, PanelGauge gauge) {
@@ -307,16 +343,18 @@ void PanelDocument::adopt(std::string_view text) {
 
 bool PanelDocument::undo() {
   if (undo_.empty()) return false;
-  redo_.push_back(std::move(now_));
-  now_ = std::move(undo_.back());
+  redo_.push_back({std::move(now_), place_});
+  now_ = std::move(undo_.back().gauges);
+  place_ = undo_.back().place;
   undo_.pop_back();
   return true;
 }
 
 bool PanelDocument::redo() {
   if (redo_.empty()) return false;
-  undo_.push_back(std::move(now_));
-  now_ = std::move(redo_.back());
+  undo_.push_back({std::move(now_), place_});
+  now_ = std::move(redo_.back().gauges);
+  place_ = redo_.back().place;
   redo_.pop_back();
   return true;
 }
@@ -336,9 +374,17 @@ void PanelDocument::saved() {
   saved_ = std::move(text);
   base_.clear();
   if (!window) return;
-  // The lines written are the gauges now, in order; keys given to new lines are theirs now.
+  unheld_ = window->unheld_gauge_numbers;
+  // The lines written are the gauges now, in order; keys given to new lines are theirs now, in
+  // the steps of undo and redo too.
   for (size_t i = 0; i < now_.size() && i < window->gauges.size(); ++i) {
     base_.push_back({now_[i].id, window->gauges[i].line});
+    if (now_[i].gauge.key == window->gauges[i].key) continue;
+    for (auto* steps : {&undo_, &redo_})
+      for (auto& s : *steps)
+        for (auto& e : s.gauges)
+          if (e.id == now_[i].id && e.gauge.key == now_[i].gauge.key)
+            e.gauge.key = window->gauges[i].key;
     now_[i].gauge.key = window->gauges[i].key;
   }
   written_.emplace_back(now_, saved_);

@@ -56,12 +56,24 @@ class PanelDocument {
 
   // Each edit is one step of undo; one that changes nothing is no step.
   void change(size_t index, const PanelGauge& gauge);  // one gauge's place or size
-  void remove(size_t index);
+  // The lines numbered after the one removed are numbered down by one (only their keys
+  // change), so that the simulator still reads every line; returns what was renumbered
+  // ("gauge03 to gauge05 renumbered gauge02 to gauge04"), empty when nothing was. Throws
+  // InputError, changing nothing, when a malformed line or a repeated key numbered after it
+  // would stand in the way.
+  std::string remove(size_t index);
   void insert(size_t index, PanelGauge gauge);  // line 0: a new line
   // The gauges made those of the same window in `text`, another text of this file (the edits
   // of a window that ended before it saved them): each matched to a gauge now by its key, the
   // rest new lines; one step of undo. Throws InputError when the text has no such window.
   void adopt(std::string_view text);
+  // The window moved on the screen to `place` (parts of the screen; absent: where the file puts
+  // it), one step of undo among the others. The text leaves it out: whoever writes the file
+  // writes it into the window's window_pos= where it should.
+  using Place = std::optional<std::pair<double, double>>;
+  void move_window(Place place);
+  void start_at(Place place) { place_ = place; }  // where the window is before any edit: no step
+  const Place& window_place() const { return place_; }
   bool undo();
   bool redo();
   bool can_undo() const { return !undo_.empty(); }
@@ -82,15 +94,21 @@ class PanelDocument {
     int id;
     int line;  // in saved_
   };
+  struct State {
+    std::vector<Entry> gauges;
+    Place place;
+  };
   static bool same(const std::vector<Entry>& a, const std::vector<Entry>& b);
   void step(std::vector<Entry> next);
   int line_of(int id) const;
   std::vector<PanelGauge> with_lines(const std::vector<Entry>& entries) const;
 
   std::string saved_, section_, name_;
+  std::vector<int> unheld_;  // the window's numbers of gauge lines not held: malformed, repeated
   std::vector<Entry> now_;
   std::vector<Base> base_;
-  std::vector<std::vector<Entry>> undo_, redo_;
+  Place place_;
+  std::vector<State> undo_, redo_;
   std::vector<std::pair<std::vector<Entry>, std::string>> written_;  // the file's texts so far
   int next_id_ = 1;
 };

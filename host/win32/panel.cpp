@@ -54,14 +54,25 @@ core::Pixel see_through(int x, int y) {
 
 core::Image placeholder(const PanelItem& item) {
   const int w = item.rect.width, h = item.rect.height;
-  core::Image image(w, h, core::pack(70, 20, 20, 200));
-  const core::Pixel red = core::pack(220, 60, 50);
+  const bool unread = !item.unread.empty();
+  core::Image image(w, h, unread ? core::pack(60, 45, 10, 150) : core::pack(70, 20, 20, 200));
+  const core::Pixel edge = unread ? core::pack(240, 170, 40) : core::pack(220, 60, 50);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      if ((x + y) % 12 < 2 || x < 2 || y < 2 || x >= w - 2 || y >= h - 2) image.at(x, y) = red;
-  const std::string lines[] = {item.line.key, item.line.module + "!" + item.line.gauge};
-  for (int i = 0; i < 2; ++i)
-    core::draw_text(image, 4, 4 + i * (core::kTextHeight + 3), lines[i], core::pack(255, 255, 255));
+    for (int x = 0; x < w; ++x) {
+      const bool frame = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
+      // Not read: a dashed frame, no hatching; missing: hatched.
+      if (unread ? frame && (x + y) % 12 < 8 : frame || (x + y) % 12 < 2) image.at(x, y) = edge;
+    }
+  std::vector<std::string> lines = {item.line.key, item.line.module + "!" + item.line.gauge};
+  if (unread) {
+    // "not read: gauge numbers stop at gaugeNN" in two lines, to fit a small box.
+    const size_t cut = item.unread.find(": ");
+    lines.push_back(item.unread.substr(0, cut + 1));
+    if (cut != std::string::npos) lines.push_back(item.unread.substr(cut + 2));
+  }
+  for (size_t i = 0; i < lines.size(); ++i)
+    core::draw_text(image, 4, 4 + int(i) * (core::kTextHeight + 3), lines[i],
+                    core::pack(255, 255, 255));
   return image;
 }
 
@@ -95,6 +106,7 @@ Panel::Panel(Workbench& bench, const core::PanelWindow& window, const std::strin
   }
   const auto& c = window.background_color;
   colour_ = c ? core::pack(c->r, c->g, c->b) : kPanelColour;
+  gauge_stop_ = window.gauge_stop;
   for (const auto& line : window.gauges) {
     PanelItem item;
     item.line = line;
@@ -127,6 +139,11 @@ std::string Panel::module_path(const std::string& module) const {
 
 void Panel::start(PanelItem& item, const std::string& path) {
   const core::PanelGauge& line = item.line;
+  item.unread = core::not_read(gauge_stop_, line);
+  if (!item.unread.empty()) {  // the simulator does not run it: neither does the workbench
+    place(item);
+    return;
+  }
   try {
     Module*& m = modules_->by_name[core::lower(line.module)];
     if (!m) {
@@ -199,8 +216,27 @@ void Panel::unload(const std::string& module) {
 void Panel::restart(const std::string& module, const std::string& path) {
   std::string key = core::lower(module);
   for (auto& i : items_)
-    if (core::lower(i.line.module) == key && !i.instance)
+    if (core::lower(i.line.module) == key && !i.instance && i.unread.empty())
       start(i, path.empty() ? module_path(i.line.module) : path);
+}
+
+void Panel::read_up_to(int gauge_stop) {
+  gauge_stop_ = gauge_stop;
+  for (auto& i : items_) {
+    const std::string why = core::not_read(gauge_stop, i.line);
+    if (why.empty() == i.unread.empty()) {
+      if (why != i.unread) i.drawn->shown = false;  // the number it names moved: drawn again
+      i.unread = why;
+      continue;
+    }
+    if (pressed_ == &i) pressed_ = nullptr;
+    if (i.instance) bench_.destroy(*i.instance);
+    PanelItem fresh;  // and a fresh renderer, as after a reload
+    fresh.line = i.line;
+    i = std::move(fresh);
+    redraw_all_ = true;
+    start(i, module_path(i.line.module));
+  }
 }
 
 void Panel::place(PanelItem& item) {

@@ -22,6 +22,9 @@ struct PanelItem {
   core::PanelRect rect{};
   int natural_width = 0, natural_height = 0;  // the gauge's background
   std::string problem;                        // why it is missing or stopped
+  // Why the simulator does not read the line (numbered after a gap): not run, drawn as a
+  // placeholder. Empty for a line it reads.
+  std::string unread;
   std::shared_ptr<core::Renderer> renderer = std::make_shared<core::Renderer>();
   std::shared_ptr<GaugeScene> scene;  // made at the first drawing of the instance
   // What was drawn last, kept so that an unchanged gauge is neither drawn nor resized again
@@ -41,7 +44,8 @@ struct PanelItem {
 inline constexpr int kMissingSize = 100;
 
 // A gauge that is not there, at its place and size: hatched red with its line's key and its
-// module!gauge, so that it can be found and moved.
+// module!gauge, so that it can be found and moved; a line the simulator does not read, outlined
+// in amber with why.
 core::Image placeholder(const PanelItem& item);
 
 // The modules the windows of one panel file have loaded, by lower-case name, and their bitmaps:
@@ -102,6 +106,9 @@ class Panel {
   void place(PanelItem& item);
   void erase(size_t index);
   PanelItem& insert(size_t index, const core::PanelGauge& line);
+  // The lines numbered from `gauge_stop` on (-1: none) made not read, their gauges destroyed;
+  // the others run, started where they were not.
+  void read_up_to(int gauge_stop);
 
   // Hot reload: kills the gauges of the named module, unloads it, loads `path` in its place (its
   // file in the gauges folder when empty) and starts its gauges again on the same variables.
@@ -121,6 +128,7 @@ class Panel {
   Workbench& bench_;
   std::string config_name_;
   std::string gauges_dir_;
+  int gauge_stop_ = -1;  // the first gauge number missing: the lines after it are not read
   std::vector<PanelItem> items_;
   std::string section_;
   std::shared_ptr<LoadedModules> modules_;

@@ -86,11 +86,14 @@ TEST(PanelEdit, RewritesOnlyTheNumbersOfTheLinesThatChanged) {
 }
 
 TEST(PanelEdit, RemovesAndAddsLinesInOrderWithFreeKeysAndTheFilesLineEnds) {
-  for (const std::string& text : {std::string(kPanel), with_crlf(kPanel)}) {
+  std::string readable = kPanel;
+  const std::string bad = "gauge02=bad!bad, x, 1\n";
+  readable.erase(readable.find(bad), bad.size());
+  for (const std::string& text : {readable, with_crlf(readable)}) {
     bool crlf = text.find('\r') != std::string::npos;
     std::string end = crlf ? "\r\n" : "\n";
     core::PanelDocument doc(text, "Window00");
-    doc.remove(1);  // GAUGE01, its line end with it
+    EXPECT_EQ(doc.remove(1), "gauge03 renumbered gauge02");  // GAUGE01, its line end with it
     core::PanelGauge added;
     added.module = added.gauge = "ZB_Quen_RMI";
     added.x = 600, added.y = 10, added.width = 170, added.height = 167;
@@ -100,9 +103,10 @@ TEST(PanelEdit, RemovesAndAddsLinesInOrderWithFreeKeysAndTheFilesLineEnds) {
     std::string expected = text;
     std::string att = "GAUGE01 = ZB_Quen_Att,200,20" + end;
     std::string rmi = "ZB_Quen_RMI!ZB_Quen_RMI, 600, 10, 170, 167" + end;
-    expected.replace(expected.find(att), att.size(), "gauge04=" + rmi);
+    expected.replace(expected.find(att), att.size(), "gauge03=" + rmi);
     std::string throt = "some, parameters" + end;
-    expected.insert(expected.find(throt) + throt.size(), "gauge05=" + rmi);
+    expected.insert(expected.find(throt) + throt.size(), "gauge04=" + rmi);
+    expected.replace(expected.find("gauge03=ZB_Quen_Throt"), 7, "gauge02");
     EXPECT_EQ(out, expected) << (crlf ? "CRLF" : "LF");
     // The other window is left alone even where it has the same keys.
     EXPECT_NE(out.find("[Window01]" + end + "gauge00=ZB_Quen_RMI, 0, 0" + end), std::string::npos);
@@ -174,6 +178,88 @@ TEST(PanelEdit, UndoAndRedoRestoreTheTextToTheByteAcrossSaves) {
   g.y += 1;
   doc.change(0, g);
   EXPECT_FALSE(doc.can_redo());
+}
+
+// The simulator stops at the first missing gauge number: a line removed numbers the lines
+// after it down by one, only their keys changed, so that the file is read whole as before.
+TEST(PanelEdit, ARemovedLineNumbersTheLinesAfterItDown) {
+  // clang-format off
+  const struct {
+    const char* text;
+    size_t index;
+    const char* after;    // the text after the removal; empty: refused, nothing changed
+    const char* renumbered;
+  } cases[] = {
+      {"[Window00]\ngauge00=A, 1, 2\n Gauge01 =B, 3, 4 ; b\ngauge2=C, 5, 6\r\n[Window01]\ngauge01=D, 0, 0\n", 0,
+       "[Window00]\n Gauge00 =B, 3, 4 ; b\ngauge1=C, 5, 6\r\n[Window01]\ngauge01=D, 0, 0\n",
+       "Gauge01 to gauge2 renumbered Gauge00 to gauge1"},
+      // The last number: nothing to renumber.
+      {"[Window00]\ngauge00=A, 1, 2\ngauge01=B, 3, 4\n", 1, "[Window00]\ngauge00=A, 1, 2\n", ""},
+      // Lines in any order: those numbered higher move down, wherever they stand.
+      {"[Window00]\ngauge02=C, 0, 0\ngauge00=A, 0, 0\ngauge01=B, 0, 0\n", 1,
+       "[Window00]\ngauge01=C, 0, 0\ngauge00=B, 0, 0\n", "gauge02 to gauge01 renumbered gauge01 to gauge00"},
+      // A gap the file had stays one: the lines after it move down with the rest.
+      {"[Window00]\ngauge00=A, 0, 0\ngauge01=B, 0, 0\ngauge03=C, 0, 0\n", 0,
+       "[Window00]\ngauge00=B, 0, 0\ngauge02=C, 0, 0\n", "gauge01 to gauge03 renumbered gauge00 to gauge02"},
+      // A malformed line or a repeated key after it cannot move with them: refused.
+      {"[Window00]\ngauge00=A, 0, 0\ngauge01=B, x, 0\ngauge02=C, 0, 0\n", 0, "", ""},
+      {"[Window00]\ngauge00=A, 0, 0\ngauge01=B, 0, 0\ngauge01=C, 0, 0\n", 0, "", ""},
+      // Before them it may go.
+      {"[Window00]\ngauge00=A, 0, 0\ngauge01=B, x, 0\ngauge02=C, 0, 0\n", 1,
+       "[Window00]\ngauge00=A, 0, 0\ngauge01=B, x, 0\n", ""},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    core::PanelDocument doc(c.text, "Window00");
+    if (!*c.after) {
+      EXPECT_THROW(doc.remove(c.index), core::InputError) << c.text;
+      EXPECT_FALSE(doc.can_undo()) << c.text;
+      EXPECT_EQ(doc.text(), c.text);
+      continue;
+    }
+    EXPECT_EQ(doc.remove(c.index), c.renumbered) << c.text;
+    EXPECT_EQ(doc.text(), c.after) << c.text;
+    const auto& w = core::parse_panel_config(doc.text(), "p").windows[0];
+    if (core::parse_panel_config(c.text, "p").windows[0].gauge_stop < 0) {
+      EXPECT_EQ(w.gauge_stop, -1) << "a gap opened: " << c.text;
+    }
+    // Undo gives the file back to the byte, before a save and after one.
+    doc.saved();
+    EXPECT_TRUE(doc.undo());
+    EXPECT_EQ(doc.text(), c.text);
+    doc.saved();
+    EXPECT_TRUE(doc.redo());
+    EXPECT_EQ(doc.text(), c.after);
+    EXPECT_TRUE(doc.undo());
+    EXPECT_EQ(doc.text(), c.text);
+  }
+}
+
+// A window moved on the screen is a step among the gauge edits: undone and redone in order.
+TEST(PanelEdit, AWindowMoveIsAStepOfUndoAmongTheOthers) {
+  core::PanelDocument doc(kPanel, "Window00");
+  doc.start_at(std::pair(0.5, 0.5));  // no step
+  EXPECT_FALSE(doc.can_undo());
+  core::PanelGauge g = doc.gauges()[0];
+  g.x = 99;
+  doc.move_window(std::pair(0.25, 0.5));
+  doc.move_window(std::pair(0.25, 0.5));  // the same again is no step
+  doc.change(0, g);
+  doc.move_window(std::nullopt);
+  EXPECT_EQ(doc.text().find("window_pos"), std::string::npos);  // the place is not in the text
+  doc.saved();
+  EXPECT_TRUE(doc.undo());
+  EXPECT_EQ(doc.window_place(), std::pair(0.25, 0.5));
+  EXPECT_EQ(doc.gauges()[0].x, 99);
+  EXPECT_TRUE(doc.undo());
+  EXPECT_EQ(doc.gauges()[0].x, 10);
+  EXPECT_EQ(doc.window_place(), std::pair(0.25, 0.5));
+  EXPECT_TRUE(doc.undo());
+  EXPECT_EQ(doc.window_place(), std::pair(0.5, 0.5));
+  EXPECT_FALSE(doc.undo());
+  EXPECT_EQ(doc.text(), kPanel);
+  EXPECT_TRUE(doc.redo());
+  EXPECT_EQ(doc.window_place(), std::pair(0.25, 0.5));
 }
 
 // The text another document of the file would have written (edits not saved by a window that

@@ -214,7 +214,7 @@ TEST(PanelConfig, TheWindowsAreThoseOfTheTitlesUpToTheFirstGap) {
         "p.cfg:5: gauge04: expected MODULE!GAUGE, x, y[, width[, height[, parameters]]], not "
         "\"A, 1\"",
         "p.cfg:7: warning: gauge05 is missing: the simulator stops reading the gauge lines of a "
-        "window at the first missing number and leaves out this line (drawn here)"}},
+        "window at the first missing number and leaves out this line (drawn as not read, not run)"}},
       // Nor is a second [Window Titles]: the window it would name is not built.
       {"[Window Titles]\nWindow00=Main\n[Window00]\n[Window01]\n[window titles]\nWindow01=Late\n",
        {"Window00", "Window01"}, 1,
@@ -249,6 +249,24 @@ TEST(PanelConfig, TheWindowsAreThoseOfTheTitlesUpToTheFirstGap) {
   auto twice = core::parse_panel_config(cases[8].text, "p.cfg").windows[0];
   EXPECT_EQ((std::tuple(*twice.width, *twice.height, twice.background)),
             std::tuple(640, 480, "a.bmp"));
+  // Only the line after the gap is marked as not read; the bad lines count as numbers there.
+  const core::PanelWindow& w = gap.windows[0];
+  EXPECT_EQ(w.gauge_stop, 5);
+  EXPECT_EQ(w.unheld_gauge_numbers, (std::vector<int>{1, 4}));
+  std::vector<std::string> unread;
+  for (const auto& g : w.gauges) unread.push_back(core::not_read(w.gauge_stop, g));
+  EXPECT_EQ(unread, (std::vector<std::string>{"", "", "", "not read: gauge numbers stop at gauge05"}));
+  EXPECT_EQ(core::parse_panel_config(cases[5].text, "p.cfg").windows[0].gauge_stop, -1);
+}
+
+TEST(PanelConfig, AKeyRenumberedKeepsItsLettersAndDigits) {
+  // clang-format off
+  const struct { const char* key; int number; const char* out; } cases[] = {
+      {"gauge07", 6, "gauge06"}, {"Gauge10", 9, "Gauge09"}, {"GAUGE100", 99, "GAUGE099"},
+      {"gauge1", 0, "gauge0"}, {"gauge9", 10, "gauge10"},
+  };
+  // clang-format on
+  for (auto c : cases) EXPECT_EQ(core::renumbered_key(c.key, c.number), c.out) << c.key;
 }
 
 TEST(PanelConfig, WindowKeysAreReadAndBadOnesReportedByLine) {

@@ -42,6 +42,7 @@ LayoutMode::LayoutMode(Session& session, std::string path)
                            " has changed since the window opened it: open it again to "
                            "lay it out");
   item_ids_ = doc_.ids();
+  doc_.start_at(session_.moved_place(session_.active()));
   sync();
 }
 
@@ -91,10 +92,20 @@ void LayoutMode::sync() {
     }
   for (size_t j = 0; j < ids.size(); ++j) {
     host::PanelItem& item = panel.items()[j];
+    if (!item.instance && item.line.key != gauges[j].key) item.drawn->shown = false;  // renumbered
     item.line = gauges[j];
     panel.place(item);
   }
+  // What the simulator would read of the file as it is now: a line numbered after a gap runs
+  // only once the gap is gone (an edit undone that made it).
+  core::PanelConfig now = core::parse_panel_config(doc_.text(), file_.path());
+  for (const auto& w : now.windows)
+    if (_stricmp(w.section.c_str(), panel.section().c_str()) == 0) {
+      panel.read_up_to(w.gauge_stop);
+      break;
+    }
   if (!index_of(selected_)) selected_ = 0;
+  session_.place_window(session_.active(), doc_.window_place());  // a move undone or redone
 }
 
 std::vector<core::PanelRect> LayoutMode::others(size_t index) const {
@@ -192,6 +203,7 @@ void LayoutMode::move(int x, int y, bool free_proportions) {
 void LayoutMode::release() {
   auto s = selected();
   if (s && dragged_ && drag_ != Drag::Window) doc_.change(*s, session_.panel().items()[*s].line);
+  if (dragged_ && drag_ == Drag::Window) doc_.move_window(session_.moved_place(session_.active()));
   drag_ = Drag::None;
   dragged_ = false;
   guide_x_ = guide_y_ = std::nullopt;
@@ -213,7 +225,14 @@ bool LayoutMode::key(UINT k, bool shift) {
     return true;
   }
   if (k == VK_DELETE) {
-    if (s) doc_.remove(*s);
+    if (!s) return true;
+    const std::string key = doc_.gauges()[*s].key;
+    try {
+      std::string renumbered = doc_.remove(*s);
+      session_.notice = "removed " + key + (renumbered.empty() ? "" : "; " + renumbered);
+    } catch (const core::InputError& e) {
+      session_.notice = key + " is kept: " + e.what();
+    }
     edited();
     return true;
   }
@@ -269,26 +288,34 @@ void LayoutMode::reload() {
   edited();
 }
 
+std::string LayoutMode::to_write() const {
+  // A moved window's place goes into its window_pos= line, or into a new one where asked. The
+  // document's text has the window where the file had it: a move undone after a save writes
+  // that back.
+  const auto& place = doc_.window_place();
+  std::string text = doc_.text();
+  if (writes_place())
+    text =
+        core::set_window_pos(text, session_.panel().section(), place->first, place->second, true);
+  return text;
+}
+
 bool LayoutMode::writes_place() const {
-  auto place = session_.moved_place(session_.active());
-  return place && place != place_saved_ &&
-         (session_.window_setup(session_.active()).window_pos_line > 0 || session_.add_window_pos);
+  return doc_.window_place() &&
+         (place_in_file_ || session_.add_window_pos ||
+          session_.window_setup(session_.active()).window_pos_line > 0);
 }
 
 PanelFile::Result LayoutMode::save(bool overwrite) {
-  // A moved window's place goes into its window_pos= line, or into a new one where asked.
-  const auto place = session_.moved_place(session_.active());
-  const bool place_written = writes_place() || (place && place == place_saved_);
-  std::string text = doc_.text();
-  if (place_written)
-    text =
-        core::set_window_pos(text, session_.panel().section(), place->first, place->second, true);
+  const auto place = doc_.window_place();
+  std::string text = to_write();
+  const bool place_written = writes_place();
   PanelFile::Result result = file_.write(text, overwrite);
   if (result.outcome != PanelFile::Outcome::Saved) return result;
   doc_.saved();
   edited();  // the lines' numbers and the keys of new lines; no recovery left
   if (place_written) {
-    place_saved_ = place;
+    place_in_file_ = true;
     result.message += "; the window's place is window_pos=" +
                       core::printf_text("%.3f,%.3f", place->first, place->second);
   } else if (place) {
@@ -407,7 +434,7 @@ std::string LayoutMode::status() const {
     out = "layout: click a gauge; drag it, or a corner to resize (Shift: free proportions)";
   }
   if (grid_) out += " | grid " + std::to_string(kGrid);
-  if (doc_.modified()) out += " | not saved";
+  if (modified()) out += " | not saved";
   return out;
 }
 

@@ -43,7 +43,7 @@ class LayoutMode {
   bool undo();
   bool redo();
   // Edits not saved: of the gauge lines, or a moved window's place that a save writes.
-  bool modified() const { return doc_.modified() || writes_place(); }
+  bool modified() const { return to_write() != file_.text(); }
   // Writes the file as PanelFile does (the edits stay either way). Changed: another program
   // changed the file, nothing was written; `overwrite` writes over its changes.
   PanelFile::Result save(bool overwrite = false);
@@ -67,7 +67,10 @@ class LayoutMode {
 
  private:
   enum class Drag { None, Move, Resize, Window };
-  bool writes_place() const;  // a save writes the window's moved place
+  // What a save writes: the gauge lines as edited, and the window's place where it goes into
+  // the file (its window_pos= line, or a new one where asked or once written).
+  std::string to_write() const;
+  bool writes_place() const;
   void sync();                // the panel's items made the document's gauges
   void edited();              // sync() and the recovery file made the edits not saved
   std::optional<size_t> index_of(int id) const;
@@ -87,7 +90,7 @@ class LayoutMode {
   core::PanelRect start_{};
   bool dragged_ = false;
   double zoom_ = 1;
-  std::optional<std::pair<double, double>> place_saved_;  // the window's place last written
+  bool place_in_file_ = false;  // a save wrote the window's place
   std::optional<int> guide_x_, guide_y_;
 };
 

@@ -190,7 +190,8 @@ void draw_faults(HDC dc, const Session& session, host::Panel& panel, double zoom
   HGDIOBJ old_font = SelectObject(dc, font);
   HBRUSH hatch = CreateHatchBrush(HS_BDIAGONAL, kFaultColour);
   for (const auto& item : panel.items()) {
-    if (session.problem(item).empty()) continue;
+    // A line not read is drawn by the panel itself, outlined with why.
+    if (session.problem(item).empty() || !item.unread.empty()) continue;
     RECT box = item_box(item, zoom);
     SetBkMode(dc, TRANSPARENT);
     FillRect(dc, &box, hatch);

@@ -374,7 +374,7 @@ std::vector<uint32_t> Session::tokens_read() {
 }
 
 std::string Session::problem(const host::PanelItem& item) const {
-  std::string why = item.problem;
+  std::string why = item.problem.empty() ? item.unread : item.problem;
   if (why.empty() && item.instance && item.instance->faulted()) why = item.instance->fault;
   return copies_.original(why, setup_.gauges_dir);
 }

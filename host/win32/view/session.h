@@ -93,6 +93,9 @@ class Session {
   void move_window(size_t i, int dx, int dy);
   std::optional<std::pair<double, double>> moved_place(size_t i) const { return moved_[i]; }
   void forget_move(size_t i) { moved_[i].reset(); }
+  void place_window(size_t i, std::optional<std::pair<double, double>> place) {
+    if (i < moved_.size()) moved_[i] = place;
+  }
   // Whether the layout mode writes a moved window's place into a section that has no
   // window_pos= line (one that has it gets it rewritten in any case).
   bool add_window_pos = false;

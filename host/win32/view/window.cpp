@@ -106,8 +106,8 @@ Window::Window(Session& session, core::Lighting lighting) : session_(session), l
   font_ = message_font();
   canvas_ = std::make_unique<Canvas>(*this, window_);
 
-  status_ = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0,
-                            0, 0, window_, nullptr, GetModuleHandleA(nullptr), nullptr);
+  status_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0,
+                            0, 0, window_, nullptr, GetModuleHandleW(nullptr), nullptr);
   SendMessageA(status_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
 
   tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
@@ -170,6 +170,10 @@ bool Window::pre_translate(MSG& msg) {
   }
   if (LayoutMode* l = layout(); l && l->key(key, shift)) {
     layout_changed();
+    if (!session_.notice.empty()) {  // what the key did (a line removed, lines renumbered)
+      show_notice(session_.notice);
+      session_.notice.clear();
+    }
     return true;
   }
   auto command = command_for_key(key);
@@ -322,7 +326,8 @@ bool Window::toggle_window(size_t index) {
     if (!may_leave_window(on ? index : 0)) return false;
   }
   session_.show(index, on);
-  show_notice((on ? "opened " : "closed ") + session_.window(index).section());
+  const core::PanelWindow& w = session_.window_setup(index);
+  show_notice((on ? "opened " : "closed ") + w.section + (w.title.empty() ? "" : " (" + w.title + ")"));
   if (session_.active() != was) window_changed();
   redraw();
   return true;
@@ -638,11 +643,14 @@ void Window::update_status() {
     if (long n = session_.frames_not_shown()) right += " (" + std::to_string(n) + " not shown)";
   }
   if (!problems_.empty()) right += " | " + std::to_string(problems_.size()) + " not running";
+  // The texts are UTF-8 (window titles, module names, paths in any script): written wide.
   auto set = [&](int part, const std::string& text) {
-    char now[512] = "";
-    SendMessageA(status_, SB_GETTEXTA, part, reinterpret_cast<LPARAM>(now));
-    if (text.size() >= sizeof now || text != now)
-      SendMessageA(status_, SB_SETTEXTA, part, reinterpret_cast<LPARAM>(text.c_str()));
+    const std::wstring wanted = host::wide(text);
+    std::wstring now(LOWORD(SendMessageW(status_, SB_GETTEXTLENGTHW, part, 0)) + 1, L'\0');
+    SendMessageW(status_, SB_GETTEXTW, part, reinterpret_cast<LPARAM>(now.data()));
+    now.resize(wcslen(now.c_str()));
+    if (wanted != now)
+      SendMessageW(status_, SB_SETTEXTW, part, reinterpret_cast<LPARAM>(wanted.c_str()));
   };
   // The layout mode's line keeps room for the selected gauge's key, place and size.
   RECT client;
