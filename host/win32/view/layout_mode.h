@@ -90,7 +90,7 @@ class LayoutMode {
   core::PanelRect start_{};
   bool dragged_ = false;
   double zoom_ = 1;
-  bool place_in_file_ = false;  // a save wrote the window's place
+  bool place_in_file_ = false;  // a save wrote the window's place, or the edits taken up had it
   std::optional<int> guide_x_, guide_y_;
 };
 
