@@ -128,12 +128,26 @@ Picture convert_image(std::span<const std::uint8_t> file, const ImageOptions& op
            blend(c.b, options.onto->b, alpha)};
     out.pixels.push_back(c == kTransparent ? Rgb{1, 1, 1} : c);
   }
+  // Opaque everywhere, with pure black corners: a background layer of black, kept.
+  const stbi_uc* pixels = rgba.get();
+  const std::size_t n = std::size_t(w) * h;
+  bool opaque = has_alpha && !options.mask;
+  for (std::size_t i = 0; opaque && i < n; ++i) opaque = pixels[4 * i + 3] == 255;
+  auto black = [&](std::size_t i) {
+    return pixels[4 * i] == 0 && pixels[4 * i + 1] == 0 && pixels[4 * i + 2] == 0;
+  };
+  if (opaque && black(0) && black(std::size_t(w) - 1) && black(n - std::size_t(w)) && black(n - 1))
+    out.note =
+        "its alpha channel is opaque everywhere and its corners are pure black, which then "
+        "shows (as (1, 1, 1)) instead of being transparent: erase the background to "
+        "transparent, or save the file without alpha";
   return out;
 }
 
 std::vector<std::uint8_t> image_bitmap(std::span<const std::uint8_t> file,
-                                       const ImageOptions& options) {
+                                       const ImageOptions& options, std::string* note) {
   const Picture p = convert_image(file, options);
+  if (note) *note = p.note;
   return encode_bmp(p.pixels, p.width, p.height, options.mask ? Depth::Palette8 : options.depth);
 }
 

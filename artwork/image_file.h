@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,17 +40,21 @@ struct ImageSpec {
 };
 ImageSpec parse_image_spec(std::string_view argument);
 
-// The image's pixels after the rules above, top row first.
+// The image's pixels after the rules above, top row first, and a note for the author when the
+// file looks painted on black but saved with an alpha channel opaque everywhere: its black
+// then shows, as (1, 1, 1), instead of being transparent.
 struct Picture {
   int width = 0, height = 0;
   std::vector<Rgb> pixels;
+  std::string note;
 };
 // Throws std::invalid_argument for a file that is not a PNG or BMP, that does not decode, that
 // is larger than a bitmap may be, or that has no alpha for a mask or for `onto`.
 Picture convert_image(std::span<const std::uint8_t> file, const ImageOptions& options);
 
-// The bitmap file of an image file's bytes: convert_image, then encode_bmp.
+// The bitmap file of an image file's bytes: convert_image, then encode_bmp; the picture's note
+// in `note` when one is given.
 std::vector<std::uint8_t> image_bitmap(std::span<const std::uint8_t> file,
-                                       const ImageOptions& options);
+                                       const ImageOptions& options, std::string* note = nullptr);
 
 }  // namespace art

@@ -50,10 +50,13 @@ int main(int argc, char** argv) {
       return 1;
     }
     try {
+      std::string note;
       files.push_back(
           {s.id, s.file.stem().string() + (s.options.mask ? "_mask" : ""),
            art::image_bitmap({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()},
-                             s.options)});
+                             s.options, &note)});
+      if (!note.empty())
+        std::fprintf(stderr, "gauge_images: %s: note: %s\n", path.c_str(), note.c_str());
     } catch (const std::exception& e) {
       std::fprintf(stderr, "gauge_images: %s: %s\n", path.c_str(), e.what());
       return 1;

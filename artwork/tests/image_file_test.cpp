@@ -180,6 +180,31 @@ TEST(ImageFile, ManyColoursQuantisedAsTheArtworkIs) {
 
 // A white disc with a soft edge, saved with alpha, comes out with no dark halo as the check
 // sees it; the same disc saved over black without alpha, as an editor flattens it, has one.
+// Art painted on a black layer and saved with an alpha channel opaque everywhere: its black
+// shows as (1, 1, 1), and the author is told; art with transparency, or without alpha, is not.
+TEST(ImageFile, AnOpaqueAlphaChannelOverBlackIsNoted) {
+  // A lamp in the middle of a 3 x 3 picture, on black.
+  Bytes on_black, on_nothing, rgb;
+  for (int i = 0; i < 9; ++i) {
+    const Bytes c = i == 4 ? Bytes{250, 60, 30} : Bytes{0, 0, 0};
+    on_black.insert(on_black.end(), {c[0], c[1], c[2], 255});
+    on_nothing.insert(on_nothing.end(), {c[0], c[1], c[2], std::uint8_t(i == 4 ? 255 : 0)});
+    rgb.insert(rgb.end(), c.begin(), c.end());
+  }
+  std::string note;
+  image_bitmap(rgba_png(3, 3, on_black), {}, &note);
+  EXPECT_NE(note.find("opaque everywhere and its corners are pure black"), std::string::npos)
+      << note;
+  EXPECT_EQ(shown(rgba_png(3, 3, on_black)).pixels[0], (Rgb{1, 1, 1}));
+  for (const Bytes& file :
+       {rgba_png(3, 3, on_nothing), png_file({3, 3, PNG_COLOR_TYPE_RGB, rgb})}) {
+    note = "?";
+    image_bitmap(file, {}, &note);
+    EXPECT_EQ(note, "");
+    EXPECT_EQ(shown(file).pixels[0], (Rgb{0, 0, 0}));
+  }
+}
+
 TEST(ImageFile, AlphaEdgesShowNoHaloWhereEdgesFlattenedOntoBlackDo) {
   const int size = 36;
   Bytes rgba, over_black;

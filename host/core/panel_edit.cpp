@@ -299,7 +299,8 @@ std::string PanelDocument::remove(size_t index) {
   // repeated key) cannot be renumbered with them.
   for (int n : unheld_)
     if (n > removed)
-      throw InputError(printf_text("gauge%02d", n) + " is malformed or repeated: mend or remove "
+      throw InputError(printf_text("gauge%02d", n) +
+                       " is malformed or repeated: mend or remove "
                        "it in the file first, so that the lines after " +
                        printf_text("gauge%02d", removed) + " can be numbered down");
   std::vector<std::string> from, to;

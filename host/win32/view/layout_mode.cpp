@@ -230,9 +230,7 @@ bool LayoutMode::key(UINT k, bool shift) {
     try {
       std::string renumbered = doc_.remove(*s);
       session_.notice = "removed " + key + (renumbered.empty() ? "" : "; " + renumbered);
-    } catch (const core::InputError& e) {
-      session_.notice = key + " is kept: " + e.what();
-    }
+    } catch (const core::InputError& e) { session_.notice = key + " is kept: " + e.what(); }
     edited();
     return true;
   }
@@ -301,9 +299,8 @@ std::string LayoutMode::to_write() const {
 }
 
 bool LayoutMode::writes_place() const {
-  return doc_.window_place() &&
-         (place_in_file_ || session_.add_window_pos ||
-          session_.window_setup(session_.active()).window_pos_line > 0);
+  return doc_.window_place() && (place_in_file_ || session_.add_window_pos ||
+                                 session_.window_setup(session_.active()).window_pos_line > 0);
 }
 
 PanelFile::Result LayoutMode::save(bool overwrite) {

@@ -71,8 +71,8 @@ class LayoutMode {
   // the file (its window_pos= line, or a new one where asked or once written).
   std::string to_write() const;
   bool writes_place() const;
-  void sync();                // the panel's items made the document's gauges
-  void edited();              // sync() and the recovery file made the edits not saved
+  void sync();    // the panel's items made the document's gauges
+  void edited();  // sync() and the recovery file made the edits not saved
   std::optional<size_t> index_of(int id) const;
   std::optional<int> corner_at(int x, int y, double zoom) const;
   std::vector<core::PanelRect> others(size_t index) const;
