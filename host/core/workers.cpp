@@ -150,12 +150,11 @@ int available_cores() {
 }
 
 int default_workers() {
-  constexpr int kMost = 4;  // beyond this the bands of a gauge are too thin to gain much
   if (const char* forced = std::getenv("GAUGEBENCH_THREADS"); forced && *forced) {
     const long n = std::strtol(forced, nullptr, 10);
     if (n >= 1) return int(std::min<long>(n, 64));
   }
-  return std::min(available_cores(), kMost);
+  return std::min(available_cores(), kMostWorkers);
 }
 
 Workers& workers() {

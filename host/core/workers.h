@@ -89,7 +89,12 @@ class Workers {
 // the machine's cores.
 int available_cores();
 
-// The size the shared pool takes: the available cores, at most 4, or the number given by the
+// The most threads the pool takes by itself, the caller's included. A panel draws its changed
+// gauges side by side, and a large one (eight windows, 200 gauges) still gains up to eight; a
+// single gauge's bands gain less, but lose nothing.
+inline constexpr int kMostWorkers = 8;
+
+// The size the shared pool takes: the available cores, at most kMostWorkers, or the number given by the
 // environment variable GAUGEBENCH_THREADS (1: no helper threads at all, for debugging).
 int default_workers();
 

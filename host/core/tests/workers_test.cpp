@@ -117,12 +117,12 @@ TEST(Workers, ThePoolsSizeFollowsTheCoresOrTheEnvironment) {
   const char* before = std::getenv("GAUGEBENCH_THREADS");
   const std::string saved = before ? before : "";
   unsetenv("GAUGEBENCH_THREADS");
-  EXPECT_EQ(default_workers(), std::min(available_cores(), 4));
+  EXPECT_EQ(default_workers(), std::min(available_cores(), kMostWorkers));
   EXPECT_GE(available_cores(), 1);
   for (const auto& [value, want] :
-       {std::pair("1", 1), {"3", 3}, {"", std::min(available_cores(), 4)}, {"0", 0}}) {
+       {std::pair("1", 1), {"3", 3}, {"", std::min(available_cores(), kMostWorkers)}, {"0", 0}}) {
     setenv("GAUGEBENCH_THREADS", value, 1);
-    EXPECT_EQ(default_workers(), want ? want : std::min(available_cores(), 4)) << value;
+    EXPECT_EQ(default_workers(), want ? want : std::min(available_cores(), kMostWorkers)) << value;
   }
   if (before)
     setenv("GAUGEBENCH_THREADS", saved.c_str(), 1);
