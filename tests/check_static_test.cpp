@@ -264,6 +264,8 @@ TEST(CheckStatic, TheFileGroupReadsEachFaultFromTheFile) {
        swap("KERNEL32.dll", "KERNEL33.dll"),
        {"WARN import KERNEL33.dll: imports KERNEL33.dll, which is not a Windows system DLL: the "
         "module loads only where it is installed beside the simulator"}},
+      // An API set (api-ms-win-...) leads to a DLL of the system, in any case of its name.
+      {"an API set of the system", swap("KERNEL32.dll", "API-MS-WIN-c"), {}},
       {"a Visual C++ runtime",
        swap("KERNEL32.dll", "MSVCP140.dll"),
        {"FAIL import MSVCP140.dll: imports MSVCP140.dll, a toolchain runtime DLL: the module will "

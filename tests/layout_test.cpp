@@ -229,6 +229,48 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
+// A file with a gap in its gauge numbers: the lines after it are shown where they stand,
+// outlined as not read, and not run, as the simulator runs none of them; Delete changes which
+// lines are read by the one removed only.
+TEST(Layout, LinesAfterAGapAreShownNotRunAndDeleteOpensNoGap) {
+  NEED_DISPLAY();
+  PanelCopy copy("gap");
+  copy.original = replaced(copy.original, "gauge09=", "gauge12=");  // gauge09 missing
+  std::ofstream(copy.path, std::ios::binary | std::ios::trunc) << copy.original;
+  Live live(copy);  // and no problems: the lines not read are warned about
+  for (const char* key : {"gauge10", "gauge12"}) {
+    host::PanelItem& late = live.item(key);
+    EXPECT_EQ(late.instance, nullptr) << key;
+    EXPECT_EQ(late.unread, "not read: gauge numbers stop at gauge09") << key;
+    EXPECT_EQ(live.session->problem(late), late.unread) << key;
+  }
+  live.window->step();
+  const host::PanelItem& last = live.item("gauge12");  // drawn last, on top
+  EXPECT_EQ(live.session->panel().picture().at(last.rect.x, last.rect.y),
+            host::placeholder(last).at(0, 0));
+
+  // The modules of the lines the simulator reads, in file order.
+  auto read_modules = [](const std::string& text) {
+    const core::PanelWindow w = core::parse_panel_config(text, "p").windows[0];
+    std::vector<std::string> out;
+    for (const auto& g : w.gauges)
+      if (core::not_read(w.gauge_stop, g).empty()) out.push_back(g.module);
+    return out;
+  };
+  std::vector<std::string> expected = read_modules(copy.original);
+  std::erase(expected, "ZB_Quen_VSI");
+  live.window->toggle_layout();
+  ASSERT_TRUE(live.window->layout()->select("gauge02"));  // the VSI
+  live.key(VK_DELETE);
+  EXPECT_EQ(live.item("gauge09").unread, "not read: gauge numbers stop at gauge08");
+  EXPECT_EQ(live.item("gauge09").line.module, "ZB_Quen_FuelValves");
+  live.window->save();
+  EXPECT_EQ(read_modules(read(copy.path)), expected);
+  live.window->undo();
+  live.window->save();
+  EXPECT_EQ(read(copy.path), copy.original);
+}
+
 TEST(Layout, AFileChangedByAnotherProgramIsWrittenOverOnlyWhenTheUserSaysSo) {
   NEED_DISPLAY();
   PanelCopy copy("changed");
@@ -296,8 +338,8 @@ TEST(Layout, EditsNotSavedComeBackInTheNextWindow) {
     // The lines after it numbered down with it.
     std::string expected =
         replaced(copy.original, "gauge07=ZB_Quen_Throt!ZB_Quen_Throt, 273, 285, 258, 371\n", "");
-    for (auto [from, to] : {std::pair{"gauge08=", "gauge07="}, {"gauge09=", "gauge08="},
-                            {"gauge10=", "gauge09="}})
+    for (auto [from, to] :
+         {std::pair{"gauge08=", "gauge07="}, {"gauge09=", "gauge08="}, {"gauge10=", "gauge09="}})
       expected = replaced(expected, from, to);
     EXPECT_EQ(left, expected);
     live.window->undo();

@@ -13,6 +13,7 @@
 #include "host/core/panel_config.h"
 #include "host/core/text.h"
 #include "host/win32/panel.h"
+#include "host/win32/timeline.h"
 #include "tests/support.h"
 
 namespace {
@@ -244,6 +245,24 @@ TEST(Panel, AGaugeTakenOutIsKilledAndOnePutInStarts) {
   EXPECT_EQ(back.instance->phase, host::Phase::Initialized);
   EXPECT_TRUE(bench.named_vars().contains("oilleft"));
   EXPECT_EQ(panel.items()[1].line.module, "ZB_Quen_Throt");
+}
+
+// A scenario's mouse step on a panel of several gauges names the module of its gauge, and
+// reaches that gauge.
+TEST(Panel, AScenarioMouseStepNamesItsGaugeWhereThereAreSeveral) {
+  PanelRun run;
+  const core::Scenario sc = core::parse_scenario("panel p.cfg\nat 0 click 10 10\n", "t");
+  try {
+    host::Timeline timeline(run.bench, *run.panel, sc, "t");
+    ADD_FAILURE() << "a click without its gauge was taken";
+  } catch (const core::InputError& e) {
+    EXPECT_STREQ(e.what(), "t:2: name the module of the gauge");
+  }
+  const core::Scenario named = core::parse_scenario("panel p.cfg\nat 0 click kinds 15 15\n", "t");
+  host::Timeline timeline(run.bench, *run.panel, named, "t");
+  timeline.run_frame(0);
+  ASSERT_EQ(run.bench.events.size(), 1u);
+  EXPECT_EQ(run.bench.events[0].module, "kinds");
 }
 
 TEST(Panel, BadLinesAreReportedInLineOrderAndTheRestOfThePanelIsDrawn) {

@@ -1042,6 +1042,10 @@ TEST(View, PopUpsShowOverTheMainWindowAndShiftDigitsAndTheWindowsMenuToggleThem)
   core::PanelRect back = session.screen_rect(2);
   EXPECT_EQ((std::tuple(back.x, back.y)), std::tuple(r.x, r.y));
   EXPECT_TRUE(window.unsaved());
+  {  // kept for a window that would end before saving, as every edit is
+    std::ifstream in(session.setup().config_name + ".recovery", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+  }
   window.save();
   EXPECT_EQ(file(), before);
   window.redo();

@@ -71,7 +71,7 @@ struct PanelWindow {
   std::optional<std::pair<double, double>> window_pos, window_size;  // parts of the screen
   int window_pos_line = 0;
   std::optional<double> window_size_ratio;  // of the main window's scale
-  std::vector<PanelGauge> gauges;      // in file order, which is drawing order; good lines only
+  std::vector<PanelGauge> gauges;  // in file order, which is drawing order; good lines only
   // The first gauge number missing below a number that is there: the simulator reads none of
   // the lines numbered after it. -1: the numbers are whole.
   int gauge_stop = -1;

@@ -299,7 +299,8 @@ std::string PanelDocument::remove(size_t index) {
   // repeated key) cannot be renumbered with them.
   for (int n : unheld_)
     if (n > removed)
-      throw InputError(printf_text("gauge%02d", n) + " is malformed or repeated: mend or remove "
+      throw InputError(printf_text("gauge%02d", n) +
+                       " is malformed or repeated: mend or remove "
                        "it in the file first, so that the lines after " +
                        printf_text("gauge%02d", removed) + " can be numbered down");
   std::vector<std::string> from, to;
@@ -329,10 +330,16 @@ void PanelDocument::adopt(std::string_view text) {
   std::vector<Entry> next;
   std::set<int> taken;
   for (PanelGauge g : window->gauges) {
-    auto same_key = [&](const Entry& e) {
-      return !taken.count(e.id) && lower(e.gauge.key) == lower(g.key);
+    // The line it stands for names the same gauge with the same parameters: under the same key,
+    // else the first such line left (a line numbered down after a removal).
+    auto same_line = [&](const Entry& e) {
+      return !taken.count(e.id) && e.gauge.module == g.module && e.gauge.gauge == g.gauge &&
+             e.gauge.parameters == g.parameters;
     };
-    auto it = std::find_if(now_.begin(), now_.end(), same_key);
+    auto it = std::find_if(now_.begin(), now_.end(), [&](const Entry& e) {
+      return same_line(e) && lower(e.gauge.key) == lower(g.key);
+    });
+    if (it == now_.end()) it = std::find_if(now_.begin(), now_.end(), same_line);
     int id = it == now_.end() ? next_id_++ : it->id;
     taken.insert(id);
     g.line = 0;

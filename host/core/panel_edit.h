@@ -64,8 +64,10 @@ class PanelDocument {
   std::string remove(size_t index);
   void insert(size_t index, PanelGauge gauge);  // line 0: a new line
   // The gauges made those of the same window in `text`, another text of this file (the edits
-  // of a window that ended before it saved them): each matched to a gauge now by its key, the
-  // rest new lines; one step of undo. Throws InputError when the text has no such window.
+  // of a window that ended before it saved them): each matched to a gauge now that names the
+  // same module, gauge and parameters, by its key where one has it (keys move when lines are
+  // numbered down), the rest new lines; one step of undo. Throws InputError when the text has
+  // no such window.
   void adopt(std::string_view text);
   // The window moved on the screen to `place` (parts of the screen; absent: where the file puts
   // it), one step of undo among the others. The text leaves it out: whoever writes the file

@@ -284,6 +284,16 @@ TEST(PanelEdit, AdoptsTheEditsOfAnotherTextOfTheFileByKey) {
   EXPECT_FALSE(doc.undo());
   EXPECT_EQ(doc.text(), kPanel);
   EXPECT_THROW(doc.adopt("[Window05]\n"), core::InputError);
+
+  // Lines numbered down by a removal are matched to their own lines, not to the keys' old ones.
+  const char* three = "[Window00]\ngauge00=A, 1, 2\ngauge01=B, 3, 4\ngauge02=C, 5, 6\n";
+  core::PanelDocument removed(three, "Window00");
+  removed.remove(0);
+  core::PanelDocument taken(three, "Window00");
+  taken.adopt(removed.text());
+  EXPECT_EQ(taken.text(), "[Window00]\ngauge00=B, 3, 4\ngauge01=C, 5, 6\n");
+  EXPECT_TRUE(taken.undo());
+  EXPECT_EQ(taken.text(), three);
 }
 
 TEST(PanelLayout, SnapsToTheNearestNeighbourEdgeElseToTheGrid) {

@@ -255,7 +255,8 @@ TEST(PanelConfig, TheWindowsAreThoseOfTheTitlesUpToTheFirstGap) {
   EXPECT_EQ(w.unheld_gauge_numbers, (std::vector<int>{1, 4}));
   std::vector<std::string> unread;
   for (const auto& g : w.gauges) unread.push_back(core::not_read(w.gauge_stop, g));
-  EXPECT_EQ(unread, (std::vector<std::string>{"", "", "", "not read: gauge numbers stop at gauge05"}));
+  EXPECT_EQ(unread,
+            (std::vector<std::string>{"", "", "", "not read: gauge numbers stop at gauge05"}));
   EXPECT_EQ(core::parse_panel_config(cases[5].text, "p.cfg").windows[0].gauge_stop, -1);
 }
 

@@ -50,8 +50,8 @@ LayoutMode::~LayoutMode() { file_.drop_recovery(); }
 
 void LayoutMode::edited() {
   sync();
-  if (doc_.modified())
-    file_.keep_recovery(doc_.text());
+  if (std::string text = to_write(); text != file_.text())
+    file_.keep_recovery(text);
   else
     file_.drop_recovery();
 }
@@ -233,9 +233,7 @@ bool LayoutMode::key(UINT k, bool shift) {
     try {
       std::string renumbered = doc_.remove(*s);
       session_.notice = "removed " + key + (renumbered.empty() ? "" : "; " + renumbered);
-    } catch (const core::InputError& e) {
-      session_.notice = key + " is kept: " + e.what();
-    }
+    } catch (const core::InputError& e) { session_.notice = key + " is kept: " + e.what(); }
     edited();
     return true;
   }
@@ -275,6 +273,16 @@ bool LayoutMode::redo() {
 
 void LayoutMode::restore(const std::string& text) {
   doc_.adopt(text);
+  // And the window's place, where the edits had moved it.
+  auto place_in = [&](std::string_view t) -> core::PanelDocument::Place {
+    for (const auto& w : core::parse_panel_config(t, file_.path()).windows)
+      if (_stricmp(w.section.c_str(), session_.panel().section().c_str()) == 0) return w.window_pos;
+    return std::nullopt;
+  };
+  if (auto place = place_in(text); place && place != place_in(file_.text())) {
+    doc_.move_window(place);
+    place_in_file_ = true;
+  }
   edited();
 }
 
@@ -304,9 +312,8 @@ std::string LayoutMode::to_write() const {
 }
 
 bool LayoutMode::writes_place() const {
-  return doc_.window_place() &&
-         (place_in_file_ || session_.add_window_pos ||
-          session_.window_setup(session_.active()).window_pos_line > 0);
+  return doc_.window_place() && (place_in_file_ || session_.add_window_pos ||
+                                 session_.window_setup(session_.active()).window_pos_line > 0);
 }
 
 PanelFile::Result LayoutMode::save(bool overwrite) {

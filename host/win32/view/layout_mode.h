@@ -72,8 +72,8 @@ class LayoutMode {
   // the file (its window_pos= line, or a new one where asked or once written).
   std::string to_write() const;
   bool writes_place() const;
-  void sync();                // the panel's items made the document's gauges
-  void edited();              // sync() and the recovery file made the edits not saved
+  void sync();    // the panel's items made the document's gauges
+  void edited();  // sync() and the recovery file made the edits not saved
   std::optional<size_t> index_of(int id) const;
   std::optional<int> corner_at(int x, int y, Scale zoom) const;
   std::vector<core::PanelRect> others(size_t index) const;
@@ -91,7 +91,7 @@ class LayoutMode {
   core::PanelRect start_{};
   bool dragged_ = false;
   Scale zoom_;
-  bool place_in_file_ = false;  // a save wrote the window's place
+  bool place_in_file_ = false;  // a save wrote the window's place, or the edits taken up had it
   std::optional<int> guide_x_, guide_y_;
 };
 

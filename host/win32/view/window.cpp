@@ -327,7 +327,8 @@ bool Window::toggle_window(size_t index) {
   }
   session_.show(index, on);
   const core::PanelWindow& w = session_.window_setup(index);
-  show_notice((on ? "opened " : "closed ") + w.section + (w.title.empty() ? "" : " (" + w.title + ")"));
+  show_notice((on ? "opened " : "closed ") + w.section +
+              (w.title.empty() ? "" : " (" + w.title + ")"));
   if (session_.active() != was) window_changed();
   redraw();
   return true;
