@@ -433,6 +433,10 @@ TEST(Panel, LinesAfterAGapInTheNumbersAreDrawnButNotRun) {
   EXPECT_TRUE(panel.problems().empty());  // the warning says it, once
   ASSERT_EQ(panel.warnings().size(), 1u);
   EXPECT_NE(panel.warnings()[0].find("p.cfg:3: warning: gauge01 is missing"), std::string::npos);
+  panel.reload("ZB_Quen_Throt");  // a module reloaded starts only the lines read
+  EXPECT_NE(items[0].instance, nullptr);
+  EXPECT_EQ(items[1].instance, nullptr);
+  EXPECT_FALSE(items[1].unread.empty());
   // At its line's place and size, or the default one; outlined unlike a missing gauge.
   EXPECT_EQ((std::tuple(items[1].rect.x, items[1].rect.width, items[2].rect.width)),
             std::tuple(200, 151, host::kMissingSize));

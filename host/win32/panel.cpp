@@ -201,6 +201,7 @@ void Panel::detach(const std::string& module) {
     if (core::lower(i.line.module) != key) continue;
     PanelItem fresh;  // and a fresh renderer: the new module's pictures are others
     fresh.line = i.line;
+    fresh.unread = i.unread;  // a line not read stays so
     redraw_all_ = true;
     i = std::move(fresh);
   }
@@ -216,7 +217,7 @@ void Panel::unload(const std::string& module) {
 void Panel::restart(const std::string& module, const std::string& path) {
   std::string key = core::lower(module);
   for (auto& i : items_)
-    if (core::lower(i.line.module) == key && !i.instance && i.unread.empty())
+    if (core::lower(i.line.module) == key && !i.instance)  // a line not read is placed only
       start(i, path.empty() ? module_path(i.line.module) : path);
 }
 
