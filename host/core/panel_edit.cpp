@@ -296,24 +296,26 @@ std::string PanelDocument::remove(size_t index) {
   next.erase(next.begin() + long(index));
   // The simulator stops at the first missing number: the lines numbered after the one removed
   // move down by one, so that no gap opens. A line the document does not hold (malformed or a
-  // repeated key) cannot be renumbered with them.
+  // repeated key) cannot be renumbered with them, nor take the place of the one removed.
   for (int n : unheld_)
-    if (n > removed)
+    if (n >= removed)
       throw InputError(printf_text("gauge%02d", n) +
                        " is malformed or repeated: mend or remove "
                        "it in the file first, so that the lines after " +
                        printf_text("gauge%02d", removed) + " can be numbered down");
-  std::vector<std::string> from, to;
+  std::map<int, std::pair<std::string, std::string>> moved;  // by number: the key, and its new one
   for (Entry& e : next)
     if (int n = gauge_number(e.gauge.key); n > removed) {
-      from.push_back(e.gauge.key);
+      std::string was = e.gauge.key;
       e.gauge.key = renumbered_key(e.gauge.key, n - 1);
-      to.push_back(e.gauge.key);
+      moved[n] = {was, e.gauge.key};
     }
   step(std::move(next));
-  if (from.empty()) return "";
-  if (from.size() == 1) return from[0] + " renumbered " + to[0];
-  return from.front() + " to " + from.back() + " renumbered " + to.front() + " to " + to.back();
+  if (moved.empty()) return "";
+  const auto& first = moved.begin()->second;
+  const auto& last = moved.rbegin()->second;
+  if (moved.size() == 1) return first.first + " renumbered " + first.second;
+  return first.first + " to " + last.first + " renumbered " + first.second + " to " + last.second;
 }
 
 void PanelDocument::insert(size_t index, PanelGauge gauge) {

@@ -59,8 +59,8 @@ class PanelDocument {
   // The lines numbered after the one removed are numbered down by one (only their keys
   // change), so that the simulator still reads every line; returns what was renumbered
   // ("gauge03 to gauge05 renumbered gauge02 to gauge04"), empty when nothing was. Throws
-  // InputError, changing nothing, when a malformed line or a repeated key numbered after it
-  // would stand in the way.
+  // InputError, changing nothing, when a malformed line or a repeated key numbered after it, or
+  // a repeat of its own key, would stand in the way.
   std::string remove(size_t index);
   void insert(size_t index, PanelGauge gauge);  // line 0: a new line
   // The gauges made those of the same window in `text`, another text of this file (the edits

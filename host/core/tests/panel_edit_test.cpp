@@ -197,13 +197,15 @@ TEST(PanelEdit, ARemovedLineNumbersTheLinesAfterItDown) {
       {"[Window00]\ngauge00=A, 1, 2\ngauge01=B, 3, 4\n", 1, "[Window00]\ngauge00=A, 1, 2\n", ""},
       // Lines in any order: those numbered higher move down, wherever they stand.
       {"[Window00]\ngauge02=C, 0, 0\ngauge00=A, 0, 0\ngauge01=B, 0, 0\n", 1,
-       "[Window00]\ngauge01=C, 0, 0\ngauge00=B, 0, 0\n", "gauge02 to gauge01 renumbered gauge01 to gauge00"},
+       "[Window00]\ngauge01=C, 0, 0\ngauge00=B, 0, 0\n", "gauge01 to gauge02 renumbered gauge00 to gauge01"},
       // A gap the file had stays one: the lines after it move down with the rest.
       {"[Window00]\ngauge00=A, 0, 0\ngauge01=B, 0, 0\ngauge03=C, 0, 0\n", 0,
        "[Window00]\ngauge00=B, 0, 0\ngauge02=C, 0, 0\n", "gauge01 to gauge03 renumbered gauge00 to gauge02"},
       // A malformed line or a repeated key after it cannot move with them: refused.
       {"[Window00]\ngauge00=A, 0, 0\ngauge01=B, x, 0\ngauge02=C, 0, 0\n", 0, "", ""},
       {"[Window00]\ngauge00=A, 0, 0\ngauge01=B, 0, 0\ngauge01=C, 0, 0\n", 0, "", ""},
+      // Nor may a repeated key take the place of the line removed.
+      {"[Window00]\ngauge00=A, 0, 0\ngauge01=B, 0, 0\ngauge01=C, 0, 0\n", 1, "", ""},
       // Before them it may go.
       {"[Window00]\ngauge00=A, 0, 0\ngauge01=B, x, 0\ngauge02=C, 0, 0\n", 1,
        "[Window00]\ngauge00=A, 0, 0\ngauge01=B, x, 0\n", ""},
