@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -874,23 +875,26 @@ TEST(View, TheCommandWritesAScreenshotOfTheWindow) {
   EXPECT_GE(word(20), 436);
 }
 
-// A main window with a pop-up shown at the start and one hidden, as the view command builds
-// them from [Window Titles].
-view::Setup popup_setup() {
+// The windows of a panel file `text`, as the view command builds them from [Window Titles].
+view::Setup popup_setup(const std::string& text) {
   view::Setup setup = panel_setup();
-  const std::string text =
-      "[Window Titles]\nWindow00=Main\nWindow01=Radios\nWindow02=\xC3\x9C"
-      "berkopf\n"
-      "[Window00]\nsize_mm=600,440\ngauge00=ZB_Quen_Throt!ZB_Quen_Throt, 0, 0\n"
-      "[Window01]\nsize_mm=120,120\nwindow_pos=0.5,0.25\nbackground_color=200,0,200\n"
-      "gauge00=kinds!kinds, 10, 10\n"
-      "[Window02]\nsize_mm=150,100\nvisible=0\nposition=8\ngauge00=kinds!kinds, 0, 0\n";
   setup.config_name = setup.panel_dir + "\\popups.cfg";  // for the layout mode to read
   std::ofstream(setup.config_name, std::ios::binary) << text;
   core::PanelConfig config = core::parse_panel_config(text, setup.config_name);
   setup.window = config.windows[config.order[0]];
   for (size_t k = 1; k < config.built; ++k) setup.popups.push_back(config.windows[config.order[k]]);
   return setup;
+}
+
+// A main window with a pop-up shown at the start and one hidden.
+view::Setup popup_setup() {
+  return popup_setup(
+      "[Window Titles]\nWindow00=Main\nWindow01=Radios\nWindow02=\xC3\x9C"
+      "berkopf\n"
+      "[Window00]\nsize_mm=600,440\ngauge00=ZB_Quen_Throt!ZB_Quen_Throt, 0, 0\n"
+      "[Window01]\nsize_mm=120,120\nwindow_pos=0.5,0.25\nbackground_color=200,0,200\n"
+      "gauge00=kinds!kinds, 10, 10\n"
+      "[Window02]\nsize_mm=150,100\nvisible=0\nposition=8\ngauge00=kinds!kinds, 0, 0\n");
 }
 
 TEST(View, PopUpsShowOverTheMainWindowAndShiftDigitsAndTheWindowsMenuToggleThem) {
@@ -1051,6 +1055,78 @@ TEST(View, PopUpsShowOverTheMainWindowAndShiftDigitsAndTheWindowsMenuToggleThem)
   window.save();
   EXPECT_EQ(file(), moved);
   EXPECT_FALSE(window.unsaved());
+}
+
+// A throttle pop-up drawn at a window_size of other proportions than its canvas (303 x 436 on
+// 300 x 220 of the screen): its outline, the mouse and the layout mode's drags go where its
+// pixels are drawn, across and down.
+TEST(View, APopUpStretchedUnevenlyTakesTheMouseWhereItsPixelsAreDrawn) {
+  NEED_DISPLAY();
+  test::make_sound_present(false);
+  view::Session session(
+      popup_setup("[Window Titles]\nWindow00=Main\nWindow01=Throttle\n"
+                  "[Window00]\nsize_mm=600,440\ngauge00=kinds!kinds, 0, 0\n"
+                  "[Window01]\nsize_mm=303,436\nwindow_pos=0.5,0\nwindow_size=0.5,0.5\n"
+                  "gauge00=ZB_Quen_Throt!ZB_Quen_Throt, 0, 0\n"));
+  view::Window window(session);
+  window.zoom(0);
+  window.pump();
+  const core::PanelRect r = session.screen_rect(1);
+  ASSERT_EQ((std::tuple(r.x, r.y, r.width, r.height)), std::tuple(300, 0, 300, 220));
+  const double sx = r.width / 303.0, sy = r.height / 436.0;
+  ASSERT_EQ(session.active(), 0u);
+  const POINT o = window.canvas_point(0, 0);  // the screen's pixel (0, 0)
+  // The screen pixel where the pop-up's pixel (x, y) is drawn, and the pop-up's pixel drawn at
+  // a screen pixel.
+  auto screen_of = [&](int x, int y) {
+    return POINT{LONG(r.x + std::floor((x + 0.5) * sx)), LONG(r.y + std::floor((y + 0.5) * sy))};
+  };
+  auto drawn_at = [&](POINT s) {
+    return std::pair(int(std::floor((s.x - r.x) / sx)), int(std::floor((s.y - r.y) / sy)));
+  };
+  auto post = [&](UINT message, POINT s) {
+    PostMessageA(window.canvas(), message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON,
+                 MAKELPARAM(o.x + s.x, o.y + s.y));
+    window.pump();
+  };
+
+  // A click low on the first lever (its drag area spans rows 97 to 332) reaches it at the row
+  // drawn there; the lever sends (100 - the row in its area) * 100.
+  session.bench().events.clear();
+  const POINT low = screen_of(85, 325);
+  post(WM_LBUTTONDOWN, low);
+  post(WM_LBUTTONUP, low);
+  ASSERT_EQ(session.active(), 1u);
+  ASSERT_FALSE(session.bench().events.empty());
+  EXPECT_EQ(session.bench().events[0].module, "ZB_Quen_Throt");
+  EXPECT_EQ(int32_t(session.bench().events[0].value), (100 - (drawn_at(low).second - 97)) * 100);
+  // The window worked in maps its pixels to where they are drawn, both ways.
+  const POINT c = window.canvas_point(85, 325);
+  EXPECT_EQ((std::pair(c.x - o.x, c.y - o.y)), std::pair(low.x, low.y));
+
+  // Its outline runs along the bottom edge drawn, not a canvas width's proportion below it.
+  window.step();
+  RedrawWindow(window.canvas(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  const core::Image shot = view::capture(window.canvas());
+  auto outline = [&](int x, int y) {
+    return (shot.at(o.x + x, o.y + y) & 0xFFFFFF) == (core::pack(0, 220, 255) & 0xFFFFFF);
+  };
+  EXPECT_TRUE(outline(r.x + 150, r.y + r.height) || outline(r.x + 150, r.y + r.height - 1));
+  EXPECT_TRUE(outline(r.x + r.width, r.y + 150) || outline(r.x + r.width - 1, r.y + 150));
+
+  // A layout drag moves the throttle by the panel pixels under the pointer's way, across and
+  // down.
+  window.toggle_layout();
+  ASSERT_NE(window.layout(), nullptr);
+  const POINT from = screen_of(150, 300), to{from.x + 30, from.y + 22};
+  post(WM_LBUTTONDOWN, from);
+  post(WM_MOUSEMOVE, to);
+  post(WM_LBUTTONUP, to);
+  const host::PanelItem& throttle = session.panel().items()[0];
+  EXPECT_EQ((std::pair(throttle.rect.x, throttle.rect.y)),
+            std::pair(drawn_at(to).first - drawn_at(from).first,
+                      drawn_at(to).second - drawn_at(from).second));
+  EXPECT_GT(throttle.rect.y, 40);  // 22 screen pixels down are 43 or 44 of the pop-up's
 }
 
 // A gauge whose value callback never returns, and a module whose DllMain never does, are

@@ -119,7 +119,8 @@ void draw_panel_areas(const host::Panel& panel, host::Workbench& bench, core::Im
   }
   std::vector<core::AreaMark> areas;
   std::vector<core::TipMark> tips;
-  host::add_panel_marks(panel, probes, double(picture.width) / panel.width(), areas, tips);
+  const double zoom = double(picture.width) / panel.width();
+  host::add_panel_marks(panel, probes, zoom, zoom, areas, tips);
   core::draw_areas(picture, areas, tips, text_scale);
 }
 

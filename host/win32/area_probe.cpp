@@ -97,16 +97,16 @@ void add_marks(const std::vector<AreaProbe>& probes, const std::string& tooltip,
 }
 
 void add_panel_marks(const Panel& panel, const std::vector<std::vector<AreaProbe>>& probes,
-                     double zoom, std::vector<core::AreaMark>& areas,
+                     double zoom_x, double zoom_y, std::vector<core::AreaMark>& areas,
                      std::vector<core::TipMark>& tips) {
   const auto& items = panel.items();
   for (size_t i = 0; i < items.size() && i < probes.size(); ++i) {
     const PanelItem& item = items[i];
     if (!item.instance) continue;
-    auto at = [&](int v) { return int(std::lround(v * zoom)); };
-    core::PanelRect place{at(item.rect.x), at(item.rect.y),
-                          at(item.rect.x + item.rect.width) - at(item.rect.x),
-                          at(item.rect.y + item.rect.height) - at(item.rect.y)};
+    auto at = [](int v, double zoom) { return int(std::lround(v * zoom)); };
+    core::PanelRect place{at(item.rect.x, zoom_x), at(item.rect.y, zoom_y),
+                          at(item.rect.x + item.rect.width, zoom_x) - at(item.rect.x, zoom_x),
+                          at(item.rect.y + item.rect.height, zoom_y) - at(item.rect.y, zoom_y)};
     add_marks(probes[i], item.instance->tooltip, place, item.natural_width, item.natural_height,
               areas, tips);
   }

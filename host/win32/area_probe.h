@@ -34,10 +34,10 @@ void add_marks(const std::vector<AreaProbe>& probes, const std::string& tooltip,
                core::PanelRect place, int natural_width, int natural_height,
                std::vector<core::AreaMark>& areas, std::vector<core::TipMark>& tips);
 
-// A panel's marks at `zoom` picture pixels a panel pixel; `probes` per item, empty for an item
-// that does not run.
+// A panel's marks at `zoom_x` picture pixels a panel pixel across and `zoom_y` down; `probes`
+// per item, empty for an item that does not run.
 void add_panel_marks(const Panel& panel, const std::vector<std::vector<AreaProbe>>& probes,
-                     double zoom, std::vector<core::AreaMark>& areas,
+                     double zoom_x, double zoom_y, std::vector<core::AreaMark>& areas,
                      std::vector<core::TipMark>& tips);
 
 }  // namespace host

@@ -136,18 +136,27 @@ void Canvas::forget_cursor() { cursor_ = gauge::cursor::kNone; }
 // ---------------------------------------------------------------------------------------------
 // The picture.
 
-// Where a window's top left corner is in the picture, and its pixel's size there.
-void Canvas::placement(size_t window, double& x, double& y, double& scale) const {
+// Where a window's top left corner is in the picture, and its pixel's size there: a window is
+// drawn stretched to its place on the screen, which may have other proportions than its canvas.
+void Canvas::placement(size_t window, double& x, double& y, Scale& scale) const {
   Session& session = frame_.session();
   core::PanelRect r = session.screen_rect(window);
+  const host::Panel& panel = session.window(window);
   double z = zoom_factor();
   x = r.x * z;
   y = r.y * z;
-  scale = z * r.width / std::max(1, session.window(window).width());
+  scale = {z * r.width / std::max(1, panel.width()), z * r.height / std::max(1, panel.height())};
 }
 
-void Canvas::placement(double& x, double& y, double& scale) const {
+void Canvas::placement(double& x, double& y, Scale& scale) const {
   placement(frame_.session().active(), x, y, scale);
+}
+
+Scale Canvas::active_scale() const {
+  double x, y;
+  Scale scale;
+  placement(x, y, scale);
+  return scale;
 }
 
 void Canvas::make_picture() {
@@ -179,12 +188,13 @@ void Canvas::make_picture() {
   else if (areas)
     scratch = drawn;
   const core::Image& picture = z != 1 || areas ? scratch : drawn;
-  double wx, wy, ws;
+  double wx, wy;
+  Scale ws;
   placement(wx, wy, ws);
   if (areas) {
     std::vector<core::AreaMark> marks;
     std::vector<core::TipMark> tips;
-    host::add_panel_marks(session.panel(), session.area_probes(), ws, marks, tips);
+    host::add_panel_marks(session.panel(), session.area_probes(), ws.x, ws.y, marks, tips);
     auto shift = [&](core::PanelRect& b) {
       b.x += int(std::lround(wx));
       b.y += int(std::lround(wy));
@@ -220,7 +230,6 @@ void Canvas::make_picture() {
 
 void Canvas::draw() {
   Session& session = frame_.session();
-  double z = zoom_factor();
   // Every window shown drawn; the picture is the main window's, copied only when it is zoomed or
   // drawn over, or with pop-ups the screen: the main window and every window shown over it.
   session.render(frame_.lighting());
@@ -237,16 +246,18 @@ void Canvas::draw() {
     picture_key_ = key;
     make_picture();
   }
-  double wx, wy, ws;
+  double wx, wy;
+  Scale ws;
   placement(wx, wy, ws);
   GdiFlush();
   std::copy(converted_.begin(), converted_.end(), bits_);
   // The marks of each window over it: the faults of all, the rest of the one worked in.
   for (size_t i : session.stacking()) {
-    core::PanelRect r = session.screen_rect(i);
-    SetViewportOrgEx(buffer_dc_, int(std::lround(r.x * z)), int(std::lround(r.y * z)), nullptr);
-    draw_faults(buffer_dc_, session, session.window(i),
-                z * r.width / std::max(1, session.window(i).width()), small_font_);
+    double x, y;
+    Scale s;
+    placement(i, x, y, s);
+    SetViewportOrgEx(buffer_dc_, int(std::lround(x)), int(std::lround(y)), nullptr);
+    draw_faults(buffer_dc_, session, session.window(i), s, small_font_);
   }
   SetViewportOrgEx(buffer_dc_, int(std::lround(wx)), int(std::lround(wy)), nullptr);
   if (session.stacking().size() > 1) {
@@ -254,8 +265,8 @@ void Canvas::draw() {
     HGDIOBJ old_brush = SelectObject(buffer_dc_, GetStockObject(NULL_BRUSH));
     HPEN pen = CreatePen(PS_SOLID, 2, RGB(0, 220, 255));
     HGDIOBJ old_pen = SelectObject(buffer_dc_, pen);
-    Rectangle(buffer_dc_, 0, 0, LONG(std::lround(session.panel().width() * ws)) + 1,
-              LONG(std::lround(session.panel().height() * ws)) + 1);
+    Rectangle(buffer_dc_, 0, 0, LONG(std::lround(session.panel().width() * ws.x)) + 1,
+              LONG(std::lround(session.panel().height() * ws.y)) + 1);
     SelectObject(buffer_dc_, old_pen);
     SelectObject(buffer_dc_, old_brush);
     DeleteObject(pen);
@@ -276,9 +287,11 @@ POINT Canvas::origin() const {
 
 POINT Canvas::canvas_point(int x, int y) const {
   POINT o = origin();
-  double wx, wy, ws;
+  double wx, wy;
+  Scale ws;
   placement(wx, wy, ws);
-  return {LONG(o.x + std::floor(wx + (x + 0.5) * ws)), LONG(o.y + std::floor(wy + (y + 0.5) * ws))};
+  return {LONG(o.x + std::floor(wx + (x + 0.5) * ws.x)),
+          LONG(o.y + std::floor(wy + (y + 0.5) * ws.y))};
 }
 
 bool Canvas::panel_point(int x, int y, int& px, int& py) const {
@@ -287,10 +300,11 @@ bool Canvas::panel_point(int x, int y, int& px, int& py) const {
 
 bool Canvas::window_point(size_t window, int x, int y, int& px, int& py) const {
   POINT o = origin();
-  double wx, wy, ws;
+  double wx, wy;
+  Scale ws;
   placement(window, wx, wy, ws);
-  px = floor_div(x - o.x - wx, ws);
-  py = floor_div(y - o.y - wy, ws);
+  px = floor_div(x - o.x - wx, ws.x);
+  py = floor_div(y - o.y - wy, ws.y);
   host::Panel& panel = frame_.session().window(window);
   return px >= 0 && py >= 0 && px < panel.width() && py < panel.height();
 }
@@ -381,11 +395,12 @@ void Canvas::hover(int x, int y) {
     return;
   }
   if (window_point(under, x, y, px, py)) {
-    double wx, wy, z;
+    double wx, wy;
+    Scale z;
     placement(under, wx, wy, z);
     for (const auto& i : panel.items()) {  // a gauge that does not run, by its mark
       RECT box = item_box(i, z);
-      POINT at{LONG(px * z), LONG(py * z)};
+      POINT at{LONG(px * z.x), LONG(py * z.y)};
       if (PtInRect(&box, at) && !session.problem(i).empty()) item = &i;
     }
     if (item) {
@@ -453,7 +468,7 @@ LRESULT Canvas::on_canvas(UINT message, WPARAM w, LPARAM l) {
       int px, py;
       panel_point(x, y, px, py);
       if (LayoutMode* layout = frame_.layout()) {
-        layout->press(px, py, zoom_factor());
+        layout->press(px, py, active_scale());
         layout_drag_ = true;
         frame_.layout_changed();
       } else if (frame_.session().playing()) {
@@ -495,7 +510,7 @@ LRESULT Canvas::on_canvas(UINT message, WPARAM w, LPARAM l) {
         ScreenToClient(canvas_, &p);
         int px, py;
         panel_point(p.x, p.y, px, py);
-        SetCursor(LoadCursor(nullptr, layout->cursor_at(px, py, zoom_factor())));
+        SetCursor(LoadCursor(nullptr, layout->cursor_at(px, py, active_scale())));
         return TRUE;
       }
       SetCursor(system_cursor(cursor_, down_arrow_));

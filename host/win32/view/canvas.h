@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/core/image.h"
+#include "host/win32/view/overlay.h"
 
 namespace view {
 
@@ -54,9 +55,10 @@ class Canvas {
   void hover(int x, int y);  // the pointer at canvas point (x, y)
   POINT origin() const;      // where the picture's top-left corner is on the canvas
   // Where a window's (or the one worked in's) top left corner is in the picture, and the size
-  // of its pixel there.
-  void placement(size_t window, double& x, double& y, double& scale) const;
-  void placement(double& x, double& y, double& scale) const;
+  // of its pixel there, across and down.
+  void placement(size_t window, double& x, double& y, Scale& scale) const;
+  void placement(double& x, double& y, Scale& scale) const;
+  Scale active_scale() const;  // the pixel's size of the window worked in
   bool window_point(size_t window, int x, int y, int& px, int& py) const;
   void release();  // the button let go, or the capture lost
 

@@ -20,9 +20,9 @@ constexpr COLORREF kOutline = RGB(150, 150, 160);
 constexpr COLORREF kGuide = RGB(255, 70, 200);
 constexpr COLORREF kGap = RGB(255, 230, 60);
 
-RECT on_canvas(core::PanelRect r, double zoom) {
-  auto at = [&](double v) { return LONG(std::lround(v * zoom)); };
-  return {at(r.x), at(r.y), at(r.x + r.width), at(r.y + r.height)};
+RECT on_canvas(core::PanelRect r, Scale zoom) {
+  auto at = [](double v, double z) { return LONG(std::lround(v * z)); };
+  return {at(r.x, zoom.x), at(r.y, zoom.y), at(r.x + r.width, zoom.x), at(r.y + r.height, zoom.y)};
 }
 
 // Where an item is: its rectangle, or the box of its mark when it has no size.
@@ -116,20 +116,20 @@ std::vector<core::PanelRect> LayoutMode::others(size_t index) const {
   return out;
 }
 
-std::optional<int> LayoutMode::corner_at(int x, int y, double zoom) const {
+std::optional<int> LayoutMode::corner_at(int x, int y, Scale zoom) const {
   auto s = selected();
   if (!s) return std::nullopt;
   core::PanelRect r = box_of(session_.panel().items()[*s]);
-  double reach = (kHandle / 2.0 + 2) / zoom;
+  double reach_x = (kHandle / 2.0 + 2) / zoom.x, reach_y = (kHandle / 2.0 + 2) / zoom.y;
   const std::pair<int, int> corners[] = {
       {r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
   for (int c = 0; c < 4; ++c)
-    if (std::abs(x - corners[c].first) <= reach && std::abs(y - corners[c].second) <= reach)
+    if (std::abs(x - corners[c].first) <= reach_x && std::abs(y - corners[c].second) <= reach_y)
       return c;
   return std::nullopt;
 }
 
-void LayoutMode::press(int x, int y, double zoom) {
+void LayoutMode::press(int x, int y, Scale zoom) {
   zoom_ = zoom;
   dragged_ = false;
   guide_x_ = guide_y_ = std::nullopt;
@@ -172,9 +172,11 @@ void LayoutMode::move(int x, int y, bool free_proportions) {
   if (drag_ == Drag::Window) {
     // The window follows the pointer: the point grabbed stays under it.
     core::PanelRect r = session_.screen_rect(session_.active());
-    double scale = double(r.width) / std::max(1, session_.panel().width());
-    int dx = int(std::lround((x - start_x_) * scale)),
-        dy = int(std::lround((y - start_y_) * scale));
+    auto on_screen = [](int v, int screen, int panel) {
+      return int(std::lround(v * double(screen) / std::max(1, panel)));
+    };
+    int dx = on_screen(x - start_x_, r.width, session_.panel().width()),
+        dy = on_screen(y - start_y_, r.height, session_.panel().height());
     if (dx || dy) session_.move_window(session_.active(), dx, dy);
     dragged_ = dragged_ || dx || dy;
     return;
@@ -186,7 +188,8 @@ void LayoutMode::move(int x, int y, bool free_proportions) {
   dragged_ = true;
   if (drag_ == Drag::Move) {
     core::PanelRect r{start_.x + dx, start_.y + dy, start_.width, start_.height};
-    int reach = std::max(1, int(std::lround(kSnapReach / zoom_)));
+    // Snapped no farther than kSnapReach canvas pixels either way.
+    int reach = std::max(1, int(std::lround(kSnapReach / std::max(zoom_.x, zoom_.y))));
     core::SnapResult snapped = core::snap_move(r, others(*s), grid_ ? kGrid : 0, reach);
     guide_x_ = snapped.guide_x;
     guide_y_ = snapped.guide_y;
@@ -333,17 +336,16 @@ PanelFile::Result LayoutMode::save(bool overwrite) {
   return result;
 }
 
-void LayoutMode::draw(HDC dc, double zoom, HFONT font) const {
+void LayoutMode::draw(HDC dc, Scale zoom, HFONT font) const {
   const auto& items = session_.panel().items();
   HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
   HGDIOBJ old_font = SelectObject(dc, font);
   SetBkMode(dc, TRANSPARENT);
-  RECT picture{0, 0, LONG(std::lround(session_.panel().width() * zoom)),
-               LONG(std::lround(session_.panel().height() * zoom))};
-  if (grid_ && kGrid * zoom >= 5) {
+  RECT picture = on_canvas({0, 0, session_.panel().width(), session_.panel().height()}, zoom);
+  if (grid_ && kGrid * std::min(zoom.x, zoom.y) >= 5) {
     for (int y = 0; y < session_.panel().height(); y += kGrid)
       for (int x = 0; x < session_.panel().width(); x += kGrid)
-        SetPixel(dc, int(std::lround(x * zoom)), int(std::lround(y * zoom)), kOutline);
+        SetPixel(dc, int(std::lround(x * zoom.x)), int(std::lround(y * zoom.y)), kOutline);
   }
   {
     Pen pen(dc, PS_DOT, 1, kOutline);
@@ -372,12 +374,12 @@ void LayoutMode::draw(HDC dc, double zoom, HFONT font) const {
       {
         Pen pen(dc, PS_DASH, 1, kGuide);
         if (guide_x_) {
-          LONG gx = LONG(std::lround(*guide_x_ * zoom));
+          LONG gx = LONG(std::lround(*guide_x_ * zoom.x));
           MoveToEx(dc, gx, picture.top, nullptr);
           LineTo(dc, gx, picture.bottom);
         }
         if (guide_y_) {
-          LONG gy = LONG(std::lround(*guide_y_ * zoom));
+          LONG gy = LONG(std::lround(*guide_y_ * zoom.y));
           MoveToEx(dc, picture.left, gy, nullptr);
           LineTo(dc, picture.right, gy);
         }
@@ -397,7 +399,7 @@ void LayoutMode::draw(HDC dc, double zoom, HFONT font) const {
              y0 = dy < 0   ? r.top
                   : dy > 0 ? r.bottom
                            : my;
-        LONG length = LONG(std::lround(*g * zoom));
+        LONG length = LONG(std::lround(*g * (dx ? zoom.x : zoom.y)));
         LONG x1 = x0 + dx * length, y1 = y0 + dy * length;
         MoveToEx(dc, x0, y0, nullptr);
         LineTo(dc, x1, y1);
@@ -415,7 +417,7 @@ void LayoutMode::draw(HDC dc, double zoom, HFONT font) const {
   SelectObject(dc, old_brush);
 }
 
-LPCSTR LayoutMode::cursor_at(int x, int y, double zoom) const {
+LPCSTR LayoutMode::cursor_at(int x, int y, Scale zoom) const {
   if (auto c = corner_at(x, y, zoom)) return *c % 2 == 0 ? IDC_SIZENWSE : IDC_SIZENESW;
   for (const auto& item : session_.panel().items()) {
     core::PanelRect r = box_of(item);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/core/panel_edit.h"
+#include "host/win32/view/overlay.h"
 #include "host/win32/view/panel_file.h"
 #include "host/win32/view/session.h"
 
@@ -31,7 +32,7 @@ class LayoutMode {
   // The mouse, at panel pixels: a press selects the gauge under it (or grabs a corner handle of
   // the gauge selected); a move drags it, snapped; the release makes the move one edit. In a
   // pop-up, a press beside the gauges grabs the window itself, which a move moves on the screen.
-  void press(int x, int y, double zoom);
+  void press(int x, int y, Scale zoom);
   void move(int x, int y, bool free_proportions);
   void release();
   // The arrows nudge the selected gauge one pixel (ten with Shift), Delete removes its line,
@@ -61,8 +62,8 @@ class LayoutMode {
 
   // The selection, its handles and, while it is dragged, the edges it lined up with and the
   // gaps to its neighbours; a picture at `zoom` canvas pixels a panel pixel.
-  void draw(HDC dc, double zoom, HFONT font) const;
-  LPCSTR cursor_at(int x, int y, double zoom) const;
+  void draw(HDC dc, Scale zoom, HFONT font) const;
+  LPCSTR cursor_at(int x, int y, Scale zoom) const;
   std::string status() const;  // the selected gauge's line, place and size
 
  private:
@@ -74,7 +75,7 @@ class LayoutMode {
   void sync();    // the panel's items made the document's gauges
   void edited();  // sync() and the recovery file made the edits not saved
   std::optional<size_t> index_of(int id) const;
-  std::optional<int> corner_at(int x, int y, double zoom) const;
+  std::optional<int> corner_at(int x, int y, Scale zoom) const;
   std::vector<core::PanelRect> others(size_t index) const;
   void apply(size_t index, core::PanelRect r);  // to the running item, not yet an edit
 
@@ -89,7 +90,7 @@ class LayoutMode {
   int start_x_ = 0, start_y_ = 0;
   core::PanelRect start_{};
   bool dragged_ = false;
-  double zoom_ = 1;
+  Scale zoom_;
   bool place_in_file_ = false;  // a save wrote the window's place, or the edits taken up had it
   std::optional<int> guide_x_, guide_y_;
 };

@@ -22,10 +22,10 @@ constexpr COLORREF kFaultColour = RGB(235, 40, 40);
 constexpr int kNoSizeBox = 96;  // the mark of a gauge that never had a size
 
 // Gauge pixel (x, y) of an item, in picture pixels: the centre of the gauge pixel.
-POINT picture_point(const host::PanelItem& item, double x, double y, double zoom) {
+POINT picture_point(const host::PanelItem& item, double x, double y, Scale zoom) {
   double px = item.rect.x + (x + 0.5) * item.rect.width / item.natural_width;
   double py = item.rect.y + (y + 0.5) * item.rect.height / item.natural_height;
-  return {LONG(std::lround(px * zoom)), LONG(std::lround(py * zoom))};
+  return {LONG(std::lround(px * zoom.x)), LONG(std::lround(py * zoom.y))};
 }
 
 void circle(HDC dc, POINT c, int r) { Ellipse(dc, c.x - r, c.y - r, c.x + r + 1, c.y + r + 1); }
@@ -101,7 +101,7 @@ std::vector<RECT> place_labels(HDC dc, std::vector<Label> labels, RECT picture) 
 }
 
 void draw_needle(HDC dc, const host::PanelItem& item, const host::ElementState& state, int index,
-                 double zoom, std::vector<Label>& labels) {
+                 Scale zoom, std::vector<Label>& labels) {
   COLORREF colour = kPointColours[index % std::size(kPointColours)];
   // A needle turns about its position on the gauge.
   const gauge::Point pivot = state.element->position;
@@ -158,15 +158,15 @@ void draw_needle(HDC dc, const host::PanelItem& item, const host::ElementState& 
 
 }  // namespace
 
-RECT item_box(const host::PanelItem& item, double zoom) {
+RECT item_box(const host::PanelItem& item, Scale zoom) {
   const auto& r = item.rect;
   int w = r.width > 0 ? r.width : item.line.width.value_or(kNoSizeBox);
   int h = r.height > 0 ? r.height : item.line.height.value_or(w);
-  auto at = [&](double v) { return LONG(std::lround(v * zoom)); };
-  return {at(r.x), at(r.y), at(r.x + w), at(r.y + h)};
+  auto at = [](double v, double z) { return LONG(std::lround(v * z)); };
+  return {at(r.x, zoom.x), at(r.y, zoom.y), at(r.x + w, zoom.x), at(r.y + h, zoom.y)};
 }
 
-std::vector<RECT> draw_calibration(HDC dc, host::Panel& panel, double zoom, HFONT font) {
+std::vector<RECT> draw_calibration(HDC dc, host::Panel& panel, Scale zoom, HFONT font) {
   HGDIOBJ old_font = SelectObject(dc, font);
   std::vector<Label> labels;
   for (const auto& item : panel.items()) {
@@ -179,14 +179,14 @@ std::vector<RECT> draw_calibration(HDC dc, host::Panel& panel, double zoom, HFON
         draw_needle(dc, item, state, index++, zoom, labels);
   }
   // The labels over every needle's marks, and over one another nowhere.
-  RECT picture{0, 0, LONG(std::lround(panel.width() * zoom)),
-               LONG(std::lround(panel.height() * zoom))};
+  RECT picture{0, 0, LONG(std::lround(panel.width() * zoom.x)),
+               LONG(std::lround(panel.height() * zoom.y))};
   std::vector<RECT> placed = place_labels(dc, std::move(labels), picture);
   SelectObject(dc, old_font);
   return placed;
 }
 
-void draw_faults(HDC dc, const Session& session, host::Panel& panel, double zoom, HFONT font) {
+void draw_faults(HDC dc, const Session& session, host::Panel& panel, Scale zoom, HFONT font) {
   HGDIOBJ old_font = SelectObject(dc, font);
   HBRUSH hatch = CreateHatchBrush(HS_BDIAGONAL, kFaultColour);
   for (const auto& item : panel.items()) {

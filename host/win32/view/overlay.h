@@ -11,9 +11,17 @@
 
 namespace view {
 
+// Picture pixels per panel pixel, across and down: a pop-up whose window_size has other
+// proportions than its canvas is drawn stretched unevenly.
+struct Scale {
+  double x = 1, y = 1;
+  Scale(double both = 1) : x(both), y(both) {}
+  Scale(double across, double down) : x(across), y(down) {}
+};
+
 // The picture is the panel at `zoom` picture pixels per panel pixel.
-std::vector<RECT> draw_calibration(HDC dc, host::Panel& panel, double zoom, HFONT font);
-void draw_faults(HDC dc, const Session& session, host::Panel& panel, double zoom, HFONT font);
+std::vector<RECT> draw_calibration(HDC dc, host::Panel& panel, Scale zoom, HFONT font);
+void draw_faults(HDC dc, const Session& session, host::Panel& panel, Scale zoom, HFONT font);
 
 // A pen selected into a device context for as long as it lives.
 struct Pen {
@@ -32,6 +40,6 @@ struct Pen {
 };
 
 // Where an item's rectangle lies in the picture: its place, or a small box where it has no size.
-RECT item_box(const host::PanelItem& item, double zoom);
+RECT item_box(const host::PanelItem& item, Scale zoom);
 
 }  // namespace view
