@@ -1,10 +1,18 @@
 #include "host/core/area_overlay.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "framework/format.h"
 
+#define STB_TRUETYPE_IMPLEMENTATION
+#define STBTT_STATIC
+#include <stb_truetype.h>
+
 namespace core {
+
+extern const std::span<const uint8_t> kLabelFont;
 
 namespace {
 
@@ -107,17 +115,90 @@ void line(Image& image, int x0, int y0, int x1, int y1, Pixel colour) {
 
 }  // namespace
 
-int text_width(std::string_view text, int scale) { return int(text.size()) * kAdvance * scale; }
+namespace {
+
+// The code points of UTF-8 text; a byte that starts no valid sequence stands for itself as a "?".
+template <typename Each>
+void each_code_point(std::string_view text, Each each) {
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const int n = c < 0x80 ? 0 : c < 0xC2 ? -1 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : c < 0xF5 ? 3 : -1;
+    bool valid = n >= 0 && i + n < text.size();
+    char32_t cp = n <= 0 ? c : c & (0x7F >> (n + 1));
+    for (int k = 1; valid && k <= n; ++k) {
+      const auto t = static_cast<unsigned char>(text[i + k]);
+      valid = (t & 0xC0) == 0x80;
+      cp = cp << 6 | (t & 0x3F);
+    }
+    const char32_t least[] = {0, 0x80, 0x800, 0x10000};
+    valid = valid && cp >= least[n] && cp <= 0x10FFFF;
+    each(valid ? cp : U'?');
+    i += valid ? size_t(n) + 1 : 1;
+  }
+}
+
+const stbtt_fontinfo& label_font() {
+  static const stbtt_fontinfo font = [] {
+    stbtt_fontinfo f{};
+    stbtt_InitFont(&f, kLabelFont.data(), stbtt_GetFontOffsetForIndex(kLabelFont.data(), 0));
+    return f;
+  }();
+  return font;
+}
+
+// A character beyond ASCII from the embedded font, its em `kAdvance / 0.6` font pixels so that
+// its advance is the bitmap font's, on the bitmap font's base line; accents above a capital
+// reach into the row above the text. Its coverage is blended over the picture.
+bool draw_outline_glyph(Image& image, int x, int y, char32_t cp, Pixel colour, int scale) {
+  const stbtt_fontinfo& font = label_font();
+  const int glyph = stbtt_FindGlyphIndex(&font, int(cp));
+  if (glyph == 0) return false;
+  const float em = stbtt_ScaleForMappingEmToPixels(&font, kAdvance * scale / 0.6f);
+  int x0, y0, x1, y1;
+  stbtt_GetGlyphBitmapBox(&font, glyph, em, em, &x0, &y0, &x1, &y1);
+  const int w = x1 - x0, h = y1 - y0;
+  if (w <= 0 || h <= 0) return true;
+  std::vector<unsigned char> cover(size_t(w) * h);
+  stbtt_MakeGlyphBitmap(&font, cover.data(), w, h, w, em, em, glyph);
+  const int base = y + kTextHeight * scale;
+  for (int row = 0; row < h; ++row)
+    for (int col = 0; col < w; ++col) {
+      const int px = x + x0 + col, py = base + y0 + row;
+      const unsigned a = cover[size_t(row) * w + col];
+      if (a == 0 || px < 0 || py < 0 || px >= image.width || py >= image.height) continue;
+      Pixel& p = image.at(px, py);
+      const auto mix = [&](int shift) {
+        return ((p >> shift & 0xFF) * (255 - a) + (colour >> shift & 0xFF) * a + 127) / 255;
+      };
+      p = pack(mix(0), mix(8), mix(16), mix(24));
+    }
+  return true;
+}
+
+void draw_bitmap_glyph(Image& image, int x, int y, char c, Pixel colour, int scale) {
+  const uint8_t* rows = kGlyphs[c - 32];
+  for (int row = 0; row < kTextHeight; ++row)
+    for (int col = 0; col < kGlyphWidth; ++col)
+      if (rows[row] >> (kGlyphWidth - 1 - col) & 1)
+        fill(image, {x + col * scale, y + row * scale, scale, scale}, colour);
+}
+
+}  // namespace
+
+int text_width(std::string_view text, int scale) {
+  int n = 0;
+  each_code_point(text, [&](char32_t) { ++n; });
+  return n * kAdvance * scale;
+}
 
 void draw_text(Image& image, int x, int y, std::string_view text, Pixel colour, int scale) {
-  for (unsigned char c : text) {
-    const uint8_t* rows = kGlyphs[c >= 32 && c < 127 ? c - 32 : '?' - 32];
-    for (int row = 0; row < kTextHeight; ++row)
-      for (int col = 0; col < kGlyphWidth; ++col)
-        if (rows[row] >> (kGlyphWidth - 1 - col) & 1)
-          fill(image, {x + col * scale, y + row * scale, scale, scale}, colour);
+  each_code_point(text, [&](char32_t cp) {
+    if (cp >= 32 && cp < 127)
+      draw_bitmap_glyph(image, x, y, char(cp), colour, scale);
+    else if (cp < 32 || cp == 127 || !draw_outline_glyph(image, x, y, cp, colour, scale))
+      draw_bitmap_glyph(image, x, y, '?', colour, scale);
     x += kAdvance * scale;
-  }
+  });
 }
 
 Pixel area_colour(uint32_t flags) {

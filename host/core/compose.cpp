@@ -76,21 +76,6 @@ void draw_over(Image& target, const Image& image, int x, int y, int width, int h
   draw_over(target, resize(image, width, height), x, y, Area{x, y, x + width, y + height});
 }
 
-namespace {
-
-// The text with each character outside ASCII (a UTF-8 sequence) as one "?".
-std::string ascii(std::string_view text) {
-  std::string out;
-  for (unsigned char c : text)
-    if (c < 0x80)
-      out += char(c);
-    else if (c >= 0xC0)
-      out += '?';
-  return out;
-}
-
-}  // namespace
-
 Image contact_sheet(std::span<const SheetEntry> entries, int sheet_width, int max_width) {
   constexpr int kGap = 16, kTextScale = 2, kLabel = kTextHeight * kTextScale + 8;
   struct Cell {
@@ -101,7 +86,7 @@ Image contact_sheet(std::span<const SheetEntry> entries, int sheet_width, int ma
   for (const auto& e : entries) {
     int w = std::max(1, e.picture->width), h = std::max(1, e.picture->height);
     if (w > max_width) h = std::max(1, int(int64_t(h) * max_width / w)), w = max_width;
-    w = std::max(w, text_width(ascii(e.label), kTextScale));
+    w = std::max(w, text_width(e.label, kTextScale));
     cells.push_back({0, 0, w, h});
     widest = std::max(widest, w);
   }
@@ -118,7 +103,7 @@ Image contact_sheet(std::span<const SheetEntry> entries, int sheet_width, int ma
   for (size_t i = 0; i < entries.size(); ++i) {
     const Image& p = *entries[i].picture;
     const Cell& c = cells[i];
-    draw_text(sheet, c.x, c.y, ascii(entries[i].label), pack(230, 230, 230), kTextScale);
+    draw_text(sheet, c.x, c.y, entries[i].label, pack(230, 230, 230), kTextScale);
     if (p.width <= 0 || p.height <= 0) continue;
     const int w = std::min(p.width, max_width);
     const int h =

@@ -21,7 +21,7 @@ void draw_over(Image& target, const Image& image, int x, int y, const Area& clip
 // the widest picture.
 struct SheetEntry {
   const Image* picture;
-  std::string label;  // one line; characters outside ASCII are shown as "?"
+  std::string label;  // one line of UTF-8 text
 };
 Image contact_sheet(std::span<const SheetEntry> entries, int sheet_width = 1600,
                     int max_width = 1024);
