@@ -691,6 +691,43 @@ TEST(WindowsCommand, ListsEveryWindowWithItsStateCanvasAndProblems) {
   EXPECT_LT(r.output.size(), 3000u);
 }
 
+// The contact sheet and the placeholder of a missing gauge show titles and names beyond ASCII
+// as written, whether the file is UTF-8 or the Windows Western code page.
+TEST(PanelCommand, TheContactSheetShowsTitlesAndNamesBeyondAscii) {
+  const auto sheet = [](const std::string& name, const std::string& title,
+                        const std::string& gauge) {
+    std::string cfg = write_panel_file(name + ".cfg", "[Window Titles]\nWindow00=" + title +
+                                                          "\n[Window00]\nsize_mm=120,40\n"
+                                                          "gauge00=Missing!" +
+                                                          gauge + ", 0, 0, 120, 40\n");
+    std::string png = cfg.substr(0, cfg.size() - 4) + ".png";
+    DeleteFileA(png.c_str());
+    Outcome r = gaugebench("panel \"" + cfg + "\" --window all -o \"" + png + "\"");
+    EXPECT_EQ(r.status, 1u) << r.output;  // the module is missing
+    return read_file(png);
+  };
+  const std::string written = sheet("utf8",
+                                    "P\xC3\xA9"
+                                    "dale \xD0\x96\xD1\x83\xD0\xBA",
+                                    "\xCE\xA9mega");
+  ASSERT_EQ(written.substr(1, 3), "PNG");
+  EXPECT_NE(written, sheet("question", "P?dale ???", "?mega"));
+  EXPECT_NE(written, sheet("greek",
+                           "P\xC3\xA9"
+                           "dale \xD0\x96\xD1\x83\xD0\xBA",
+                           "\xCE\xA3mega"));
+  EXPECT_EQ(sheet("western-utf8",
+                  "P\xC3\xA9"
+                  "dale",
+                  "Pr\xC3\xBC"
+                  "f"),
+            sheet("western-1252",
+                  "P\xE9"
+                  "dale",
+                  "Pr\xFC"
+                  "f"));
+}
+
 // The generated large panel of tests/panels, as the benchmark runs it: every window drawn, every
 // module of the product several times, the missing ones drawn as placeholders and reported.
 TEST(PanelCommand, TheLargePanelDrawsEveryWindowAndReportsItsMissingModules) {

@@ -91,15 +91,14 @@ TEST(AreaOverlay, TheFontDrawsLatinGreekAndCyrillicLettersEachInItsOwnCell) {
   const core::Pixel white = core::pack(255, 255, 255);
   // A cell with a row above and below the text, where accents and descenders reach.
   const auto cell = [&](std::string_view text, int scale) {
-    core::Image image(core::text_width(text, scale) + 2 * scale,
-                      (core::kTextHeight + 4) * scale, 0);
+    core::Image image(core::text_width(text, scale) + 2 * scale, (core::kTextHeight + 4) * scale,
+                      0);
     core::draw_text(image, scale, 2 * scale, text, white, scale);
     return image.pixels;
   };
-  const char* letters[] = {"\xC3\xA9", "\xC3\xA8", "\xC3\x89", "\xC3\xA4", "\xC3\xB1",
-                           "\xC3\x9F", "\xC4\x8D", "\xC5\x82", "\xC5\x91", "\xCE\xB1",
-                           "\xCE\xA9", "\xD0\x96", "\xD0\xA8", "\xD1\x8F", "\xD0\xB6",
-                           "e", "E"};
+  const char* letters[] = {"\xC3\xA9", "\xC3\xA8", "\xC3\x89", "\xC3\xA4", "\xC3\xB1", "\xC3\x9F",
+                           "\xC4\x8D", "\xC5\x82", "\xC5\x91", "\xCE\xB1", "\xCE\xA9", "\xD0\x96",
+                           "\xD0\xA8", "\xD1\x8F", "\xD0\xB6", "e",        "E"};
   for (int scale : {1, 2}) {
     const auto question = cell("?", scale), blank = cell(" ", scale);
     std::set<std::vector<core::Pixel>> seen;
@@ -112,7 +111,10 @@ TEST(AreaOverlay, TheFontDrawsLatinGreekAndCyrillicLettersEachInItsOwnCell) {
     }
     // A word is its letters side by side.
     core::Image word(5 * 6 * scale, (core::kTextHeight + 4) * scale, 0);
-    core::draw_text(word, 0, 2 * scale, "P\xC3\xA9\xD0\x96\xCE\xA9" "a", white, scale);
+    core::draw_text(word, 0, 2 * scale,
+                    "P\xC3\xA9\xD0\x96\xCE\xA9"
+                    "a",
+                    white, scale);
     for (int i = 0; i < 5; ++i) {
       const char* each[] = {"P", "\xC3\xA9", "\xD0\x96", "\xCE\xA9", "a"};
       core::Image one(6 * scale, word.height, 0);
@@ -123,9 +125,11 @@ TEST(AreaOverlay, TheFontDrawsLatinGreekAndCyrillicLettersEachInItsOwnCell) {
     }
   }
   // A byte that is not UTF-8 is one "?", and so is a character the font lacks or a control.
-  const struct { const char* text; const char* shown; } odd[] = {
-      {"\xE9", "?"}, {"\xC3", "?"}, {"\xC0\xAF", "??"}, {"\xE4\xB8\xAD", "?"}, {"\x01", "?"},
-      {"a\xE2\x82", "a??"}};
+  const struct {
+    const char* text;
+    const char* shown;
+  } odd[] = {{"\xE9", "?"},         {"\xC3", "?"}, {"\xC0\xAF", "??"},
+             {"\xE4\xB8\xAD", "?"}, {"\x01", "?"}, {"a\xE2\x82", "a??"}};
   for (const auto& o : odd) {
     EXPECT_EQ(core::text_width(o.text), core::text_width(o.shown)) << o.text;
     EXPECT_EQ(cell(o.text, 1), cell(o.shown, 1)) << o.text;
@@ -139,11 +143,15 @@ TEST(AreaOverlay, TheContactSheetLabelsShowTheirLettersBeyondAscii) {
     const core::SheetEntry entry[] = {{&picture, std::move(label)}};
     return core::contact_sheet(entry).pixels;
   };
-  const auto accented = sheet("P\xC3\xA9" "dale \xD0\x96\xD1\x83\xD0\xBA");
+  const auto accented = sheet(
+      "P\xC3\xA9"
+      "dale \xD0\x96\xD1\x83\xD0\xBA");
   EXPECT_NE(accented, sheet("P?dale ???"));
   EXPECT_NE(accented, sheet("Pedale \xD0\x96\xD1\x83\xD0\xBA"));
-  EXPECT_NE(accented, sheet("P\xC3\xA9" "dale \xD0\xA8\xD1\x83\xD0\xBA"));
-  EXPECT_EQ(accented, sheet("P\xC3\xA9" "dale \xD0\x96\xD1\x83\xD0\xBA"));
+  EXPECT_NE(accented, sheet("P\xC3\xA9"
+                            "dale \xD0\xA8\xD1\x83\xD0\xBA"));
+  EXPECT_EQ(accented, sheet("P\xC3\xA9"
+                            "dale \xD0\x96\xD1\x83\xD0\xBA"));
 }
 
 }  // namespace
