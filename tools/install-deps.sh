@@ -6,9 +6,9 @@ set -euo pipefail
 pkgs=(
   cmake ninja-build make g++ pkg-config              # the native build and its tools
   libcairo2-dev libfontconfig-dev libfreetype-dev    # the artwork renderer's headers and libraries
-  fonts-dejavu-core                                  # the artwork's DejaVuSans.ttf, DejaVuSans-Bold.ttf
+  fonts-dejavu-core                                  # the artwork's DejaVuSans.ttf, DejaVuSans-Bold.ttf; the labels' DejaVuSansMono.ttf
   fonts-dejavu-extra                                 # the artwork's DejaVuSansCondensed*.ttf
-  libstb-dev                                         # stb_image_write.h of the PNG writer, stb_image.h of gauge_images
+  libstb-dev                                         # stb_image_write.h of the PNG writer, stb_image.h of gauge_images, stb_truetype.h of the labels
   libpng-dev                                         # png.h: the image tests write palette PNGs
   libpixman-1-dev                                    # pixman: the render benchmark's peer (native)
   googletest libgtest-dev libbenchmark-dev           # the tests' sources (/usr/src/googletest) and libraries
